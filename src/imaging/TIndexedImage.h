@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace quarvel {
+
+struct TRgb {
+    uint8_t Red = 0;
+    uint8_t Green = 0;
+    uint8_t Blue = 0;
+
+    friend bool operator==(const TRgb& a, const TRgb& b) {
+        return a.Red == b.Red && a.Green == b.Green && a.Blue == b.Blue;
+    }
+    friend bool operator!=(const TRgb& a, const TRgb& b) { return !(a == b); }
+};
+
+using TPalette = std::array<TRgb, 256>;
+
+// An 8-bit palette-indexed raster: one byte per pixel, row 0 at the top, and
+// always exactly 256 palette entries. The four file traits are written only by
+// the BMP reader and read only by the BMP writer.
+class TIndexedImage {
+public:
+    TIndexedImage();
+
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+    bool IsEmpty() const { return width_ == 0 || height_ == 0; }
+
+    // Same size is a no-op. Otherwise overlapping pixels keep their values and
+    // new pixels take the nearest-white index. Throws QuarvelError (leaving the
+    // image as it was) for a negative size or when no memory can be had.
+    void Resize(int32_t width, int32_t height);
+
+    // Constant time, no allocation. Throws std::out_of_range outside 0..Height-1.
+    uint8_t* PixelRow(int32_t row);
+    const uint8_t* PixelRow(int32_t row) const;
+
+    // All pixels, row after row, Width bytes each (no padding).
+    uint8_t* Pixels() { return pixels_.data(); }
+    const uint8_t* Pixels() const { return pixels_.data(); }
+
+    TPalette ReadPalette() const { return palette_; }
+    const TPalette& Palette() const { return palette_; }
+    void WritePalette(const TPalette& entries) { palette_ = entries; }
+    void CopyPaletteFrom(const TIndexedImage& source) { palette_ = source.palette_; }
+
+    void FillWhite();
+    // The index whose colour is nearest to white; the lowest such index wins a tie.
+    uint8_t NearestWhiteIndex() const;
+
+    bool CoreHeader = false;
+    bool TopDown = false;
+    int32_t XPelsPerMeter = 0;
+    int32_t YPelsPerMeter = 0;
+
+private:
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    std::vector<uint8_t> pixels_;
+    TPalette palette_{};
+};
+
+}  // namespace quarvel

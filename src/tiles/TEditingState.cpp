@@ -1,0 +1,41 @@
+#include "tiles/TEditingState.h"
+
+namespace quarvel {
+
+void SetStartDefaults(TEditingState& state) {
+    state.TileSize = 16;
+    state.TileMap.clear();
+    state.MapTilesX = 0;
+    state.MapTilesY = 0;
+    state.Tiles.clear();
+    state.TileCount = 0;
+    state.TileCapacity = 0;
+    state.TileA = 0;
+    state.TileB = 0;
+    state.MapZoom = 2;
+    state.TilesetZoom = 2;
+}
+
+const uint8_t* TileSlot(const TEditingState& state, int32_t tile) {
+    const int64_t bytes = TileBytes(state);
+    if (tile < 0 || tile >= state.TileCapacity || bytes <= 0)
+        return nullptr;
+    const uint64_t end = (uint64_t(tile) + 1) * uint64_t(bytes);
+    if (end > state.Tiles.size())
+        return nullptr;
+    return state.Tiles.data() + uint64_t(tile) * uint64_t(bytes);
+}
+
+uint8_t* TileSlot(TEditingState& state, int32_t tile) {
+    return const_cast<uint8_t*>(TileSlot(static_cast<const TEditingState&>(state), tile));
+}
+
+std::vector<int32_t> CountTileUses(const TEditingState& state) {
+    std::vector<int32_t> uses(size_t(state.TileCount > 0 ? state.TileCount : 0), 0);
+    for (uint16_t entry : state.TileMap)
+        if (entry < uses.size())
+            ++uses[entry];
+    return uses;
+}
+
+}  // namespace quarvel

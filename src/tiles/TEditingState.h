@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quarvel {
+
+// The document being edited: the tile grid and the tile store cut from the map
+// picture, the two selections, the pen and the zoom factors. Whoever edits owns
+// one of these and passes it explicitly.
+//
+// TileMap holds MapTilesX * MapTilesY tile numbers, row-major. Tiles holds
+// TileCapacity slots of TileSize * TileSize palette indices, back to back; an
+// empty vector stands for a store that was never allocated.
+struct TEditingState {
+    int32_t TileSize = 0;
+    std::vector<uint16_t> TileMap;
+    int32_t MapTilesX = 0;
+    int32_t MapTilesY = 0;
+    std::vector<uint8_t> Tiles;
+    int32_t TileCount = 0;
+    int32_t TileCapacity = 0;
+    int32_t TileA = 0;
+    int32_t TileB = 0;
+    int32_t PenColor = 0;
+    int32_t MapZoom = 0;
+    int32_t TilesetZoom = 0;
+};
+
+// The values the editor starts with once its window exists: 16-pixel tiles,
+// zoom 2 on both views, no grid, no store, both selections 0. PenColor is kept.
+void SetStartDefaults(TEditingState& state);
+
+// Bytes per tile for the current TileSize.
+inline int32_t TileBytes(const TEditingState& state) { return state.TileSize * state.TileSize; }
+
+// The slot of `tile` in the store, or nullptr when it lies outside the store
+// (negative, at or beyond TileCapacity, or no store yet). Every reader and
+// writer of a slot goes through this, so none can leave the store.
+const uint8_t* TileSlot(const TEditingState& state, int32_t tile);
+uint8_t* TileSlot(TEditingState& state, int32_t tile);
+
+// Number of cells of the grid that use each tile 0..TileCount-1.
+std::vector<int32_t> CountTileUses(const TEditingState& state);
+
+}  // namespace quarvel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "imaging/TIndexedImage.h"
+#include "tiles/TEditingState.h"
+
+#include <cstdint>
+
+namespace quarvel {
+
+// Where the sheet's scroll area sits inside the tools panel, and how much room
+// its vertical scroll bar takes.
+struct TSheetGeometry {
+    int32_t PanelWidth = 0;
+    int32_t PanelHeight = 0;
+    int32_t BoxLeft = 552;
+    int32_t BoxTop = 6;
+    int32_t ScrollBarRoom = 17;
+};
+
+struct TSheetLayout {
+    int32_t BoxWidth = 0;       // scroll area, may be 0 or less for a closed panel
+    int32_t BoxHeight = 0;
+    int32_t Columns = 1;        // at least 1
+    int32_t Rows = 0;
+    int32_t ViewWidth = 0;      // the on-screen sheet: Columns * TileSize * zoom
+    int32_t ViewHeight = 0;
+    int32_t PictureWidth = 0;   // the sheet picture: Columns * TileSize
+    int32_t PictureHeight = 0;
+};
+
+// Columns from the width left for the scroll area minus the scroll-bar room,
+// divided by the zoomed tile, at least 1; rows to hold TileCount tiles.
+TSheetLayout LayoutTileset(const TSheetGeometry& geometry, int32_t tileSize, int32_t zoom, int32_t tileCount);
+
+// Sizes `sheet` to the layout's picture, gives it the map's palette, fills it
+// white and draws tiles 0..TileCount-1 in number order, the selected ones with
+// the cursor dither whatever the display modes.
+void DrawTileset(const TEditingState& state, const TSheetLayout& layout, const TIndexedImage& map,
+                 TIndexedImage& sheet);
+
+}  // namespace quarvel
