@@ -1,1 +1,12 @@
-int main() { return 0; }
+#include "cli/CliMain.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const int status = quarvel::cli::RunCli(args, std::cout, std::cerr);
+    std::cout.flush();
+    return status;
+}

@@ -1,0 +1,23 @@
+#include "cli/CliUsage.h"
+
+namespace quarvel::cli {
+
+std::string UsageText() {
+    return "usage: quarvel-cli COMMAND ...\n"
+           "\n"
+           "  quarvel-cli info FILE\n"
+           "      One line of JSON: size, file traits, cells and distinct tiles at 8 and 16.\n"
+           "  quarvel-cli convert IN OUT\n"
+           "      Write OUT as the editor's export would right after importing IN.\n"
+           "  quarvel-cli tiles FILE [--size 8|16] [--sheet OUT.bmp] [--columns N] [--grid OUT.csv]\n"
+           "      One line of JSON: tile count and the use count of every tile, most used first.\n"
+           "      --size     tile edge in pixels (default 16)\n"
+           "      --sheet    write the distinct tiles, in number order, as an 8-bit BMP\n"
+           "      --columns  tiles per row of the sheet (default 16)\n"
+           "      --grid     write the tile number of every cell as CSV, one map row per line\n"
+           "  quarvel-cli --help\n"
+           "\n"
+           "Exit status: 0 success, 1 a file could not be read or written, 2 wrong usage.\n";
+}
+
+}  // namespace quarvel::cli
