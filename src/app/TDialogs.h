@@ -1,0 +1,42 @@
+#pragma once
+
+#include "views/CursorPalette.h"
+
+#include <optional>
+#include <string>
+
+class QWidget;
+
+// The window's modal dialogs. The window only ever talks to them through this
+// interface, so tests can answer them without running a modal loop.
+class TDialogs {
+public:
+    virtual ~TDialogs() = default;
+
+    // The file to import, or nothing when the user cancels.
+    virtual std::optional<std::string> OpenImportFile() = 0;
+    // The file to export to, proposing `proposedPath`; nothing when cancelled.
+    virtual std::optional<std::string> SaveExportFile(const std::string& proposedPath) = 0;
+    // The colour the user confirmed, or nothing when cancelled.
+    virtual std::optional<quarvel::TColor> ChooseColor(quarvel::TColor current) = 0;
+    // A modal box with the error's message and an OK button.
+    virtual void ShowError(const std::string& message) = 0;
+};
+
+// The real dialogs: file dialogs filtered to Windows bitmaps, starting in the
+// current folder, the colour picker and a critical message box.
+class TQtDialogs : public TDialogs {
+public:
+    explicit TQtDialogs(QWidget* parent) : parent_(parent) {}
+
+    std::optional<std::string> OpenImportFile() override;
+    std::optional<std::string> SaveExportFile(const std::string& proposedPath) override;
+    std::optional<quarvel::TColor> ChooseColor(quarvel::TColor current) override;
+    void ShowError(const std::string& message) override;
+
+private:
+    QWidget* parent_;
+};
+
+// Shows `message` in the application's error box; usable without a window.
+void ShowErrorBox(QWidget* parent, const std::string& message);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object. An error that escapes an event handler is shown in
+// the error box and the event loop carries on.
+class TQuarvelApplication : public QApplication {
+public:
+    TQuarvelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};

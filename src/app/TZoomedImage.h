@@ -1,0 +1,44 @@
+#pragma once
+
+#include "imaging/TIndexedImage.h"
+
+#include <QWidget>
+
+class QPainter;
+
+// An indexed picture shown stretched over the whole control by pixel
+// replication. The program sizes the control (an integer multiple of the
+// picture); the picture is borrowed, not owned. Only the exposed part is ever
+// converted to colours, so a very large zoomed view costs no more to paint
+// than a small one.
+class TZoomedImage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TZoomedImage(const quarvel::TIndexedImage* picture, QWidget* parent = nullptr);
+
+    const quarvel::TIndexedImage* Picture() const { return picture_; }
+
+    // To be called after the picture's pixels, palette or size changed.
+    void PictureChanged();
+
+    // Draws the part `area` of the stretched picture on `painter`, both in the
+    // control's own coordinates.
+    void PaintArea(QPainter& painter, const QRect& area) const;
+
+signals:
+    // Positions are in the control's own pixels and may lie outside it while
+    // a button that went down over the control is held.
+    void MouseDown(TZoomedImage* sender, Qt::MouseButtons held, QPoint position);
+    void MouseMove(TZoomedImage* sender, Qt::MouseButtons held, QPoint position);
+    void MouseUp(TZoomedImage* sender, Qt::MouseButtons held, QPoint position);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    const quarvel::TIndexedImage* picture_;
+};
