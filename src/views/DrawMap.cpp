@@ -1,0 +1,129 @@
+#include "views/DrawMap.h"
+
+#include "views/CursorPalette.h"
+#include "views/TileRows.h"
+
+#include <algorithm>
+
+namespace quarvel {
+
+namespace {
+
+using namespace tilerows;
+
+// Tile numbers that get marked; -1 never matches a grid entry.
+struct TSelectionMarks {
+    int32_t A = -1;
+    int32_t B = -1;
+    bool Solo = false;
+};
+
+TSelectionMarks MarksFor(const TEditingState& state, bool showSelection, DisplayMode modeA, DisplayMode modeB) {
+    TSelectionMarks marks;
+    if (!showSelection)
+        return marks;
+    if (modeA != DisplayMode::None)
+        marks.A = state.TileA;
+    if (modeB != DisplayMode::None)
+        marks.B = state.TileB;
+    marks.Solo = modeA == DisplayMode::Solo || modeB == DisplayMode::Solo;
+    return marks;
+}
+
+// The part of the grid that can be drawn without leaving the picture, the
+// grid or the store.
+struct TDrawableCells {
+    int32_t Columns = 0;
+    int32_t Rows = 0;
+    int64_t Slots = 0;
+};
+
+TDrawableCells DrawableCells(const TEditingState& state, const TIndexedImage& map) {
+    TDrawableCells cells;
+    const int32_t size = state.TileSize;
+    cells.Columns = std::min(state.MapTilesX, map.Width() / size);
+    cells.Rows = std::min(state.MapTilesY, map.Height() / size);
+    if (cells.Columns <= 0 || cells.Rows <= 0)
+        return TDrawableCells{};
+    const int64_t gridRows = int64_t(state.TileMap.size()) / state.MapTilesX;
+    cells.Rows = int32_t(std::min<int64_t>(cells.Rows, gridRows));
+    cells.Slots = UsableSlots(state.Tiles.size(), size, state.TileCapacity);
+    return cells;
+}
+
+// FixedWords is TileSize / 8 known at compile time for the two sizes the
+// editor uses, so that the square kernels unroll; 0 takes runtimeWords.
+template <int32_t FixedWords>
+void DrawCells(const TEditingState& state, TIndexedImage& map, const TDrawableCells& cells,
+               const TSelectionMarks& marks, int32_t runtimeWords) {
+    const int32_t words = FixedWords != 0 ? FixedWords : runtimeWords;
+    const int32_t size = 8 * words;
+    const size_t tileBytes = size_t(size) * size_t(size);
+    const size_t stride = size_t(map.Width());
+    const TDitherWords ditherA = MakeDither(CursorIndexA, CursorIndexA);
+    const TDitherWords ditherB = MakeDither(CursorIndexB, CursorIndexB);
+    const TDitherWords ditherBoth = MakeDither(CursorIndexA, CursorIndexB);
+    const TCheckerWords checker = MakeChecker(HideIndexLight, HideIndexDark);
+    const uint8_t* store = state.Tiles.data();
+    uint8_t* pixels = map.Pixels();
+
+    for (int32_t row = 0; row < cells.Rows; ++row) {
+        const uint16_t* gridRow = state.TileMap.data() + size_t(row) * size_t(state.MapTilesX);
+        uint8_t* cellRowTop = pixels + size_t(row) * size_t(size) * stride;
+        for (int32_t column = 0; column < cells.Columns; ++column) {
+            const int32_t tile = gridRow[column];
+            if (tile >= cells.Slots)
+                continue;
+            const uint8_t* slot = store + size_t(tile) * tileBytes;
+            uint8_t* target = cellRowTop + size_t(column) * size_t(size);
+            const bool isA = tile == marks.A;
+            const bool isB = tile == marks.B;
+            if (!isA && !isB) {
+                if (marks.Solo)
+                    CheckerSquare(words, target, stride, checker);
+                else
+                    CopySquare(slot, words, target, stride);
+            } else if (marks.Solo) {
+                CopySquare(slot, words, target, stride);
+            } else {
+                DitherSquare(slot, words, target, stride, isA && isB ? ditherBoth : isA ? ditherA : ditherB);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void DrawMap(const TEditingState& state, TIndexedImage& map, bool showSelection, DisplayMode modeA,
+             DisplayMode modeB) {
+    if (!FitsWords(state.TileSize))
+        return;
+    const TDrawableCells cells = DrawableCells(state, map);
+    if (cells.Rows <= 0 || cells.Columns <= 0)
+        return;
+    const TSelectionMarks marks = MarksFor(state, showSelection, modeA, modeB);
+    switch (state.TileSize) {
+    case 8:
+        DrawCells<1>(state, map, cells, marks, 1);
+        break;
+    case 16:
+        DrawCells<2>(state, map, cells, marks, 2);
+        break;
+    default:
+        DrawCells<0>(state, map, cells, marks, state.TileSize / 8);
+        break;
+    }
+}
+
+void DrawDitheredTile(const uint8_t* tile, int32_t tileSize, TIndexedImage& target, int32_t left, int32_t top,
+                      uint8_t first, uint8_t second) {
+    if (!FitsWords(tileSize) || left < 0 || top < 0)
+        return;
+    if (int64_t(left) + tileSize > target.Width() || int64_t(top) + tileSize > target.Height())
+        return;
+    const size_t stride = size_t(target.Width());
+    uint8_t* corner = target.Pixels() + size_t(top) * stride + size_t(left);
+    DitherSquare(tile, tileSize / 8, corner, stride, MakeDither(first, second));
+}
+
+}  // namespace quarvel

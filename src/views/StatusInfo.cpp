@@ -1,0 +1,55 @@
+#include "views/StatusInfo.h"
+
+#include <algorithm>
+#include <string>
+
+namespace quarvel {
+
+namespace {
+
+struct TSelectionUses {
+    int32_t A = 0;
+    int32_t B = 0;
+};
+
+// One pass over the grid for just the two numbers the texts show. A number at
+// or above TileCount has no tile and so no uses.
+TSelectionUses CountSelectionUses(const TEditingState& state, int32_t a, int32_t b) {
+    TSelectionUses uses;
+    const bool countA = a >= 0 && a < state.TileCount;
+    const bool countB = b >= 0 && b < state.TileCount;
+    if (!countA && !countB)
+        return uses;
+    const size_t cells = std::min(state.TileMap.size(), size_t(int64_t(state.MapTilesX) * state.MapTilesY));
+    const uint16_t* grid = state.TileMap.data();
+    const int32_t markA = countA ? a : -1;
+    const int32_t markB = countB ? b : -1;
+    for (size_t i = 0; i < cells; ++i) {
+        uses.A += grid[i] == markA;
+        uses.B += grid[i] == markB;
+    }
+    return uses;
+}
+
+std::string SelectionText(int32_t tile, int32_t uses) {
+    return "Id:" + std::to_string(tile) + " (" + std::to_string(uses) + " entries)";
+}
+
+}  // namespace
+
+TStatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map) {
+    const bool empty = state.TileCount <= 0;
+    const int32_t a = empty ? 0 : state.TileA;
+    const int32_t b = empty ? 0 : state.TileB;
+    const TSelectionUses uses = CountSelectionUses(state, a, b);
+
+    TStatusInfo info;
+    info.Info = std::to_string(state.TileCount) + " tiles";
+    info.InfoTileA = SelectionText(a, uses.A);
+    info.InfoTileB = SelectionText(b, uses.B);
+    info.MapViewWidth = map.Width() * state.MapZoom;
+    info.MapViewHeight = map.Height() * state.MapZoom;
+    return info;
+}
+
+}  // namespace quarvel

@@ -1,0 +1,73 @@
+#include "views/TilesetSheet.h"
+
+#include "views/CursorPalette.h"
+#include "views/DrawMap.h"
+#include "views/TileRows.h"
+
+#include <algorithm>
+
+namespace quarvel {
+
+namespace {
+
+using namespace tilerows;
+
+// The cursor pair of a tile that is selected on side A, side B or both.
+void DrawSelectedTile(const uint8_t* slot, int32_t tileSize, TIndexedImage& sheet, int32_t left, int32_t top,
+                      bool isA, bool isB) {
+    const uint8_t first = isA ? CursorIndexA : CursorIndexB;
+    const uint8_t second = isB ? CursorIndexB : CursorIndexA;
+    DrawDitheredTile(slot, tileSize, sheet, left, top, first, second);
+}
+
+}  // namespace
+
+TSheetLayout LayoutTileset(const TSheetGeometry& geometry, int32_t tileSize, int32_t zoom, int32_t tileCount) {
+    TSheetLayout layout;
+    layout.BoxWidth = geometry.PanelWidth - geometry.BoxLeft - 8;
+    layout.BoxHeight = geometry.PanelHeight - geometry.BoxTop - 8;
+    const int32_t zoomedTile = tileSize * zoom;
+    if (zoomedTile > 0)
+        layout.Columns = (layout.BoxWidth - geometry.ScrollBarRoom) / zoomedTile;
+    if (layout.Columns < 1)
+        layout.Columns = 1;
+    const int32_t count = tileCount > 0 ? tileCount : 0;
+    layout.Rows = int32_t((int64_t(count) + layout.Columns - 1) / layout.Columns);
+    layout.ViewWidth = layout.Columns * zoomedTile;
+    layout.ViewHeight = layout.Rows * zoomedTile;
+    layout.PictureWidth = layout.Columns * tileSize;
+    layout.PictureHeight = layout.Rows * tileSize;
+    return layout;
+}
+
+void DrawTileset(const TEditingState& state, const TSheetLayout& layout, const TIndexedImage& map,
+                 TIndexedImage& sheet) {
+    sheet.Resize(layout.PictureWidth, layout.PictureHeight);
+    sheet.CopyPaletteFrom(map);
+    sheet.FillWhite();
+
+    const int32_t size = state.TileSize;
+    if (!FitsWords(size))
+        return;
+    // Walk the picture in whole tiles; the walk ends at the picture's end even
+    // when the layout was made for fewer tiles than the store holds.
+    const int32_t columns = sheet.Width() / size;
+    const int32_t rows = sheet.Height() / size;
+    const int64_t slots = UsableSlots(state.Tiles.size(), size, state.TileCapacity);
+    const int64_t drawable = std::min<int64_t>({int64_t(state.TileCount), int64_t(columns) * rows, slots});
+    const size_t stride = size_t(sheet.Width());
+    const size_t tileBytes = size_t(size) * size_t(size);
+    for (int64_t tile = 0; tile < drawable; ++tile) {
+        const int32_t left = int32_t(tile % columns) * size;
+        const int32_t top = int32_t(tile / columns) * size;
+        const uint8_t* slot = state.Tiles.data() + size_t(tile) * tileBytes;
+        const bool isA = tile == state.TileA;
+        const bool isB = tile == state.TileB;
+        if (isA || isB)
+            DrawSelectedTile(slot, size, sheet, left, top, isA, isB);
+        else
+            CopySquare(slot, size / 8, sheet.Pixels() + size_t(top) * stride + size_t(left), stride);
+    }
+}
+
+}  // namespace quarvel
