@@ -1,0 +1,69 @@
+#include "tiles/TileReplacement.h"
+
+#include "tiles/SliceMap.h"
+#include "tiles/SortTilesByUse.h"
+#include "views/DrawMap.h"
+
+#include <cstring>
+#include <vector>
+
+namespace quarvel {
+
+namespace {
+
+bool IsUsedTile(const TEditingState& state, int32_t tile) { return tile >= 0 && tile < state.TileCount; }
+
+// Puts `to` into every cell of `from`. A number outside the used tiles names
+// no tile (a selection left behind by a merge): spreading its slot over the
+// map would corrupt it, so the grid is then left alone.
+void ReplaceInGrid(TEditingState& state, int32_t from, int32_t to) {
+    if (!IsUsedTile(state, from) || !IsUsedTile(state, to) || from == to)
+        return;
+    const uint16_t oldEntry = uint16_t(from);
+    const uint16_t newEntry = uint16_t(to);
+    for (uint16_t& entry : state.TileMap)
+        if (entry == oldEntry)
+            entry = newEntry;
+}
+
+// The pixels of slot `tile`, or nothing when the slot lies outside the store.
+std::vector<uint8_t> CopyOfSlot(const TEditingState& state, int32_t tile) {
+    const uint8_t* slot = TileSlot(state, tile);
+    if (slot == nullptr)
+        return {};
+    return std::vector<uint8_t>(slot, slot + TileBytes(state));
+}
+
+// The first used tile whose pixels equal `pixels`, or -1.
+int32_t FindTile(const TEditingState& state, const std::vector<uint8_t>& pixels) {
+    if (pixels.empty() || pixels.size() != size_t(TileBytes(state)))
+        return -1;
+    for (int32_t tile = 0; tile < state.TileCount; ++tile) {
+        const uint8_t* slot = TileSlot(state, tile);
+        if (slot != nullptr && std::memcmp(slot, pixels.data(), pixels.size()) == 0)
+            return tile;
+    }
+    return -1;
+}
+
+}  // namespace
+
+void ReplaceTile(TEditingState& state, TIndexedImage& map, ReplaceDirection direction) {
+    const bool bWithA = direction == ReplaceDirection::BWithA;
+    const int32_t from = bWithA ? state.TileB : state.TileA;
+    const int32_t to = bWithA ? state.TileA : state.TileB;
+
+    ReplaceInGrid(state, from, to);
+    const std::vector<uint8_t> survivor = CopyOfSlot(state, to);
+    DrawMap(state, map, false, DisplayMode::None, DisplayMode::None);
+    SliceMap(state, map);
+    SortTilesByUse(state);
+
+    const int32_t found = FindTile(state, survivor);
+    if (found >= 0) {
+        state.TileA = found;
+        state.TileB = found;
+    }
+}
+
+}  // namespace quarvel
