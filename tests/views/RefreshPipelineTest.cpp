@@ -1,0 +1,431 @@
+#include "views/RefreshPipeline.h"
+
+#include "imaging/BmpReader.h"
+#include "imaging/BmpWriter.h"
+#include "tiles/SliceMap.h"
+#include "views/DrawTile.h"
+
+#include "ViewTestMaps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace quarvel {
+namespace {
+
+using viewtest::AllPixels;
+
+constexpr uint8_t StripPixel = 250;
+
+uint8_t PatternPixel(int32_t pattern, int32_t x, int32_t y) { return uint8_t((pattern * 53 + y * 13 + x) % 240 + 1); }
+
+// A map of `tileSize` cells whose contents are numbered patterns, with a strip
+// of 4 columns on the right and 6 rows at the bottom that belong to no cell.
+TIndexedImage PatternMap(int32_t tileSize, int32_t columns, const std::vector<int32_t>& patterns) {
+    const int32_t rows = int32_t(patterns.size()) / columns;
+    TIndexedImage map = viewtest::FilledImage(columns * tileSize + 4, rows * tileSize + 6, StripPixel);
+    map.WritePalette(viewtest::RampWithWhiteAt9());
+    for (int32_t y = 0; y < rows * tileSize; ++y)
+        for (int32_t x = 0; x < columns * tileSize; ++x)
+            map.PixelRow(y)[x] = PatternPixel(patterns[(y / tileSize) * columns + x / tileSize], x % tileSize,
+                                              y % tileSize);
+    return map;
+}
+
+// Pattern 0 in seven cells, 1 in four, 2 in three, 3 in one: numbered by use
+// they keep their numbers.
+const std::vector<int32_t> FifteenCells = {1, 0, 0, 2, 0, 1, 0, 3, 0, 1, 2, 0, 0, 1, 2};
+
+TViewSettings StartSettings() {
+    TViewSettings settings;
+    settings.Sheet = TSheetGeometry{1298, 341, 552, 6, 17};
+    return settings;
+}
+
+TEditingState StartState() {
+    TEditingState state;
+    SetStartDefaults(state);
+    return state;
+}
+
+void ExpectSamePicture(const TIndexedImage& a, const TIndexedImage& b, const char* name) {
+    EXPECT_EQ(a.Width(), b.Width()) << name;
+    EXPECT_EQ(a.Height(), b.Height()) << name;
+    EXPECT_TRUE(AllPixels(a) == AllPixels(b)) << name << " pixels differ";
+    EXPECT_EQ(a.ReadPalette(), b.ReadPalette()) << name;
+}
+
+void ExpectSameEditor(const TEditingState& s, const TPictures& p, const TEditingState& t, const TPictures& q) {
+    EXPECT_EQ(s.TileSize, t.TileSize);
+    EXPECT_TRUE(s.TileMap == t.TileMap) << "grids differ";
+    EXPECT_EQ(s.MapTilesX, t.MapTilesX);
+    EXPECT_EQ(s.MapTilesY, t.MapTilesY);
+    EXPECT_TRUE(s.Tiles == t.Tiles) << "stores differ";
+    EXPECT_EQ(s.TileCount, t.TileCount);
+    EXPECT_EQ(s.TileCapacity, t.TileCapacity);
+    EXPECT_EQ(s.TileA, t.TileA);
+    EXPECT_EQ(s.TileB, t.TileB);
+    EXPECT_EQ(s.PenColor, t.PenColor);
+    EXPECT_EQ(s.MapZoom, t.MapZoom);
+    EXPECT_EQ(s.TilesetZoom, t.TilesetZoom);
+    ExpectSamePicture(p.ImageMap, q.ImageMap, "map");
+    ExpectSamePicture(p.ImageTileset, q.ImageTileset, "sheet");
+    ExpectSamePicture(p.ImageTileA, q.ImageTileA, "close-up A");
+    ExpectSamePicture(p.ImageTileB, q.ImageTileB, "close-up B");
+}
+
+// An editor with the fifteen-cell map sliced and shown.
+struct LoadedEditor {
+    TEditingState State = StartState();
+    TPictures Pictures;
+    TViewSettings Settings = StartSettings();
+    TRedrawResult Result;
+
+    explicit LoadedEditor(int32_t tileSize = 16, int32_t tileA = 0, int32_t tileB = 0) {
+        Pictures.ImageMap = PatternMap(tileSize, 5, FifteenCells);
+        ApplyCursorColors(Pictures.ImageMap, clLime, clYellow);
+        State.TileSize = tileSize;
+        State.TileA = tileA;
+        State.TileB = tileB;
+        Result = RefreshAll(State, Pictures, Settings);
+    }
+};
+
+class TempFolder {
+public:
+    TempFolder() {
+        static int counter = 0;
+        path_ = std::filesystem::temp_directory_path() /
+                ("quarvel-views-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 std::to_string(++counter) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+TEST(RefreshAll, CutsSortsAndDrawsEveryView) {
+    LoadedEditor editor(16, 1, 2);
+    const TEditingState& state = editor.State;
+
+    EXPECT_EQ(state.TileCount, 4);
+    EXPECT_EQ(state.TileCapacity, 1024);
+    EXPECT_EQ(state.MapTilesX, 5);
+    EXPECT_EQ(state.MapTilesY, 3);
+    EXPECT_EQ(state.TileMap, (std::vector<uint16_t>(FifteenCells.begin(), FifteenCells.end())));
+    EXPECT_EQ(state.TileA, 1);
+    EXPECT_EQ(state.TileB, 2);
+
+    const TSheetLayout expectedLayout = LayoutTileset(editor.Settings.Sheet, 16, 2, 4);
+    EXPECT_EQ(editor.Result.Sheet.Columns, expectedLayout.Columns);
+    EXPECT_EQ(editor.Result.Sheet.ViewHeight, expectedLayout.ViewHeight);
+    EXPECT_EQ(editor.Pictures.ImageTileset.Width(), 352);
+    EXPECT_EQ(editor.Pictures.ImageTileset.Height(), 16);
+    EXPECT_EQ(editor.Pictures.ImageTileset.ReadPalette(), editor.Pictures.ImageMap.ReadPalette());
+
+    // Close-ups: the slots of the selections, with the sheet's palette.
+    EXPECT_EQ(editor.Pictures.ImageTileA.PixelRow(3)[5], PatternPixel(1, 5, 3));
+    EXPECT_EQ(editor.Pictures.ImageTileB.PixelRow(3)[5], PatternPixel(2, 5, 3));
+    EXPECT_EQ(editor.Pictures.ImageTileB.ReadPalette(), editor.Pictures.ImageMap.ReadPalette());
+
+    // The map carries the overlays: cell 0 (tile 1) has A's cursor, cell 3
+    // (tile 2) B's, cell 1 (tile 0) is plain; the strips keep their pixels.
+    const TIndexedImage& map = editor.Pictures.ImageMap;
+    EXPECT_EQ(map.PixelRow(0)[1], CursorIndexA);
+    EXPECT_EQ(map.PixelRow(0)[0], PatternPixel(1, 0, 0));
+    EXPECT_EQ(map.PixelRow(0)[48 + 3], CursorIndexB);
+    EXPECT_EQ(map.PixelRow(0)[16 + 1], PatternPixel(0, 1, 0));
+    EXPECT_EQ(map.PixelRow(10)[82], StripPixel);
+    EXPECT_EQ(map.PixelRow(50)[10], StripPixel);
+
+    EXPECT_EQ(editor.Result.Info.Info, "4 tiles");
+    EXPECT_EQ(editor.Result.Info.InfoTileA, "Id:1 (4 entries)");
+    EXPECT_EQ(editor.Result.Info.InfoTileB, "Id:2 (3 entries)");
+    EXPECT_EQ(editor.Result.Info.MapViewWidth, 84 * 2);
+    EXPECT_EQ(editor.Result.Info.MapViewHeight, 54 * 2);
+}
+
+TEST(RefreshAll, NeverCutsTheOverlaysIntoTiles) {
+    for (DisplayMode mode : {DisplayMode::Cursor, DisplayMode::Solo}) {
+        LoadedEditor editor(8, 1, 3);
+        editor.Settings.ModeA = mode;
+        editor.Result = RefreshAll(editor.State, editor.Pictures, editor.Settings);
+        const TEditingState once = editor.State;
+        const TPictures shownOnce = editor.Pictures;
+        RefreshAll(editor.State, editor.Pictures, editor.Settings);
+        ExpectSameEditor(editor.State, editor.Pictures, once, shownOnce);
+        EXPECT_EQ(editor.State.TileCount, 4);
+    }
+}
+
+TEST(RefreshAll, WithoutAMapAllocatesAnEmptyStore) {
+    TEditingState state = StartState();
+    TPictures pictures;
+    const TRedrawResult result = RefreshAll(state, pictures, StartSettings());
+    EXPECT_EQ(state.TileCount, 0);
+    EXPECT_EQ(state.TileCapacity, 1024);
+    EXPECT_EQ(state.Tiles, std::vector<uint8_t>(1024 * 256, 0));
+    EXPECT_EQ(pictures.ImageTileset.Width(), 352);
+    EXPECT_EQ(pictures.ImageTileset.Height(), 0);
+    EXPECT_EQ(AllPixels(pictures.ImageTileA), std::vector<uint8_t>(256, 0));
+    EXPECT_EQ(result.Info.Info, "0 tiles");
+    EXPECT_EQ(result.Info.InfoTileB, "Id:0 (0 entries)");
+    EXPECT_EQ(result.Info.MapViewWidth, 0);
+}
+
+TEST(SelectTile, SetsTheSelectionAndRedrawsTheViews) {
+    LoadedEditor editor(16, 0, 0);
+    TRedrawResult result;
+    ASSERT_TRUE(SelectTile(editor.State, editor.Pictures, editor.Settings, Selection::B, 3, result));
+    EXPECT_EQ(editor.State.TileB, 3);
+    EXPECT_EQ(editor.State.TileA, 0);
+    EXPECT_EQ(result.Info.InfoTileB, "Id:3 (1 entries)");
+    EXPECT_EQ(editor.Pictures.ImageTileB.PixelRow(2)[7], PatternPixel(3, 7, 2));
+    // Cell 7 holds tile 3 and now carries B's cursor; cell 0 lost nothing.
+    EXPECT_EQ(editor.Pictures.ImageMap.PixelRow(16)[32 + 1], CursorIndexB);
+    EXPECT_EQ(editor.Pictures.ImageMap.PixelRow(0)[1], PatternPixel(1, 1, 0));
+    // The sheet marks tile 3 (fourth cell of its first row).
+    EXPECT_EQ(editor.Pictures.ImageTileset.PixelRow(0)[48 + 1], CursorIndexB);
+}
+
+TEST(SelectTile, SelectingTheSameTileAgainRedraws) {
+    LoadedEditor editor(16, 2, 0);
+    editor.Pictures.ImageTileA.PixelRow(0)[0] = 99;
+    editor.Pictures.ImageMap.PixelRow(0)[0] = 99;
+    TRedrawResult result;
+    ASSERT_TRUE(SelectTile(editor.State, editor.Pictures, editor.Settings, Selection::A, 2, result));
+    EXPECT_EQ(editor.Pictures.ImageTileA.PixelRow(0)[0], PatternPixel(2, 0, 0));
+    EXPECT_EQ(editor.Pictures.ImageMap.PixelRow(0)[0], PatternPixel(1, 0, 0));
+}
+
+TEST(SelectTile, IgnoresNumbersWithoutATile) {
+    for (int32_t tile : {4, 5, 1024, -1}) {
+        LoadedEditor editor(16, 1, 2);
+        editor.Pictures.ImageMap.PixelRow(0)[0] = 99;  // a redraw would restore it
+        const TEditingState stateBefore = editor.State;
+        const TPictures picturesBefore = editor.Pictures;
+        TRedrawResult result;
+        result.Info.Info = "untouched";
+        EXPECT_FALSE(SelectTile(editor.State, editor.Pictures, editor.Settings, Selection::A, tile, result));
+        EXPECT_EQ(result.Info.Info, "untouched");
+        ExpectSameEditor(editor.State, editor.Pictures, stateBefore, picturesBefore);
+    }
+    TEditingState empty = StartState();
+    TPictures pictures;
+    RefreshAll(empty, pictures, StartSettings());
+    TRedrawResult result;
+    EXPECT_FALSE(SelectTile(empty, pictures, StartSettings(), Selection::B, 0, result));
+}
+
+TEST(SelectTile, TheSheetMarksBothSelectionsInEveryMode) {
+    const DisplayMode modes[] = {DisplayMode::Cursor, DisplayMode::Solo, DisplayMode::None};
+    for (DisplayMode modeA : modes)
+        for (DisplayMode modeB : modes) {
+            LoadedEditor editor(16, 0, 0);
+            editor.Settings.ModeA = modeA;
+            editor.Settings.ModeB = modeB;
+            TRedrawResult result;
+            ASSERT_TRUE(SelectTile(editor.State, editor.Pictures, editor.Settings, Selection::A, 1, result));
+            ASSERT_TRUE(SelectTile(editor.State, editor.Pictures, editor.Settings, Selection::B, 1, result));
+            const uint8_t* sheetRow = editor.Pictures.ImageTileset.PixelRow(0);
+            EXPECT_EQ(sheetRow[16 + 1], CursorIndexA);
+            EXPECT_EQ(sheetRow[16 + 3], CursorIndexB);
+            EXPECT_EQ(sheetRow[1], PatternPixel(0, 1, 0));
+        }
+}
+
+// Makes two tiles equal by painting one slot, as the pen does, and refreshes.
+void MergeTile(LoadedEditor& editor, int32_t painted, int32_t into) {
+    const int32_t bytes = TileBytes(editor.State);
+    uint8_t* target = TileSlot(editor.State, painted);
+    const uint8_t* source = TileSlot(editor.State, into);
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(source, nullptr);
+    std::copy(source, source + bytes, target);
+    editor.Result = RefreshAll(editor.State, editor.Pictures, editor.Settings);
+}
+
+TEST(StaleSelections, NothingReadsOrWritesOutsideTheStore) {
+    LoadedEditor editor(8, 3, 2);
+    MergeTile(editor, 3, 2);
+    ASSERT_EQ(editor.State.TileCount, 3);
+    EXPECT_EQ(editor.State.TileA, 3);
+    EXPECT_EQ(editor.Result.Info.InfoTileA, "Id:3 (0 entries)");
+    EXPECT_EQ(AllPixels(editor.Pictures.ImageTileA), std::vector<uint8_t>(64, 0));
+
+    MergeTile(editor, 2, 1);
+    ASSERT_EQ(editor.State.TileCount, 2);
+    EXPECT_EQ(editor.Result.Info.InfoTileB, "Id:2 (0 entries)");
+
+    const int32_t capacity = editor.State.TileCapacity;
+    for (int32_t stale : {editor.State.TileCount, capacity - 1, capacity, capacity + 1, 65535, 1 << 30}) {
+        SCOPED_TRACE(stale);
+        editor.State.TileA = stale;
+        editor.State.TileB = stale;
+        for (DisplayMode mode : {DisplayMode::Cursor, DisplayMode::Solo}) {
+            editor.Settings.ModeA = mode;
+            editor.Result = RefreshAll(editor.State, editor.Pictures, editor.Settings);
+            EXPECT_EQ(editor.Result.Info.InfoTileA, "Id:" + std::to_string(stale) + " (0 entries)");
+            EXPECT_EQ(AllPixels(editor.Pictures.ImageTileA), std::vector<uint8_t>(64, 0));
+            EXPECT_EQ(AllPixels(editor.Pictures.ImageTileB), std::vector<uint8_t>(64, 0));
+        }
+        TRedrawResult result;
+        EXPECT_FALSE(SelectTile(editor.State, editor.Pictures, editor.Settings, Selection::A, stale, result));
+        DrawTile(editor.State, editor.Pictures.ImageTileset, editor.Pictures.ImageTileB, stale);
+        EXPECT_EQ(editor.State.TileA, stale);
+    }
+    // Refreshing with the stale selections changed no tile.
+    EXPECT_EQ(editor.State.TileCount, 2);
+}
+
+TEST(LoadMap, GivesWhatAResetAndAFullRefreshGive) {
+    TempFolder folder;
+    const std::string path = folder.File("map.bmp");
+    WriteBmpFile(PatternMap(16, 5, FifteenCells), path);
+
+    LoadedEditor editor(16, 3, 2);
+    editor.State.PenColor = 7;
+    editor.State.MapZoom = 3;
+    editor.State.TilesetZoom = 4;
+    LoadedEditor reference(16, 3, 2);
+    reference.State = editor.State;
+
+    const TRedrawResult result =
+        LoadMap(editor.State, editor.Pictures, editor.Settings, path, 0x000000FF, 0x00FF0000);
+
+    reference.Pictures.ImageMap = ReadBmpFile(path);
+    ApplyCursorColors(reference.Pictures.ImageMap, 0x000000FF, 0x00FF0000);
+    reference.State.MapTilesX = 0;
+    reference.State.MapTilesY = 0;
+    reference.State.TileCount = 0;
+    reference.State.TileA = 0;
+    reference.State.TileB = 0;
+    const TRedrawResult expected = RefreshAll(reference.State, reference.Pictures, reference.Settings);
+
+    ExpectSameEditor(editor.State, editor.Pictures, reference.State, reference.Pictures);
+    EXPECT_EQ(editor.State.PenColor, 7);
+    EXPECT_EQ(editor.State.MapZoom, 3);
+    EXPECT_EQ(editor.Pictures.ImageMap.ReadPalette()[CursorIndexA], (TRgb{255, 0, 0}));
+    EXPECT_EQ(editor.Pictures.ImageMap.ReadPalette()[CursorIndexB], (TRgb{0, 0, 255}));
+    EXPECT_EQ(result.Info.InfoTileA, expected.Info.InfoTileA);
+    EXPECT_EQ(result.Info.MapViewWidth, 84 * 3);
+    EXPECT_EQ(result.Sheet.ViewWidth, expected.Sheet.ViewWidth);
+}
+
+TEST(LoadMap, AFailedReadChangesNothing) {
+    TempFolder folder;
+    const std::string notABitmap = folder.File("broken.bmp");
+    { std::ofstream(notABitmap) << "not a bitmap"; }
+    for (const std::string& path : {folder.File("missing.bmp"), notABitmap, folder.File("picture.png")}) {
+        LoadedEditor editor(16, 3, 1);
+        const TEditingState stateBefore = editor.State;
+        const TPictures picturesBefore = editor.Pictures;
+        EXPECT_THROW(LoadMap(editor.State, editor.Pictures, editor.Settings, path, 0x000000FF, 0x00FF0000),
+                     BmpError)
+            << path;
+        ExpectSameEditor(editor.State, editor.Pictures, stateBefore, picturesBefore);
+    }
+}
+
+// 2056 x 2048 pixels where every 8 x 8 cell differs: 65792 distinct tiles at
+// 8 pixels (over the limit), 16384 at 16 pixels.
+TIndexedImage MapOverTheLimitAtEightPixels() {
+    TIndexedImage map = viewtest::FilledImage(2056, 2048, 0);
+    map.WritePalette(viewtest::RampWithWhiteAt9());
+    for (int32_t row = 0; row < 256; ++row)
+        for (int32_t column = 0; column < 257; ++column) {
+            const int32_t cell = row * 257 + column;
+            uint8_t* top = map.PixelRow(row * 8) + column * 8;
+            top[0] = uint8_t(cell);
+            top[1] = uint8_t(cell >> 8);
+            top[2] = uint8_t(cell >> 16);
+        }
+    return map;
+}
+
+TEST(LoadMap, AMapOverTheTileLimitIsRefusedAndTheOldMapStays) {
+    TempFolder folder;
+    const std::string path = folder.File("huge.bmp");
+    WriteBmpFile(MapOverTheLimitAtEightPixels(), path);
+
+    LoadedEditor editor(8, 2, 1);
+    const TEditingState stateBefore = editor.State;
+    const TPictures picturesBefore = editor.Pictures;
+    try {
+        LoadMap(editor.State, editor.Pictures, editor.Settings, path, 0x000000FF, 0x00FF0000);
+        FAIL() << "the map was accepted";
+    } catch (const TileLimitError& error) {
+        EXPECT_EQ(error.DistinctTiles(), 65792);
+        EXPECT_NE(std::string(error.what()).find("65792"), std::string::npos) << error.what();
+    }
+    ExpectSameEditor(editor.State, editor.Pictures, stateBefore, picturesBefore);
+
+    // At 16 pixels the same file fits.
+    LoadedEditor wide(16, 2, 1);
+    LoadMap(wide.State, wide.Pictures, wide.Settings, path, clLime, clYellow);
+    EXPECT_EQ(wide.State.TileCount, 16384);
+}
+
+TEST(ChangeTileSize, SixteenToEightAndBackGivesTheSameTiles) {
+    LoadedEditor editor(16, 2, 3);
+    const TEditingState before = editor.State;
+
+    const TRedrawResult eight = ChangeTileSize(editor.State, editor.Pictures, editor.Settings, 8);
+    EXPECT_EQ(editor.State.TileSize, 8);
+    EXPECT_EQ(editor.State.MapTilesX, 10);
+    EXPECT_EQ(editor.State.MapTilesY, 6);
+    EXPECT_EQ(editor.State.TileA, 0);
+    EXPECT_EQ(editor.State.TileB, 0);
+    EXPECT_EQ(editor.Pictures.ImageTileA.Width(), 8);
+    EXPECT_EQ(eight.Info.Info, std::to_string(editor.State.TileCount) + " tiles");
+
+    ChangeTileSize(editor.State, editor.Pictures, editor.Settings, 16);
+    EXPECT_EQ(editor.State.TileSize, 16);
+    EXPECT_EQ(editor.State.TileMap, before.TileMap);
+    EXPECT_EQ(editor.State.Tiles, before.Tiles);
+    EXPECT_EQ(editor.State.TileCount, before.TileCount);
+    EXPECT_EQ(editor.State.TileA, 0);
+    EXPECT_EQ(editor.State.TileB, 0);
+
+    // The pictures are those of a refresh with both selections at 0.
+    LoadedEditor reference(16, 0, 0);
+    ExpectSameEditor(editor.State, editor.Pictures, reference.State, reference.Pictures);
+}
+
+TEST(ChangeTileSize, ARefusalLeavesEverythingAsItWas) {
+    LoadedEditor editor(16, 0, 0);
+    editor.Pictures.ImageMap = MapOverTheLimitAtEightPixels();
+    editor.Result = RefreshAll(editor.State, editor.Pictures, editor.Settings);
+    TRedrawResult ignored;
+    ASSERT_TRUE(SelectTile(editor.State, editor.Pictures, editor.Settings, Selection::A, 5, ignored));
+    ASSERT_TRUE(SelectTile(editor.State, editor.Pictures, editor.Settings, Selection::B, 9, ignored));
+    const TEditingState stateBefore = editor.State;
+    const TPictures picturesBefore = editor.Pictures;
+
+    EXPECT_THROW(ChangeTileSize(editor.State, editor.Pictures, editor.Settings, 8), TileLimitError);
+    ExpectSameEditor(editor.State, editor.Pictures, stateBefore, picturesBefore);
+}
+
+TEST(ChangeTileSize, RefusesSizesOtherThanEightAndSixteen) {
+    LoadedEditor editor(16, 1, 1);
+    const TEditingState stateBefore = editor.State;
+    const TPictures picturesBefore = editor.Pictures;
+    for (int32_t size : {0, 12, 32, -8})
+        EXPECT_THROW(ChangeTileSize(editor.State, editor.Pictures, editor.Settings, size), QuarvelError) << size;
+    ExpectSameEditor(editor.State, editor.Pictures, stateBefore, picturesBefore);
+}
+
+}  // namespace
+}  // namespace quarvel
