@@ -179,8 +179,6 @@ void TFormMain::CreateToolsPanel() {
     ScrollBoxTileset->setWidget(ImageTileset);
     ImageTileset->setAutoFillBackground(false);
 
-    for (QToolButton* down : {SpeedButtonMap2x, SpeedButtonTileset2x, SpeedButtonTileACursor, SpeedButtonTileBCursor})
-        down->setChecked(true);
     Group({SpeedButtonMap2x, SpeedButtonMap3x, SpeedButtonMap4x});
     Group({SpeedButtonTileset2x, SpeedButtonTileset3x, SpeedButtonTileset4x});
     Group({SpeedButtonTileACursor, SpeedButtonTileASolo, SpeedButtonTileANone});
@@ -212,6 +210,7 @@ void TFormMain::Place(QWidget* control, int left, int top, int width, int height
     control->setGeometry(QRect(PanelTools->contentsRect().topLeft() + QPoint(left, top), QSize(width, height)));
 }
 
+// The first button of a group is the one down at start.
 QButtonGroup* TFormMain::Group(std::initializer_list<QToolButton*> buttons) {
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
@@ -219,6 +218,7 @@ QButtonGroup* TFormMain::Group(std::initializer_list<QToolButton*> buttons) {
         button->setCheckable(true);
         group->addButton(button);
     }
+    (*buttons.begin())->setChecked(true);
     return group;
 }
 
