@@ -10,6 +10,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,13 +38,38 @@ const char* const CursorHint = "Show cursor on selected tile";
 const char* const SoloHint = "Hide all but selected tiles";
 const char* const NoneHint = "Don't show cursor on selected tile";
 
+// The panel was laid out for Tahoma's narrow letters: "Zoom map:" has to end
+// before the first zoom button, 70 pixels to its right.
+constexpr int ZoomLabelRoom = 68;
+
 QFont WindowFont() {
-    // Tahoma where the machine has it; otherwise fontconfig picks the
-    // nearest sans-serif face.
-    QFont font(QStringLiteral("Tahoma"));
+    // Tahoma where the machine has it, else the nearest sans-serif face of
+    // similar width. A wider face is condensed until the zoom label fits.
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                      QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(13);
+    const int width = QFontMetrics(font).horizontalAdvance(QStringLiteral("Zoom map:"));
+    if (width > ZoomLabelRoom)
+        font.setStretch(ZoomLabelRoom * 100 / width);
     return font;
+}
+
+// Condenses the list's font when its longest item would be clipped, as it is
+// with the wider faces that stand in for Tahoma.
+void FitComboText(QComboBox* combo, const QString& longest) {
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    const int room =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width() - 2;
+    QFont font = combo->font();
+    const int width = QFontMetrics(font).horizontalAdvance(longest);
+    if (width > room && room > 0) {
+        const int stretch = font.stretch() > 0 ? font.stretch() : 100;
+        font.setStretch(std::max(50, stretch * room / width));
+        combo->setFont(font);
+    }
 }
 
 quarvel::DisplayMode ModeOf(const QToolButton* solo, const QToolButton* none) {
@@ -129,6 +156,7 @@ void TFormMain::CreateToolsPanel() {
     ComboBoxSize->setToolTip(QStringLiteral("Select tile size"));
     ComboBoxSize->setFocusPolicy(Qt::ClickFocus);
     Place(ComboBoxSize, 132, 5, 60, 24);
+    FitComboText(ComboBoxSize, QStringLiteral("16x16"));
     LabelInfo = AddLabel("LabelInfo", "", 201, 8);
 
     Label1 = AddLabel("Label1", "Zoom map:", 280, 8);
