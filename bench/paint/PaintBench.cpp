@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -89,6 +90,8 @@ struct TLoadedEditor {
         const std::string path = (folder.path() + "/map.bmp").toStdString();
         quarvel::WriteBmpFile(MakeMap(workload), path);
         form = std::make_unique<TFormMain>(path, std::make_unique<TNoDialogs>());
+        if (workload.TileSize == 8)
+            form->findChild<QComboBox*>(QStringLiteral("ComboBoxSize"))->setCurrentIndex(0);
         form->findChild<QToolButton*>(QString::fromLatin1(workload.ZoomButton))->click();
         form->show();
         QCoreApplication::processEvents();
