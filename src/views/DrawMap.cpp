@@ -52,7 +52,10 @@ TDrawableCells DrawableCells(const TEditingState& state, const TIndexedImage& ma
 }
 
 // FixedWords is TileSize / 8 known at compile time for the two sizes the
-// editor uses, so that the square kernels unroll; 0 takes runtimeWords.
+// editor uses, so that the row kernels unroll; 0 takes runtimeWords. The
+// picture is written row by row, left to right: writing a cell's rows one
+// below the other would hit the same cache set on every row of a picture
+// whose width is a power of two.
 template <int32_t FixedWords>
 void DrawCells(const TEditingState& state, TIndexedImage& map, const TDrawableCells& cells,
                const TSelectionMarks& marks, int32_t runtimeWords) {
@@ -60,33 +63,46 @@ void DrawCells(const TEditingState& state, TIndexedImage& map, const TDrawableCe
     const int32_t size = 8 * words;
     const size_t tileBytes = size_t(size) * size_t(size);
     const size_t stride = size_t(map.Width());
+    const bool plain = marks.A < 0 && marks.B < 0 && !marks.Solo;
     const TDitherWords ditherA = MakeDither(CursorIndexA, CursorIndexA);
     const TDitherWords ditherB = MakeDither(CursorIndexB, CursorIndexB);
     const TDitherWords ditherBoth = MakeDither(CursorIndexA, CursorIndexB);
     const TCheckerWords checker = MakeChecker(HideIndexLight, HideIndexDark);
-    const uint8_t* store = state.Tiles.data();
-    uint8_t* pixels = map.Pixels();
 
     for (int32_t row = 0; row < cells.Rows; ++row) {
         const uint16_t* gridRow = state.TileMap.data() + size_t(row) * size_t(state.MapTilesX);
-        uint8_t* cellRowTop = pixels + size_t(row) * size_t(size) * stride;
-        for (int32_t column = 0; column < cells.Columns; ++column) {
-            const int32_t tile = gridRow[column];
-            if (tile >= cells.Slots)
+        for (int32_t y = 0; y < size; ++y) {
+            uint8_t* target = map.Pixels() + (size_t(row) * size_t(size) + size_t(y)) * stride;
+            const uint8_t* slotRows = state.Tiles.data() + size_t(y) * size_t(size);
+            if (plain) {
+                for (int32_t column = 0; column < cells.Columns; ++column) {
+                    const int32_t tile = gridRow[column];
+                    if (tile < cells.Slots)
+                        CopyRow(slotRows + size_t(tile) * tileBytes, words, target + size_t(column) * size);
+                }
                 continue;
-            const uint8_t* slot = store + size_t(tile) * tileBytes;
-            uint8_t* target = cellRowTop + size_t(column) * size_t(size);
-            const bool isA = tile == marks.A;
-            const bool isB = tile == marks.B;
-            if (!isA && !isB) {
-                if (marks.Solo)
-                    CheckerSquare(words, target, stride, checker);
-                else
-                    CopySquare(slot, words, target, stride);
-            } else if (marks.Solo) {
-                CopySquare(slot, words, target, stride);
-            } else {
-                DitherSquare(slot, words, target, stride, isA && isB ? ditherBoth : isA ? ditherA : ditherB);
+            }
+            const int parity = y & 1;
+            const uint64_t hidden = checker.Row[y & 7];
+            for (int32_t column = 0; column < cells.Columns; ++column) {
+                const int32_t tile = gridRow[column];
+                if (tile >= cells.Slots)
+                    continue;
+                const uint8_t* source = slotRows + size_t(tile) * tileBytes;
+                uint8_t* cell = target + size_t(column) * size;
+                const bool isA = tile == marks.A;
+                const bool isB = tile == marks.B;
+                if (!isA && !isB) {
+                    if (marks.Solo)
+                        FillRow(words, cell, hidden);
+                    else
+                        CopyRow(source, words, cell);
+                } else if (marks.Solo) {
+                    CopyRow(source, words, cell);
+                } else {
+                    const TDitherWords& dither = isA && isB ? ditherBoth : isA ? ditherA : ditherB;
+                    DitherRow(source, words, cell, dither.Keep[parity], dither.Cursor[parity]);
+                }
             }
         }
     }

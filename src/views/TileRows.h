@@ -59,33 +59,37 @@ inline TCheckerWords MakeChecker(uint8_t light, uint8_t dark) {
     return checker;
 }
 
-// `words` is TileSize / 8; a square has 8 * words rows. `source` is a store
-// slot (rows back to back), `target` the square's top-left byte in a picture
-// whose rows are `stride` bytes apart.
+// `words` is TileSize / 8. A row kernel writes one tile row of 8 * words
+// bytes; a square kernel writes 8 * words rows. `source` is a store slot (rows
+// back to back) or one row of it, `target` the first byte written in a
+// picture whose rows are `stride` bytes apart.
+
+inline void CopyRow(const uint8_t* source, int32_t words, uint8_t* target) {
+    for (int32_t w = 0; w < words; ++w)
+        StoreWord(target + 8 * w, LoadWord(source + 8 * w));
+}
+
+inline void DitherRow(const uint8_t* source, int32_t words, uint8_t* target, uint64_t keep, uint64_t cursor) {
+    for (int32_t w = 0; w < words; ++w)
+        StoreWord(target + 8 * w, (LoadWord(source + 8 * w) & keep) | cursor);
+}
+
+inline void FillRow(int32_t words, uint8_t* target, uint64_t pattern) {
+    for (int32_t w = 0; w < words; ++w)
+        StoreWord(target + 8 * w, pattern);
+}
 
 inline void CopySquare(const uint8_t* source, int32_t words, uint8_t* target, size_t stride) {
     const int32_t size = 8 * words;
     for (int32_t y = 0; y < size; ++y, source += size, target += stride)
-        for (int32_t w = 0; w < words; ++w)
-            StoreWord(target + 8 * w, LoadWord(source + 8 * w));
+        CopyRow(source, words, target);
 }
 
 inline void DitherSquare(const uint8_t* source, int32_t words, uint8_t* target, size_t stride,
                          const TDitherWords& dither) {
     const int32_t size = 8 * words;
-    for (int32_t y = 0; y < size; ++y, source += size, target += stride) {
-        const uint64_t keep = dither.Keep[y & 1];
-        const uint64_t cursor = dither.Cursor[y & 1];
-        for (int32_t w = 0; w < words; ++w)
-            StoreWord(target + 8 * w, (LoadWord(source + 8 * w) & keep) | cursor);
-    }
-}
-
-inline void CheckerSquare(int32_t words, uint8_t* target, size_t stride, const TCheckerWords& checker) {
-    const int32_t size = 8 * words;
-    for (int32_t y = 0; y < size; ++y, target += stride)
-        for (int32_t w = 0; w < words; ++w)
-            StoreWord(target + 8 * w, checker.Row[y & 7]);
+    for (int32_t y = 0; y < size; ++y, source += size, target += stride)
+        DitherRow(source, words, target, dither.Keep[y & 1], dither.Cursor[y & 1]);
 }
 
 // The tile sizes these kernels serve: positive multiples of 8.
