@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -34,8 +35,9 @@ std::optional<std::string> TQtDialogs::SaveExportFile(const std::string& propose
     dialog.setObjectName(QStringLiteral("SaveDialogExport"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // Overwriting asks first: QFileDialog confirms unless told otherwise.
+    // A proposed path opens the dialog in that file's folder.
     if (!proposedPath.empty())
-        dialog.selectFile(QFile::decodeName(proposedPath.c_str()));
+        dialog.selectFile(QFileInfo(QFile::decodeName(proposedPath.c_str())).absoluteFilePath());
     return RunFileDialog(dialog);
 }
 

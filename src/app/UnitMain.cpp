@@ -125,6 +125,7 @@ void TFormMain::CreateControls() {
     ScrollBoxMap = new QScrollArea(PanelMapView);
     ScrollBoxMap->setObjectName(QStringLiteral("ScrollBoxMap"));
     ScrollBoxMap->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ScrollBoxMap->setFocusPolicy(Qt::NoFocus);
     auto* mapLayout = new QVBoxLayout(PanelMapView);
     mapLayout->setContentsMargins(0, 0, 0, 0);
     mapLayout->addWidget(ScrollBoxMap);
@@ -200,6 +201,7 @@ void TFormMain::CreateToolsPanel() {
     ScrollBoxTileset = new QScrollArea(PanelTools);
     ScrollBoxTileset->setObjectName(QStringLiteral("ScrollBoxTileset"));
     ScrollBoxTileset->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ScrollBoxTileset->setFocusPolicy(Qt::NoFocus);
     Place(ScrollBoxTileset, TilesetLeft, TilesetTop, 737, 323);
     ImageTileset = new TZoomedImage(&pictures_.ImageTileset);
     ImageTileset->setObjectName(QStringLiteral("ImageTileset"));
