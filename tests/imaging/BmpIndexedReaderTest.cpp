@@ -25,6 +25,8 @@ struct IndexedCase {
     bool topDown;
 };
 
+void PrintTo(const IndexedCase& c, std::ostream* out) { *out << c.name; }
+
 class BmpIndexedDepths : public ::testing::TestWithParam<IndexedCase> {};
 
 TEST_P(BmpIndexedDepths, KeepIndicesAndTheFileColourTable) {
