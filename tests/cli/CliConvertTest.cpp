@@ -1,0 +1,135 @@
+#include "cli/CliTestSupport.h"
+
+#include "imaging/BmpWriter.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace quarvel::clitest {
+namespace {
+
+// A picture whose own reserved entries are red and whose pixels use them, so
+// the conversion shows that only the colours change, never the indices.
+TIndexedImage PictureWithRedReservedEntries() {
+    TIndexedImage picture = MakePicture(5, 3, [](int32_t x, int32_t y) { return uint8_t(250 + (x + y) % 6); });
+    TPalette palette = picture.ReadPalette();
+    for (int i = 252; i < 256; ++i)
+        palette[size_t(i)] = TRgb{255, 0, 0};
+    picture.WritePalette(palette);
+    return picture;
+}
+
+std::vector<uint8_t> ExpectedExport(TIndexedImage picture) {
+    TPalette palette = picture.ReadPalette();
+    palette[252] = TRgb{240, 240, 240};
+    palette[253] = TRgb{192, 192, 192};
+    palette[254] = TRgb{255, 255, 0};
+    palette[255] = TRgb{0, 255, 0};
+    picture.WritePalette(palette);
+    return EncodeBmp(picture);
+}
+
+struct TFormCase {
+    const char* Name;
+    bool CoreHeader;
+    bool TopDown;
+};
+
+void PrintTo(const TFormCase& c, std::ostream* os) { *os << c.Name; }
+
+class CliConvertForms : public testing::TestWithParam<TFormCase> {};
+
+TEST_P(CliConvertForms, WritesWhatTheEditorExportsAfterAnImport) {
+    TTempDir dir;
+    TIndexedImage picture = PictureWithRedReservedEntries();
+    picture.CoreHeader = GetParam().CoreHeader;
+    picture.TopDown = GetParam().TopDown;
+    picture.XPelsPerMeter = GetParam().CoreHeader ? 0 : 3000;
+    picture.YPelsPerMeter = GetParam().CoreHeader ? 0 : 3100;
+    WriteBmpFixture(picture, dir.Path("in.bmp"));
+
+    const TCliResult result = RunCli({"convert", dir.Path("in.bmp"), dir.Path("out.bmp")});
+
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(ReadFileBytes(dir.Path("out.bmp")), ExpectedExport(picture));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CliConvertForms,
+                         testing::Values(TFormCase{"InfoHeader", false, false}, TFormCase{"CoreHeader", true, false},
+                                         TFormCase{"TopDown", false, true}),
+                         [](const testing::TestParamInfo<TFormCase>& info) { return std::string(info.param.Name); });
+
+TEST(CliConvert, ReplacesAnExistingOutputFile) {
+    TTempDir dir;
+    const TIndexedImage picture = PictureWithRedReservedEntries();
+    WriteBmpFixture(picture, dir.Path("in.bmp"));
+    WriteFileBytes(dir.Path("out.bmp"), std::vector<uint8_t>(5000, 0xAB));
+
+    const TCliResult result = RunCli({"convert", dir.Path("in.bmp"), dir.Path("out.bmp")});
+
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(ReadFileBytes(dir.Path("out.bmp")), ExpectedExport(picture));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.bmp", "out.bmp"}));
+}
+
+struct TReadFailureCase {
+    const char* Name;
+    const char* InputName;
+    bool CreateInput;
+};
+
+void PrintTo(const TReadFailureCase& c, std::ostream* os) { *os << c.Name; }
+
+class CliConvertReadFailure : public testing::TestWithParam<TReadFailureCase> {};
+
+TEST_P(CliConvertReadFailure, LeavesAnExistingOutputByteForByte) {
+    const TReadFailureCase& c = GetParam();
+    TTempDir dir;
+    if (c.CreateInput)
+        WriteFileBytes(dir.Path(c.InputName), {'B', 'X', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    const std::vector<uint8_t> previous{'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
+    WriteFileBytes(dir.Path("out.bmp"), previous);
+
+    const TCliResult result = RunCli({"convert", dir.Path(c.InputName), dir.Path("out.bmp")});
+
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_NE(result.Err.find(c.InputName), std::string::npos) << result.Err;
+    EXPECT_EQ(ReadFileBytes(dir.Path("out.bmp")), previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, CliConvertReadFailure,
+                         testing::Values(TReadFailureCase{"Missing", "missing.bmp", false},
+                                         TReadFailureCase{"NotABitmap", "wrong.bmp", true},
+                                         TReadFailureCase{"UnknownExtension", "wrong.gif", true}),
+                         [](const testing::TestParamInfo<TReadFailureCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+TEST(CliConvert, OutputInAMissingFolderFailsWithoutWritingAnything) {
+    TTempDir dir;
+    WriteBmpFixture(PictureWithRedReservedEntries(), dir.Path("in.bmp"));
+
+    const TCliResult result = RunCli({"convert", dir.Path("in.bmp"), dir.Path("nowhere/out.bmp")});
+
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_NE(result.Err.find("out.bmp"), std::string::npos) << result.Err;
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.bmp"}));
+}
+
+TEST(CliConvert, OutputThatIsAFolderFailsAndLeavesNoTemporaryFile) {
+    TTempDir dir;
+    WriteBmpFixture(PictureWithRedReservedEntries(), dir.Path("in.bmp"));
+    std::filesystem::create_directory(dir.Path("out.bmp"));
+
+    const TCliResult result = RunCli({"convert", dir.Path("in.bmp"), dir.Path("out.bmp")});
+
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_FALSE(result.Err.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path("out.bmp")));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.bmp", "out.bmp"}));
+}
+
+}  // namespace
+}  // namespace quarvel::clitest

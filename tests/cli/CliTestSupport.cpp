@@ -1,0 +1,116 @@
+#include "cli/CliTestSupport.h"
+
+#include "imaging/BmpWriter.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <fcntl.h>
+
+extern char** environ;
+
+namespace quarvel::clitest {
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Spawns `argv` with its output sent to two files and waits for it.
+int SpawnAndWait(std::vector<std::string> argv, const std::string& outPath, const std::string& errPath) {
+    std::vector<char*> pointers;
+    for (std::string& arg : argv)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error("cannot start " + argv[0]);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+TCliResult RunCli(const std::vector<std::string>& args) {
+    TTempDir capture;
+    std::vector<std::string> argv{QUARVEL_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    TCliResult result;
+    result.ExitCode = SpawnAndWait(argv, capture.Path("out"), capture.Path("err"));
+    result.Out = ReadText(capture.Path("out"));
+    result.Err = ReadText(capture.Path("err"));
+    return result;
+}
+
+TTempDir::TTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quarvel-cli-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create a temporary folder");
+    root_ = pattern;
+}
+
+TTempDir::~TTempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+std::vector<std::string> TTempDir::Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root_))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+    const std::string text = ReadText(path);
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write fixture " + path);
+}
+
+TPalette TestPalette() {
+    TPalette palette{};
+    for (int i = 0; i < 256; ++i)
+        palette[size_t(i)] = TRgb{uint8_t(i), uint8_t(i / 2), uint8_t(255 - i)};
+    palette[9] = TRgb{255, 255, 255};
+    return palette;
+}
+
+TIndexedImage MakePicture(int32_t width, int32_t height, const std::function<uint8_t(int32_t, int32_t)>& index) {
+    TIndexedImage picture;
+    picture.Resize(width, height);
+    picture.WritePalette(TestPalette());
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = picture.PixelRow(y);
+        for (int32_t x = 0; x < width; ++x)
+            row[x] = index(x, y);
+    }
+    return picture;
+}
+
+void WriteBmpFixture(const TIndexedImage& picture, const std::string& path) {
+    WriteFileBytes(path, EncodeBmp(picture));
+}
+
+}  // namespace quarvel::clitest

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "imaging/TIndexedImage.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quarvel::clitest {
+
+struct TCliResult {
+    int ExitCode = -1;  // -1 when the tool did not exit normally
+    std::string Out;
+    std::string Err;
+};
+
+// Runs the built quarvel-cli with `args` and collects what it printed.
+TCliResult RunCli(const std::vector<std::string>& args);
+
+// A fresh folder for one test, removed with everything in it afterwards.
+class TTempDir {
+public:
+    TTempDir();
+    ~TTempDir();
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+
+    std::string Path(const std::string& name) const { return root_ + "/" + name; }
+    std::vector<std::string> Names() const;
+
+private:
+    std::string root_;
+};
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// A palette whose only pure white is entry 9 and whose entries are all different.
+TPalette TestPalette();
+
+// A picture of the given size with the test palette and pixel(x, y) = index(x, y).
+TIndexedImage MakePicture(int32_t width, int32_t height, const std::function<uint8_t(int32_t, int32_t)>& index);
+
+// Writes `picture` as an 8-bit BMP through the core's encoder.
+void WriteBmpFixture(const TIndexedImage& picture, const std::string& path);
+
+}  // namespace quarvel::clitest

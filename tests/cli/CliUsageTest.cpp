@@ -1,0 +1,68 @@
+#include "cli/CliTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace quarvel::clitest {
+namespace {
+
+TEST(CliUsage, HelpGoesToStdoutAndSucceeds) {
+    const TCliResult result = RunCli({"--help"});
+
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Err, "");
+    for (const char* line : {"usage: quarvel-cli", "quarvel-cli info FILE", "quarvel-cli convert IN OUT",
+                             "quarvel-cli tiles FILE [--size 8|16] [--sheet OUT.bmp] [--columns N] [--grid OUT.csv]"})
+        EXPECT_NE(result.Out.find(line), std::string::npos) << line;
+}
+
+struct TMisuseCase {
+    const char* Name;
+    std::vector<std::string> Args;  // "MAP" stands for a readable map file
+};
+
+void PrintTo(const TMisuseCase& c, std::ostream* os) { *os << c.Name; }
+
+class CliMisuse : public testing::TestWithParam<TMisuseCase> {};
+
+// A readable map is passed wherever one belongs, so that only the misuse
+// itself can be the reason for the exit status.
+TEST_P(CliMisuse, PrintsUsageOnStderrAndExitsTwo) {
+    TTempDir dir;
+    WriteBmpFixture(MakePicture(32, 32, [](int32_t x, int32_t y) { return uint8_t(x ^ y); }), dir.Path("map.bmp"));
+    std::vector<std::string> args = GetParam().Args;
+    for (std::string& arg : args)
+        if (arg == "MAP")
+            arg = dir.Path("map.bmp");
+
+    const TCliResult result = RunCli(args);
+
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_NE(result.Err.find("usage: quarvel-cli"), std::string::npos) << result.Err;
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"map.bmp"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliMisuse,
+    testing::Values(TMisuseCase{"NoCommand", {}}, TMisuseCase{"UnknownCommand", {"frobnicate", "MAP"}},
+                    TMisuseCase{"InfoWithoutFile", {"info"}}, TMisuseCase{"InfoWithTwoFiles", {"info", "MAP", "MAP"}},
+                    TMisuseCase{"InfoWithOption", {"info", "--verbose", "MAP"}},
+                    TMisuseCase{"ConvertWithOneFile", {"convert", "MAP"}},
+                    TMisuseCase{"ConvertWithThreeFiles", {"convert", "MAP", "MAP", "MAP"}},
+                    TMisuseCase{"TilesWithoutFile", {"tiles", "--size", "8"}},
+                    TMisuseCase{"TilesWithTwoFiles", {"tiles", "MAP", "MAP"}},
+                    TMisuseCase{"SizeTwelve", {"tiles", "MAP", "--size", "12"}},
+                    TMisuseCase{"SizeNotANumber", {"tiles", "MAP", "--size", "big"}},
+                    TMisuseCase{"SizeWithoutValue", {"tiles", "MAP", "--size"}},
+                    TMisuseCase{"ColumnsZero", {"tiles", "MAP", "--columns", "0"}},
+                    TMisuseCase{"ColumnsNegative", {"tiles", "MAP", "--columns", "-3"}},
+                    TMisuseCase{"ColumnsWithUnit", {"tiles", "MAP", "--columns", "4px"}},
+                    TMisuseCase{"ColumnsHuge", {"tiles", "MAP", "--columns", "99999999999999999999"}},
+                    TMisuseCase{"ColumnsWiderThanAReadableSheet", {"tiles", "MAP", "--columns", "4096"}},
+                    TMisuseCase{"SheetWithoutValue", {"tiles", "MAP", "--sheet"}},
+                    TMisuseCase{"GridWithEmptyValue", {"tiles", "MAP", "--grid", ""}},
+                    TMisuseCase{"UnknownOption", {"tiles", "MAP", "--colour", "red"}}),
+    [](const testing::TestParamInfo<TMisuseCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace quarvel::clitest
