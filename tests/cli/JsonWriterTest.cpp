@@ -1,5 +1,5 @@
 // The tool has no library of its own, so its writer is compiled in here.
-#include "cli/JsonWriter.cpp"
+#include "cli/JsonWriter.h"
 
 #include <gtest/gtest.h>
 
