@@ -25,9 +25,7 @@ constexpr int64_t MaxSide = 32768;
 constexpr int64_t MaxPixels = int64_t(1) << 28;
 
 // Bytes per stored row: each row is padded to a whole number of 32-bit words.
-constexpr uint64_t RowStride(uint64_t width, uint64_t bitsPerPixel) {
-    return (width * bitsPerPixel + 31) / 32 * 4;
-}
+constexpr uint64_t RowStride(uint64_t width, uint64_t bitsPerPixel) { return (width * bitsPerPixel + 31) / 32 * 4; }
 
 inline uint16_t LoadU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 

@@ -34,7 +34,8 @@ void DecodeUncompressed(const TBmpLayout& layout, TIndexedImage& image) {
         const int32_t row = layout.StoredTopDown ? stored : layout.Height - 1 - stored;
         const size_t start = size_t(stored) * layout.Stride;
         const size_t present = start < layout.PixelBytes ? std::min(layout.Stride, layout.PixelBytes - start) : 0;
-        UnpackRow(present > 0 ? layout.Pixels + start : layout.Pixels, present, layout.BitCount, image.PixelRow(row), width);
+        UnpackRow(present > 0 ? layout.Pixels + start : layout.Pixels, present, layout.BitCount, image.PixelRow(row),
+                  width);
     }
 }
 

@@ -142,8 +142,8 @@ TBmpLayout ParseBmpLayout(const uint8_t* data, size_t size, const std::string& n
     if (size < FileHeaderSize + 4)
         FailRead(name, "the file ends inside the bitmap header");
     const uint32_t headerSize = LoadU32(data + FileHeaderSize);
-    const THeader header = headerSize == CoreHeaderSize ? ReadCoreHeader(data, size, name)
-                                                        : ReadInfoHeader(data, size, headerSize, name);
+    const THeader header =
+        headerSize == CoreHeaderSize ? ReadCoreHeader(data, size, name) : ReadInfoHeader(data, size, headerSize, name);
     CheckFormat(header, name);
     CheckSize(header, name);
 

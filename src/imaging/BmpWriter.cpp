@@ -5,6 +5,7 @@
 #include "imaging/QuarvelError.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -195,7 +196,8 @@ std::vector<uint8_t> EncodeBmp(const TIndexedImage& image) {
     std::vector<uint8_t> bytes(size_t(pixelOffset) + pixelArraySize, 0);
     PutFileHeader(bytes.data(), uint32_t(bytes.size()), pixelOffset);
     uint8_t* const header = bytes.data() + bmp::FileHeaderSize;
-    uint8_t* const pixels = image.CoreHeader ? PutCoreHeader(header, image) : PutInfoHeader(header, image, pixelArraySize);
+    uint8_t* const pixels =
+        image.CoreHeader ? PutCoreHeader(header, image) : PutInfoHeader(header, image, pixelArraySize);
     PutPixelRows(pixels, image, image.TopDown && !image.CoreHeader);
     return bytes;
 }

@@ -58,23 +58,23 @@ TEST_P(BmpIndexedDepths, KeepIndicesAndTheFileColourTable) {
     EXPECT_EQ(image.YPelsPerMeter, plainEightBit && !core ? 2835 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, BmpIndexedDepths,
-                         ::testing::Values(IndexedCase{"Core1", 12, 1, false}, IndexedCase{"Core4", 12, 4, false},
-                                           IndexedCase{"Core8", 12, 8, false}, IndexedCase{"Info1", 40, 1, false},
-                                           IndexedCase{"Info4", 40, 4, false}, IndexedCase{"Info8", 40, 8, false},
-                                           IndexedCase{"Info1TopDown", 40, 1, true},
-                                           IndexedCase{"Info4TopDown", 40, 4, true},
-                                           IndexedCase{"Info8TopDown", 40, 8, true},
-                                           IndexedCase{"V4Eight", 108, 8, false},
-                                           IndexedCase{"V5EightTopDown", 124, 8, true},
-                                           IndexedCase{"Header64Four", 64, 4, false},
-                                           IndexedCase{"Header52Eight", 52, 8, false}),
-                         [](const ::testing::TestParamInfo<IndexedCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Forms, BmpIndexedDepths,
+    ::testing::Values(IndexedCase{"Core1", 12, 1, false}, IndexedCase{"Core4", 12, 4, false},
+                      IndexedCase{"Core8", 12, 8, false}, IndexedCase{"Info1", 40, 1, false},
+                      IndexedCase{"Info4", 40, 4, false}, IndexedCase{"Info8", 40, 8, false},
+                      IndexedCase{"Info1TopDown", 40, 1, true}, IndexedCase{"Info4TopDown", 40, 4, true},
+                      IndexedCase{"Info8TopDown", 40, 8, true}, IndexedCase{"V4Eight", 108, 8, false},
+                      IndexedCase{"V5EightTopDown", 124, 8, true}, IndexedCase{"Header64Four", 64, 4, false},
+                      IndexedCase{"Header52Eight", 52, 8, false}),
+    [](const ::testing::TestParamInfo<IndexedCase>& info) { return info.param.name; });
 
 TEST(BmpIndexedReader, BottomUpRowZeroIsTheLastStoredRow) {
     const std::vector<uint8_t> pixels = {1, 2, 3, 0, 4, 5, 6, 0};  // as stored
-    const TIndexedImage bottomUp = Read(BmpBuilder().Size(3, 2).Colours(test::DistinctColours(256)).Pixels(pixels).Build());
-    const TIndexedImage topDown = Read(BmpBuilder().Size(3, -2).Colours(test::DistinctColours(256)).Pixels(pixels).Build());
+    const TIndexedImage bottomUp =
+        Read(BmpBuilder().Size(3, 2).Colours(test::DistinctColours(256)).Pixels(pixels).Build());
+    const TIndexedImage topDown =
+        Read(BmpBuilder().Size(3, -2).Colours(test::DistinctColours(256)).Pixels(pixels).Build());
     EXPECT_EQ(test::IndexRows(bottomUp), (Rows{{4, 5, 6}, {1, 2, 3}}));
     EXPECT_EQ(test::IndexRows(topDown), (Rows{{1, 2, 3}, {4, 5, 6}}));
     EXPECT_FALSE(bottomUp.TopDown);
@@ -115,7 +115,8 @@ TEST(BmpIndexedReader, OneBitFileWithAFullTableKeepsAllEntries) {
 
 TEST(BmpIndexedReader, PixelOffsetIsHonouredOnlyWhenItPointsPastTheTable) {
     const Rows rows = {{9, 8, 7}};
-    const BmpBuilder gapped = BmpBuilder().Size(3, 1).Colours(test::DistinctColours(16)).Gap(10).Pixels(PackRows(rows, 8));
+    const BmpBuilder gapped =
+        BmpBuilder().Size(3, 1).Colours(test::DistinctColours(16)).Gap(10).Pixels(PackRows(rows, 8));
     EXPECT_EQ(test::IndexRows(Read(gapped.Build())), rows);
 
     const BmpBuilder plain = BmpBuilder().Size(3, 1).Colours(test::DistinctColours(16)).Pixels(PackRows(rows, 8));
@@ -127,8 +128,12 @@ TEST(BmpIndexedReader, PixelOffsetIsHonouredOnlyWhenItPointsPastTheTable) {
 TEST(BmpIndexedReader, SizeImageIsIgnoredForPlainFiles) {
     const Rows rows = {{1, 2, 3}, {4, 5, 6}};
     for (uint32_t sizeImage : {0u, 3u, 8u, 1000u}) {
-        const TIndexedImage image = Read(
-            BmpBuilder().Size(3, 2).Colours(test::DistinctColours(8)).SizeImage(sizeImage).Pixels(PackRows(rows, 8)).Build());
+        const TIndexedImage image = Read(BmpBuilder()
+                                             .Size(3, 2)
+                                             .Colours(test::DistinctColours(8))
+                                             .SizeImage(sizeImage)
+                                             .Pixels(PackRows(rows, 8))
+                                             .Build());
         EXPECT_EQ(test::IndexRows(image), rows) << "biSizeImage " << sizeImage;
     }
 }

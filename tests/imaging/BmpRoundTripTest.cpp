@@ -42,15 +42,24 @@ INSTANTIATE_TEST_SUITE_P(
     Forms, BmpCanonicalFiles,
     ::testing::Values(
         CanonicalCase{"InfoBottomUp",
-                      BmpBuilder().Size(3, 2).Resolution(3780, 3780).Colours(test::DistinctColours(256))
-                          .Pixels(PackRows(ThreeByTwo, 8)).Build(),
-                      1086},
-        CanonicalCase{"InfoTopDown",
-                      BmpBuilder().Size(3, -2).Colours(test::DistinctColours(256)).Pixels(PackRows(ThreeByTwo, 8, true))
+                      BmpBuilder()
+                          .Size(3, 2)
+                          .Resolution(3780, 3780)
+                          .Colours(test::DistinctColours(256))
+                          .Pixels(PackRows(ThreeByTwo, 8))
                           .Build(),
                       1086},
-        CanonicalCase{"Core", BmpBuilder().HeaderSize(12).Size(3, 2).Colours(test::DistinctColours(256))
-                                  .Pixels(PackRows(ThreeByTwo, 8)).Build(),
+        CanonicalCase{
+            "InfoTopDown",
+            BmpBuilder().Size(3, -2).Colours(test::DistinctColours(256)).Pixels(PackRows(ThreeByTwo, 8, true)).Build(),
+            1086},
+        CanonicalCase{"Core",
+                      BmpBuilder()
+                          .HeaderSize(12)
+                          .Size(3, 2)
+                          .Colours(test::DistinctColours(256))
+                          .Pixels(PackRows(ThreeByTwo, 8))
+                          .Build(),
                       802}),
     [](const ::testing::TestParamInfo<CanonicalCase>& info) { return info.param.name; });
 
@@ -88,29 +97,53 @@ Rows Gradient(int width, int height) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, BmpImportsSurviveExport,
     ::testing::Values(
-        ImportCase{"OneBit", BmpBuilder().Size(9, 2).BitCount(1).Colours(test::DistinctColours(2))
-                                 .Pixels(PackRows({{1, 0, 1, 0, 1, 1, 1, 0, 1}, {0, 0, 0, 1, 1, 0, 0, 1, 1}}, 1)).Build()},
-        ImportCase{"FourBitTopDown", BmpBuilder().Size(3, -2).BitCount(4).Colours(test::DistinctColours(16))
-                                         .Pixels(PackRows({{15, 0, 7}, {1, 2, 3}}, 4, true)).Build()},
-        ImportCase{"EightBitCore", BmpBuilder().HeaderSize(12).Size(3, 2).Colours(test::DistinctColours(256))
-                                       .Pixels(PackRows(ThreeByTwo, 8)).Build()},
-        ImportCase{"EightBitTopDownWithResolution", BmpBuilder().Size(3, -2).Resolution(100, 200)
+        ImportCase{"OneBit", BmpBuilder()
+                                 .Size(9, 2)
+                                 .BitCount(1)
+                                 .Colours(test::DistinctColours(2))
+                                 .Pixels(PackRows({{1, 0, 1, 0, 1, 1, 1, 0, 1}, {0, 0, 0, 1, 1, 0, 0, 1, 1}}, 1))
+                                 .Build()},
+        ImportCase{"FourBitTopDown", BmpBuilder()
+                                         .Size(3, -2)
+                                         .BitCount(4)
+                                         .Colours(test::DistinctColours(16))
+                                         .Pixels(PackRows({{15, 0, 7}, {1, 2, 3}}, 4, true))
+                                         .Build()},
+        ImportCase{"EightBitCore",
+                   BmpBuilder()
+                       .HeaderSize(12)
+                       .Size(3, 2)
+                       .Colours(test::DistinctColours(256))
+                       .Pixels(PackRows(ThreeByTwo, 8))
+                       .Build()},
+        ImportCase{"EightBitTopDownWithResolution", BmpBuilder()
+                                                        .Size(3, -2)
+                                                        .Resolution(100, 200)
                                                         .Colours(test::DistinctColours(7))
-                                                        .Pixels(PackRows(ThreeByTwo, 8, true)).Build()},
-        ImportCase{"Rle8", BmpBuilder().Size(4, 2).Compression(1).Colours(test::DistinctColours(256))
-                               .Pixels({4, 9, 0, 0, 0, 3, 1, 2, 3, 0, 0, 1}).Build()},
-        ImportCase{"TrueColourFewColours", BmpBuilder().Size(3, 2).BitCount(24)
+                                                        .Pixels(PackRows(ThreeByTwo, 8, true))
+                                                        .Build()},
+        ImportCase{"Rle8",
+                   BmpBuilder()
+                       .Size(4, 2)
+                       .Compression(1)
+                       .Colours(test::DistinctColours(256))
+                       .Pixels({4, 9, 0, 0, 0, 3, 1, 2, 3, 0, 0, 1})
+                       .Build()},
+        ImportCase{"TrueColourFewColours", BmpBuilder()
+                                               .Size(3, 2)
+                                               .BitCount(24)
                                                .Pixels(PackRows({{0xFF0000, 0x00FF00, 0xFF0000}, {0, 0x123456, 0}}, 24))
                                                .Build()},
-        ImportCase{"TrueColourManyColours", BmpBuilder().Size(16, 16).BitCount(24).Pixels(PackRows(Gradient(16, 16), 24))
-                                                .Build()}),
+        ImportCase{"TrueColourManyColours",
+                   BmpBuilder().Size(16, 16).BitCount(24).Pixels(PackRows(Gradient(16, 16), 24)).Build()}),
     [](const ::testing::TestParamInfo<ImportCase>& info) { return info.param.name; });
 
 TEST(BmpRoundTrip, PaddingOfTheImportedFileIsWrittenAsZeros) {
     const std::vector<uint8_t> stored = {1, 2, 3, 0xEE, 4, 5, 6, 0xEE};
     const std::vector<uint8_t> exported =
         EncodeBmp(Read(BmpBuilder().Size(3, 2).Colours(test::DistinctColours(256)).Pixels(stored).Build()));
-    EXPECT_EQ(std::vector<uint8_t>(exported.begin() + 1078, exported.end()), (std::vector<uint8_t>{1, 2, 3, 0, 4, 5, 6, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(exported.begin() + 1078, exported.end()),
+              (std::vector<uint8_t>{1, 2, 3, 0, 4, 5, 6, 0}));
 }
 
 TEST(BmpRoundTrip, ShortColourTableIsExportedAsAFullTable) {

@@ -52,29 +52,69 @@ TEST_P(BmpTrueColourDepths, DecodeToExactColours) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, BmpTrueColourDepths,
     ::testing::Values(
-        DepthCase{"Info24", 40, 24, 0, {}, {{0x102030, 0xFFFFFF}, {0x000000, 0xA0B0C0}}, {{0x102030, 0xFFFFFF}, {0x000000, 0xA0B0C0}}},
+        DepthCase{"Info24",
+                  40,
+                  24,
+                  0,
+                  {},
+                  {{0x102030, 0xFFFFFF}, {0x000000, 0xA0B0C0}},
+                  {{0x102030, 0xFFFFFF}, {0x000000, 0xA0B0C0}}},
         DepthCase{"Core24", 12, 24, 0, {}, {{0x123456, 0x654321, 0x000001}}, {{0x123456, 0x654321, 0x000001}}},
         // The fourth byte of a plain 32-bit pixel is ignored.
         DepthCase{"Info32", 40, 32, 0, {}, {{0xFF102030, 0x00FFFFFF}}, {{0x102030, 0xFFFFFF}}},
         // 16-bit without masks is 5-5-5; the top bit is unused.
-        DepthCase{"Info16Is555", 40, 16, 0, {}, {{0x7C00, 0x03E0, 0x001F, 0x4210, 0x8000}},
+        DepthCase{"Info16Is555",
+                  40,
+                  16,
+                  0,
+                  {},
+                  {{0x7C00, 0x03E0, 0x001F, 0x4210, 0x8000}},
                   {{0xFF0000, 0x00FF00, 0x0000FF, 0x848484, 0x000000}}},
-        DepthCase{"Bitfields565AfterInfoHeader", 40, 16, BiBitfields, {0xF800, 0x07E0, 0x001F},
-                  {{0xF800, 0x07E0, 0x001F, 0x8410, 0xFFFF}}, {{0xFF0000, 0x00FF00, 0x0000FF, 0x848284, 0xFFFFFF}}},
-        DepthCase{"Bitfields565InV4Header", 108, 16, BiBitfields, {0xF800, 0x07E0, 0x001F},
-                  {{0xF800, 0x8410}}, {{0xFF0000, 0x848284}}},
-        DepthCase{"Bitfields101010InV5Header", 124, 32, BiBitfields, {0x3FF00000, 0x000FFC00, 0x000003FF},
+        DepthCase{"Bitfields565AfterInfoHeader",
+                  40,
+                  16,
+                  BiBitfields,
+                  {0xF800, 0x07E0, 0x001F},
+                  {{0xF800, 0x07E0, 0x001F, 0x8410, 0xFFFF}},
+                  {{0xFF0000, 0x00FF00, 0x0000FF, 0x848284, 0xFFFFFF}}},
+        DepthCase{"Bitfields565InV4Header",
+                  108,
+                  16,
+                  BiBitfields,
+                  {0xF800, 0x07E0, 0x001F},
+                  {{0xF800, 0x8410}},
+                  {{0xFF0000, 0x848284}}},
+        DepthCase{"Bitfields101010InV5Header",
+                  124,
+                  32,
+                  BiBitfields,
+                  {0x3FF00000, 0x000FFC00, 0x000003FF},
                   {{0x3FF00000, 0x000FFC00, 0x000003FF, 0x20080200, 0xC0000000}},
                   {{0xFF0000, 0x00FF00, 0x0000FF, 0x808080, 0x000000}}},
-        DepthCase{"Bitfields101010AfterInfoHeader", 40, 32, BiBitfields, {0x3FF00000, 0x000FFC00, 0x000003FF},
-                  {{0x3FFFFFFF}}, {{0xFFFFFF}}},
-        DepthCase{"BitfieldsInA56ByteHeader", 56, 32, BiBitfields, {0x0000FF00, 0x00FF0000, 0xFF000000},
-                  {{0x332211AA}}, {{0x112233}}},
+        DepthCase{"Bitfields101010AfterInfoHeader",
+                  40,
+                  32,
+                  BiBitfields,
+                  {0x3FF00000, 0x000FFC00, 0x000003FF},
+                  {{0x3FFFFFFF}},
+                  {{0xFFFFFF}}},
+        DepthCase{"BitfieldsInA56ByteHeader",
+                  56,
+                  32,
+                  BiBitfields,
+                  {0x0000FF00, 0x00FF0000, 0xFF000000},
+                  {{0x332211AA}},
+                  {{0x112233}}},
         DepthCase{"ZeroMaskGivesZeroChannel", 40, 16, BiBitfields, {0xF800, 0, 0x001F}, {{0xFFFF}}, {{0xFF00FF}}},
-        DepthCase{"FullWidthAndOverlappingMasks", 40, 32, BiBitfields, {0xFFFFFFFF, 0x80000001, 0x00000001},
-                  {{0xFFFFFFFF, 0x80000000, 0x00000001}}, {{0xFFFFFF, 0x80FF00, 0x0000FF}}},
-        DepthCase{"OneBitMasks", 40, 16, BiBitfields, {0x8000, 0x0001, 0x0100}, {{0x8101, 0x0000}},
-                  {{0xFFFFFF, 0x000000}}}),
+        DepthCase{"FullWidthAndOverlappingMasks",
+                  40,
+                  32,
+                  BiBitfields,
+                  {0xFFFFFFFF, 0x80000001, 0x00000001},
+                  {{0xFFFFFFFF, 0x80000000, 0x00000001}},
+                  {{0xFFFFFF, 0x80FF00, 0x0000FF}}},
+        DepthCase{
+            "OneBitMasks", 40, 16, BiBitfields, {0x8000, 0x0001, 0x0100}, {{0x8101, 0x0000}}, {{0xFFFFFF, 0x000000}}}),
     [](const ::testing::TestParamInfo<DepthCase>& info) { return info.param.name; });
 
 // The colours a picture shows, each once, in the order of their first appearance.
@@ -109,7 +149,8 @@ TEST(BmpTrueColourReader, FewColoursKeepEveryColourInOrderOfFirstAppearance) {
 TEST(BmpTrueColourReader, UpTo252ColoursConvertLosslessly) {
     const Rows colours = ManyColours(252);
     ASSERT_EQ(Distinct(colours).size(), 252u);
-    const TIndexedImage image = Read(BmpBuilder().Size(16, int32_t(colours.size())).BitCount(24).Pixels(PackRows(colours, 24)).Build());
+    const TIndexedImage image =
+        Read(BmpBuilder().Size(16, int32_t(colours.size())).BitCount(24).Pixels(PackRows(colours, 24)).Build());
     EXPECT_EQ(test::ColourRows(image), colours);
     const std::vector<uint32_t> order = Distinct(colours);
     for (size_t i = 0; i < order.size(); ++i) {
@@ -132,7 +173,8 @@ TEST(BmpTrueColourReader, ManyColoursMapToTheNearestConversionEntryBelow252) {
     colours[0][0] = 0xFFFFFF;
     colours[0][1] = 0x000000;
     ASSERT_GT(Distinct(colours).size(), 252u);
-    const TIndexedImage image = Read(BmpBuilder().Size(16, int32_t(colours.size())).BitCount(32).Pixels(PackRows(colours, 32)).Build());
+    const TIndexedImage image =
+        Read(BmpBuilder().Size(16, int32_t(colours.size())).BitCount(32).Pixels(PackRows(colours, 32)).Build());
 
     EXPECT_EQ(image.Palette(), ConversionPalette());
     for (size_t y = 0; y < colours.size(); ++y) {
@@ -175,8 +217,12 @@ TEST(ConversionPalette, NearestIndexIsTheNearestEntryForEveryGreyAndPrimary) {
 }
 
 TEST(BmpTrueColourReader, ColourTableAfterATrueColourHeaderIsSkipped) {
-    const TIndexedImage image = Read(
-        BmpBuilder().Size(1, 1).BitCount(24).Colours(test::DistinctColours(3)).Pixels(PackRows({{0xABCDEF}}, 24)).Build());
+    const TIndexedImage image = Read(BmpBuilder()
+                                         .Size(1, 1)
+                                         .BitCount(24)
+                                         .Colours(test::DistinctColours(3))
+                                         .Pixels(PackRows({{0xABCDEF}}, 24))
+                                         .Build());
     EXPECT_EQ(test::ColourRows(image), (Rows{{0xABCDEF}}));
 }
 

@@ -40,20 +40,77 @@ void PackRow(std::vector<uint8_t>& out, const std::vector<uint32_t>& row, uint16
 
 }  // namespace
 
-BmpBuilder& BmpBuilder::HeaderSize(uint32_t size) { headerSize_ = size; return *this; }
-BmpBuilder& BmpBuilder::Size(int32_t width, int32_t height) { width_ = width; height_ = height; return *this; }
-BmpBuilder& BmpBuilder::BitCount(uint16_t bits) { bitCount_ = bits; return *this; }
-BmpBuilder& BmpBuilder::Compression(uint32_t compression) { compression_ = compression; return *this; }
-BmpBuilder& BmpBuilder::Planes(uint16_t planes) { planes_ = planes; return *this; }
-BmpBuilder& BmpBuilder::ClrUsed(uint32_t count) { clrUsed_ = count; return *this; }
-BmpBuilder& BmpBuilder::SizeImage(uint32_t size) { sizeImage_ = size; return *this; }
-BmpBuilder& BmpBuilder::Resolution(int32_t x, int32_t y) { xPelsPerMeter_ = x; yPelsPerMeter_ = y; return *this; }
-BmpBuilder& BmpBuilder::Masks(uint32_t red, uint32_t green, uint32_t blue) { masks_ = {red, green, blue}; return *this; }
-BmpBuilder& BmpBuilder::Colours(const std::vector<TRgb>& table) { colours_ = table; return *this; }
-BmpBuilder& BmpBuilder::Pixels(const std::vector<uint8_t>& bytes) { pixels_ = bytes; return *this; }
-BmpBuilder& BmpBuilder::Gap(uint32_t bytes) { gap_ = bytes; return *this; }
-BmpBuilder& BmpBuilder::OffBits(uint32_t offset) { offBits_ = offset; return *this; }
-BmpBuilder& BmpBuilder::Type(uint16_t type) { type_ = type; return *this; }
+BmpBuilder& BmpBuilder::HeaderSize(uint32_t size) {
+    headerSize_ = size;
+    return *this;
+}
+
+BmpBuilder& BmpBuilder::Size(int32_t width, int32_t height) {
+    width_ = width;
+    height_ = height;
+    return *this;
+}
+
+BmpBuilder& BmpBuilder::BitCount(uint16_t bits) {
+    bitCount_ = bits;
+    return *this;
+}
+
+BmpBuilder& BmpBuilder::Compression(uint32_t compression) {
+    compression_ = compression;
+    return *this;
+}
+
+BmpBuilder& BmpBuilder::Planes(uint16_t planes) {
+    planes_ = planes;
+    return *this;
+}
+
+BmpBuilder& BmpBuilder::ClrUsed(uint32_t count) {
+    clrUsed_ = count;
+    return *this;
+}
+
+BmpBuilder& BmpBuilder::SizeImage(uint32_t size) {
+    sizeImage_ = size;
+    return *this;
+}
+
+BmpBuilder& BmpBuilder::Resolution(int32_t x, int32_t y) {
+    xPelsPerMeter_ = x;
+    yPelsPerMeter_ = y;
+    return *this;
+}
+
+BmpBuilder& BmpBuilder::Masks(uint32_t red, uint32_t green, uint32_t blue) {
+    masks_ = {red, green, blue};
+    return *this;
+}
+
+BmpBuilder& BmpBuilder::Colours(const std::vector<TRgb>& table) {
+    colours_ = table;
+    return *this;
+}
+
+BmpBuilder& BmpBuilder::Pixels(const std::vector<uint8_t>& bytes) {
+    pixels_ = bytes;
+    return *this;
+}
+
+BmpBuilder& BmpBuilder::Gap(uint32_t bytes) {
+    gap_ = bytes;
+    return *this;
+}
+
+BmpBuilder& BmpBuilder::OffBits(uint32_t offset) {
+    offBits_ = offset;
+    return *this;
+}
+
+BmpBuilder& BmpBuilder::Type(uint16_t type) {
+    type_ = type;
+    return *this;
+}
 
 std::vector<uint8_t> BmpBuilder::Build() const {
     const bool core = headerSize_ == 12;
