@@ -1,7 +1,8 @@
 #include "tiles/SliceMap.h"
 
-#include "tiles/TileCellBuffer.h"
+#include "tiles/TileBand.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -36,15 +37,37 @@ struct SliceResult {
 // Open-addressing table from tile contents to tile numbers. Each entry packs
 // the upper half of the tile's hash (a cheap first filter) with number + 1, so
 // that zero marks an empty entry. The tile bytes themselves stay in the store.
+// At most a quarter of the entries are used, so that most lookups end at the
+// first entry they read.
+template <int32_t FixedSize>
 class TileTable {
 public:
-    explicit TileTable(size_t tileBytes) : tileBytes_(tileBytes) { entries_.assign(4096, 0); }
+    TileTable(size_t tileBytes, size_t expectedTiles) : tileBytes_(tileBytes) {
+        entries_.assign(4096, 0);
+        hashes_.reserve(expectedTiles);
+    }
 
-    // The number of the stored tile equal to `cell`, or -1 after remembering
-    // where a new tile with this hash would go.
-    int64_t Find(const uint8_t* cell, uint64_t hash, const std::vector<uint8_t>& store) {
+    // Starts loading the entry a later Find with this hash reads first.
+    void PrefetchEntry(uint64_t hash) const { __builtin_prefetch(&entries_[Home(hash)]); }
+
+    // Starts loading the stored tile a later Find with this hash will most
+    // likely compare with.
+    void PrefetchTile(uint64_t hash, const std::vector<uint8_t>& store) const {
+        const uint64_t entry = entries_[Home(hash)];
+        if (entry == 0)
+            return;
+        const uint8_t* tile = store.data() + size_t((entry & 0xffffffffu) - 1) * tileBytes_;
+        for (size_t offset = 0; offset < tileBytes_; offset += 64)
+            __builtin_prefetch(tile + offset);
+        __builtin_prefetch(tile + tileBytes_ - 1);
+    }
+
+    // The number of the stored tile equal to the band's cell, or -1 after remembering
+    // where a new tile with this hash goes.
+    int64_t Find(const TileBand<FixedSize>& band, size_t column, const std::vector<uint8_t>& store) {
+        const uint64_t hash = band.Hash(column);
         const uint64_t tag = hash >> 32;
-        size_t position = size_t(hash) & (entries_.size() - 1);
+        size_t position = Home(hash);
         for (;;) {
             const uint64_t entry = entries_[position];
             if (entry == 0) {
@@ -52,8 +75,7 @@ public:
                 return -1;
             }
             const int64_t number = int64_t(entry & 0xffffffffu) - 1;
-            if ((entry >> 32) == tag &&
-                std::memcmp(store.data() + size_t(number) * tileBytes_, cell, tileBytes_) == 0)
+            if ((entry >> 32) == tag && band.Equals(column, store.data() + size_t(number) * tileBytes_))
                 return number;
             position = (position + 1) & (entries_.size() - 1);
         }
@@ -61,23 +83,26 @@ public:
 
     // Records tile `number` at the position the last failed Find left.
     void Add(int64_t number, uint64_t hash) {
-        entries_[freePosition_] = ((hash >> 32) << 32) | uint64_t(number + 1);
+        entries_[freePosition_] = Entry(hash, number);
         hashes_.push_back(hash);
-        if (hashes_.size() * 2 > entries_.size())
+        if (hashes_.size() * 4 > entries_.size())
             Grow();
     }
 
 private:
+    size_t Home(uint64_t hash) const { return size_t(hash) & (entries_.size() - 1); }
+
+    static uint64_t Entry(uint64_t hash, int64_t number) { return ((hash >> 32) << 32) | uint64_t(number + 1); }
+
     void Grow() {
-        std::vector<uint64_t> larger(entries_.size() * 2, 0);
-        const size_t mask = larger.size() - 1;
+        entries_.assign(entries_.size() * 2, 0);
+        const size_t mask = entries_.size() - 1;
         for (size_t number = 0; number < hashes_.size(); ++number) {
             size_t position = size_t(hashes_[number]) & mask;
-            while (larger[position] != 0)
+            while (entries_[position] != 0)
                 position = (position + 1) & mask;
-            larger[position] = ((hashes_[number] >> 32) << 32) | uint64_t(number + 1);
+            entries_[position] = Entry(hashes_[number], int64_t(number));
         }
-        entries_.swap(larger);
     }
 
     size_t tileBytes_;
@@ -86,34 +111,53 @@ private:
     size_t freePosition_ = 0;
 };
 
-// Cuts the whole cells of `map` in row-major order. FixedSize is 8 or 16 for
-// the two tile sizes the editor offers (so the compiler sees constant sizes)
-// and 0 for any other size, read from `tileSize`.
+// Room for one more tile at the end of the store. The store grows a block of
+// cleared slots at a time, which also leaves the free slots cleared.
+uint8_t* NewSlot(SliceResult& result, size_t tileBytes) {
+    const size_t used = size_t(result.Count - 1) * tileBytes;
+    if (used + tileBytes > result.Store.size())
+        result.Store.resize(result.Store.size() + size_t(StoreBlock) * tileBytes);
+    return result.Store.data() + used;
+}
+
+// How many cells ahead the table entry of a cell is fetched, and half of it
+// how far ahead its stored tile is fetched (read from the entry fetched before),
+// so that both are in the cache when the cell is looked up.
+constexpr size_t FetchAhead = 16;
+
+// Cuts the whole cells of `map` in row-major order, one row of cells at a
+// time: hash the row, then look the cells up in order, fetching the table
+// entries and the stored tiles a few cells ahead. The lookups stay in scan
+// order, so the numbering is that of first appearance.
 template <int32_t FixedSize>
 void CutCells(const TIndexedImage& map, int32_t tileSize, SliceResult& result) {
-    const int32_t size = FixedSize != 0 ? FixedSize : tileSize;
-    const size_t tileBytes = size_t(size) * size_t(size);
-    const size_t cellCount = size_t(result.TilesX) * size_t(result.TilesY);
+    const size_t across = size_t(result.TilesX);
+    const size_t cellCount = across * size_t(result.TilesY);
+    const size_t tilesAtMost = std::min<size_t>(cellCount, size_t(MaxDistinctTiles) + 1);
 
-    TileCellBuffer cell(tileBytes);
-    TileTable table(tileBytes);
+    TileBand<FixedSize> band(tileSize, result.TilesX);
+    TileTable<FixedSize> table(band.TileBytes(), tilesAtMost);
     result.Grid.assign(cellCount, 0);
-    result.Store.reserve(size_t(StoreBlock) * tileBytes);
+    // Reserved address space only; pages are touched as tiles are added.
+    result.Store.reserve(size_t(CapacityFor(int64_t(tilesAtMost))) * band.TileBytes());
 
-    size_t cellIndex = 0;
+    uint16_t* grid = result.Grid.data();
     for (int32_t tileRow = 0; tileRow < result.TilesY; ++tileRow) {
-        const uint8_t* band = map.PixelRow(tileRow * size);
-        const size_t stride = size_t(map.Width());
-        for (int32_t tileColumn = 0; tileColumn < result.TilesX; ++tileColumn, ++cellIndex) {
-            cell.Gather<FixedSize>(band + size_t(tileColumn) * size_t(size), stride, size);
-            const uint64_t hash = cell.Hash<FixedSize>();
-            int64_t number = table.Find(cell.Bytes(), hash, result.Store);
+        band.Load(map, tileRow);
+        for (size_t column = 0; column < std::min(across, FetchAhead); ++column)
+            table.PrefetchEntry(band.Hash(column));
+        for (size_t column = 0; column < across; ++column) {
+            if (column + FetchAhead < across)
+                table.PrefetchEntry(band.Hash(column + FetchAhead));
+            if (column + FetchAhead / 2 < across)
+                table.PrefetchTile(band.Hash(column + FetchAhead / 2), result.Store);
+            int64_t number = table.Find(band, column, result.Store);
             if (number < 0) {
                 number = result.Count++;
-                result.Store.insert(result.Store.end(), cell.Bytes(), cell.Bytes() + tileBytes);
-                table.Add(number, hash);
+                band.CopyTo(column, NewSlot(result, band.TileBytes()));
+                table.Add(number, band.Hash(column));
             }
-            result.Grid[cellIndex] = uint16_t(number);
+            *grid++ = uint16_t(number);
         }
     }
 }
@@ -143,7 +187,7 @@ void SliceMap(TEditingState& state, const TIndexedImage& map) {
         throw TileLimitError(result.Count, state.TileSize);
 
     // Free slots read as cleared tiles, the whole store long, not only its
-    // first block.
+    // first block (the last block may not have been added yet).
     const int64_t capacity = CapacityFor(result.Count);
     const size_t tileBytes = state.TileSize > 0 ? size_t(TileBytes(state)) : 0;
     result.Store.resize(size_t(capacity) * tileBytes, 0);

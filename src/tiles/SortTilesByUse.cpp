@@ -3,19 +3,40 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace quarvel {
 
 namespace {
 
+constexpr int DigitBits = 11;
+constexpr size_t DigitValues = size_t(1) << DigitBits;
+
 // order[j] is the old number of the tile that becomes number j: descending
-// use, equal uses in the order of their old numbers.
+// use, equal uses in the order of their old numbers. A least-significant-digit
+// radix sort on (largest use - use): each pass is stable, so ties keep the
+// order of the old numbers, and the work is linear in TileCount.
 std::vector<int32_t> OrderByUse(const std::vector<int32_t>& uses) {
     std::vector<int32_t> order(uses.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&uses](int32_t a, int32_t b) { return uses[size_t(a)] > uses[size_t(b)]; });
+    const uint32_t largest = uint32_t(*std::max_element(uses.begin(), uses.end()));
+    std::vector<int32_t> sorted(order.size());
+    std::vector<size_t> starts(DigitValues);
+    for (int shift = 0; shift < 32 && (largest >> shift) != 0; shift += DigitBits) {
+        const auto digit = [&](int32_t tile) {
+            return ((largest - uint32_t(uses[size_t(tile)])) >> shift) & (DigitValues - 1);
+        };
+        std::fill(starts.begin(), starts.end(), 0);
+        for (int32_t tile : order)
+            ++starts[digit(tile)];
+        size_t next = 0;
+        for (size_t& start : starts)
+            next += std::exchange(start, next);
+        for (int32_t tile : order)
+            sorted[starts[digit(tile)]++] = tile;
+        order.swap(sorted);
+    }
     return order;
 }
 

@@ -67,6 +67,27 @@ TEST(SortTilesByUse, SecondRunChangesNothing) {
     EXPECT_EQ(state.Tiles, once.Tiles);
 }
 
+TEST(SortTilesByUse, UseCountsOfThousandsOrderLikeSmallOnes) {
+    // Uses 2100, 4100, 2100 and 1 in order of first appearance.
+    std::vector<int32_t> ids;
+    ids.insert(ids.end(), {40, 10, 20, 30});
+    ids.insert(ids.end(), 2099, 10);
+    ids.insert(ids.end(), 4099, 20);
+    ids.insert(ids.end(), 2099, 30);
+    ASSERT_EQ(ids.size(), 8301u);
+    TEditingState state = StateWithTileSize(8);
+    SliceMap(state, MapOfTiles(8, 8301, 1, ids));
+    SortTilesByUse(state);
+
+    ASSERT_EQ(state.TileCount, 4);
+    EXPECT_EQ(SlotBytes(state, 0), TileContent(20, 8));
+    EXPECT_EQ(SlotBytes(state, 1), TileContent(10, 8));
+    EXPECT_EQ(SlotBytes(state, 2), TileContent(30, 8));
+    EXPECT_EQ(SlotBytes(state, 3), TileContent(40, 8));
+    EXPECT_EQ(std::vector<uint16_t>(state.TileMap.begin(), state.TileMap.begin() + 4),
+              (std::vector<uint16_t>{3, 1, 0, 2}));
+}
+
 TEST(SortTilesByUse, EmptyMapStaysEmpty) {
     TEditingState state = StateWithTileSize(8);
     TIndexedImage empty;

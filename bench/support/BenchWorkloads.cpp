@@ -1,0 +1,103 @@
+#include "BenchWorkloads.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace quarvel::bench {
+
+namespace {
+
+using Tile = std::vector<uint8_t>;
+
+// Raw engine output only, so the maps are the same with every standard library.
+class Dice {
+public:
+    explicit Dice(uint64_t seed) : engine_(seed) {}
+    uint64_t Below(uint64_t bound) { return engine_() % bound; }
+    double Unit() { return double(engine_() >> 11) * (1.0 / 9007199254740992.0); }
+
+private:
+    std::mt19937_64 engine_;
+};
+
+std::vector<Tile> MakeDistinctTiles(const TWorkload& workload, Dice& dice) {
+    const size_t tileBytes = size_t(workload.TileSize) * size_t(workload.TileSize);
+    std::set<Tile> seen;
+    std::vector<Tile> tiles;
+    while (tiles.size() < size_t(workload.Distinct)) {
+        Tile tile(tileBytes);
+        for (uint8_t& pixel : tile)
+            pixel = dice.Below(2) == 0 ? 0 : uint8_t(1 + dice.Below(15));
+        if (seen.insert(tile).second)
+            tiles.push_back(std::move(tile));
+    }
+    return tiles;
+}
+
+// Every tile once, then a bias towards low numbers for the remaining cells,
+// then shuffled into place.
+std::vector<int32_t> AssignCells(const TWorkload& workload, size_t cellCount, Dice& dice) {
+    std::vector<int32_t> cells(cellCount);
+    for (size_t i = 0; i < cellCount; ++i) {
+        if (i < size_t(workload.Distinct)) {
+            cells[i] = int32_t(i);
+        } else {
+            const double u = dice.Unit();
+            cells[i] = int32_t(double(workload.Distinct) * u * u * u);
+        }
+    }
+    for (size_t i = cellCount; i > 1; --i)
+        std::swap(cells[i - 1], cells[size_t(dice.Below(i))]);
+    return cells;
+}
+
+TIndexedImage MakeMap(const TWorkload& workload) {
+    Dice dice(0x51a7e5u + uint64_t(workload.Distinct));
+    const int32_t size = workload.TileSize;
+    const int32_t cellsX = workload.Width / size;
+    const int32_t cellsY = workload.Height / size;
+    const std::vector<Tile> tiles = MakeDistinctTiles(workload, dice);
+    const std::vector<int32_t> cells = AssignCells(workload, size_t(cellsX) * size_t(cellsY), dice);
+
+    TIndexedImage map;
+    map.Resize(workload.Width, workload.Height);
+    for (int32_t row = 0; row < cellsY; ++row)
+        for (int32_t column = 0; column < cellsX; ++column) {
+            const Tile& tile = tiles[size_t(cells[size_t(row) * size_t(cellsX) + size_t(column)])];
+            for (int32_t y = 0; y < size; ++y)
+                std::memcpy(map.PixelRow(row * size + y) + size_t(column) * size_t(size),
+                            tile.data() + size_t(y) * size_t(size), size_t(size));
+        }
+    return map;
+}
+
+}  // namespace
+
+const TWorkload& TypicalWorkload() {
+    static const TWorkload workload{"typical", 1024, 1024, 16, 500};
+    return workload;
+}
+
+const TWorkload& LargeWorkload() {
+    static const TWorkload workload{"large", 4096, 4096, 8, 30000};
+    return workload;
+}
+
+const TWorkload& MaxWorkload() {
+    static const TWorkload workload{"max", 4096, 4096, 16, 65536};
+    return workload;
+}
+
+const TIndexedImage& WorkloadMap(const TWorkload& workload) {
+    static std::map<std::string, std::unique_ptr<TIndexedImage>> made;
+    std::unique_ptr<TIndexedImage>& map = made[workload.Name];
+    if (!map)
+        map = std::make_unique<TIndexedImage>(MakeMap(workload));
+    return *map;
+}
+
+}  // namespace quarvel::bench
