@@ -81,7 +81,8 @@ inline void SortTilesByUse(TEditingState& state) {
             }
         }
     }
-    const std::vector<uint8_t> used(state.Tiles.begin(), state.Tiles.begin() + std::ptrdiff_t(size_t(count) * tileBytes));
+    const std::vector<uint8_t> used(state.Tiles.begin(),
+                                    state.Tiles.begin() + std::ptrdiff_t(size_t(count) * tileBytes));
     for (int32_t j = 0; j < count; ++j)
         std::memcpy(state.Tiles.data() + size_t(j) * tileBytes, used.data() + size_t(order[size_t(j)]) * tileBytes,
                     tileBytes);

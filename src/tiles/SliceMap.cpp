@@ -3,7 +3,6 @@
 #include "tiles/TileBand.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,8 +61,8 @@ public:
         __builtin_prefetch(tile + tileBytes_ - 1);
     }
 
-    // The number of the stored tile equal to the band's cell, or -1 after remembering
-    // where a new tile with this hash goes.
+    // The number of the stored tile equal to the band's cell in `column`, or
+    // -1 after remembering where a new tile with this hash goes.
     int64_t Find(const TileBand<FixedSize>& band, size_t column, const std::vector<uint8_t>& store) {
         const uint64_t hash = band.Hash(column);
         const uint64_t tag = hash >> 32;
@@ -133,6 +132,8 @@ template <int32_t FixedSize>
 void CutCells(const TIndexedImage& map, int32_t tileSize, SliceResult& result) {
     const size_t across = size_t(result.TilesX);
     const size_t cellCount = across * size_t(result.TilesY);
+    // Enough for any map within the limit; a map beyond it still gets every
+    // tile counted, the containers then simply grow.
     const size_t tilesAtMost = std::min<size_t>(cellCount, size_t(MaxDistinctTiles) + 1);
 
     TileBand<FixedSize> band(tileSize, result.TilesX);

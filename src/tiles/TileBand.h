@@ -38,7 +38,6 @@ public:
     }
 
     size_t TileBytes() const { return tileBytes_; }
-    size_t Across() const { return across_; }
 
     // Reads row `tileRow` of cells and hashes each of them.
     void Load(const TIndexedImage& map, int32_t tileRow) {
@@ -69,8 +68,10 @@ public:
 #if defined(__SSE2__)
             if constexpr (FixedSize == 16) {
                 __m128i difference = _mm_setzero_si128();
-                for (size_t y = 0; y < 16; ++y)
-                    difference = _mm_or_si128(difference, _mm_xor_si128(Load(cell + y * stride_), Load(slot + 16 * y)));
+                for (size_t y = 0; y < 16; ++y) {
+                    const __m128i rowDifference = _mm_xor_si128(Load16(cell + y * stride_), Load16(slot + 16 * y));
+                    difference = _mm_or_si128(difference, rowDifference);
+                }
                 return _mm_movemask_epi8(_mm_cmpeq_epi8(difference, _mm_setzero_si128())) == 0xffff;
             }
 #endif
@@ -147,7 +148,7 @@ private:
         return _mm_add_epi64(_mm_mul_epu32(keyed, _mm_srli_epi64(keyed, 32)), words);
     }
 
-    static __m128i Load(const uint8_t* bytes) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)); }
+    static __m128i Load16(const uint8_t* bytes) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)); }
 
     static uint64_t Lane(__m128i pair, int lane) {
         uint64_t lanes[2];
@@ -161,7 +162,7 @@ private:
             for (; column + 1 < across_; column += 2) {
                 __m128i sum = _mm_setzero_si128();
                 for (size_t y = 0; y < 8; ++y)
-                    sum = _mm_add_epi64(sum, Terms(Load(top_ + y * stride_ + 8 * column),
+                    sum = _mm_add_epi64(sum, Terms(Load16(top_ + y * stride_ + 8 * column),
                                                    _mm_set1_epi64x(int64_t(Key(y)))));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(hashes_.data() + column), sum);
             }
@@ -169,7 +170,7 @@ private:
             for (; column < across_; ++column) {
                 __m128i sum = _mm_setzero_si128();
                 for (size_t y = 0; y < 16; ++y)
-                    sum = _mm_add_epi64(sum, Terms(Load(top_ + y * stride_ + 16 * column),
+                    sum = _mm_add_epi64(sum, Terms(Load16(top_ + y * stride_ + 16 * column),
                                                    _mm_set_epi64x(int64_t(Key(2 * y + 1)), int64_t(Key(2 * y)))));
                 hashes_[column] = Lane(sum, 0) + Lane(sum, 1);
             }

@@ -72,7 +72,8 @@ TEST(TileModelProperty, FastSlicingAndSortingNumberLikeTheLinearSearchAndExchang
     RandomMaps maps(20240611);
     for (int32_t round = 0; round < 300; ++round) {
         const bool crowded = round % 50 == 49;  // crosses the first store block
-        const int32_t tileSize = maps.Below(2) == 0 ? 8 : 16;
+        // Mostly the two sizes the editor offers, now and then another one.
+        const int32_t tileSize = round % 10 == 9 ? 3 + maps.Below(14) : maps.Below(2) == 0 ? 8 : 16;
         const int32_t cellsX = crowded ? 40 : 1 + maps.Below(12);
         const int32_t cellsY = crowded ? 40 : 1 + maps.Below(12);
         const int32_t poolSize = crowded ? 3000 : 1 + maps.Below(10);
