@@ -10,6 +10,20 @@
 
 namespace quarvel {
 
+namespace {
+
+// Far beyond any picture the editor makes or reads (files stop at 2^28 pixels);
+// a request above it is treated as one for which no memory can be had, rather
+// than handed to the allocator.
+constexpr uint64_t MaxPixels = uint64_t(1) << 31;
+
+QuarvelError NoMemoryFor(int32_t width, int32_t height) {
+    return QuarvelError("Not enough memory for a picture of " + std::to_string(width) + " x " +
+                        std::to_string(height) + " pixels.");
+}
+
+}  // namespace
+
 TIndexedImage::TIndexedImage() = default;
 
 void TIndexedImage::Resize(int32_t width, int32_t height) {
@@ -20,15 +34,13 @@ void TIndexedImage::Resize(int32_t width, int32_t height) {
                            std::to_string(height) + " pixels.");
 
     const uint64_t count = uint64_t(width) * uint64_t(height);
+    if (count > MaxPixels)
+        throw NoMemoryFor(width, height);
     std::vector<uint8_t> resized;
     try {
         resized.assign(size_t(count), NearestWhiteIndex());
     } catch (const std::bad_alloc&) {
-        throw QuarvelError("Not enough memory for a picture of " + std::to_string(width) + " x " +
-                           std::to_string(height) + " pixels.");
-    } catch (const std::length_error&) {
-        throw QuarvelError("Not enough memory for a picture of " + std::to_string(width) + " x " +
-                           std::to_string(height) + " pixels.");
+        throw NoMemoryFor(width, height);
     }
 
     const int32_t keepWidth = std::min(width, width_);
