@@ -69,41 +69,85 @@ void DrawCells(const TEditingState& state, TIndexedImage& map, const TDrawableCe
     const TDitherWords ditherBoth = MakeDither(CursorIndexA, CursorIndexB);
     const TCheckerWords checker = MakeChecker(HideIndexLight, HideIndexDark);
 
+    // Locals, not references: the picture's bytes may alias anything, and
+    // every store would otherwise force these to be read again.
+    const int32_t markA = marks.A;
+    const int32_t markB = marks.B;
+    const bool solo = marks.Solo;
+    const int64_t slots = cells.Slots;
+    const int32_t columns = cells.Columns;
+    const uint16_t* grid = state.TileMap.data();
+    const uint8_t* store = state.Tiles.data();
+    uint8_t* pixels = map.Pixels();
+
     for (int32_t row = 0; row < cells.Rows; ++row) {
-        const uint16_t* gridRow = state.TileMap.data() + size_t(row) * size_t(state.MapTilesX);
+        const uint16_t* gridRow = grid + size_t(row) * size_t(state.MapTilesX);
         for (int32_t y = 0; y < size; ++y) {
-            uint8_t* target = map.Pixels() + (size_t(row) * size_t(size) + size_t(y)) * stride;
-            const uint8_t* slotRows = state.Tiles.data() + size_t(y) * size_t(size);
+            uint8_t* target = pixels + (size_t(row) * size_t(size) + size_t(y)) * stride;
+            const uint8_t* slotRows = store + size_t(y) * size_t(size);
             if (plain) {
-                for (int32_t column = 0; column < cells.Columns; ++column) {
+                for (int32_t column = 0; column < columns; ++column) {
                     const int32_t tile = gridRow[column];
-                    if (tile < cells.Slots)
+                    if (tile < slots)
                         CopyRow(slotRows + size_t(tile) * tileBytes, words, target + size_t(column) * size);
                 }
                 continue;
             }
             const int parity = y & 1;
             const uint64_t hidden = checker.Row[y & 7];
-            for (int32_t column = 0; column < cells.Columns; ++column) {
+            for (int32_t column = 0; column < columns; ++column) {
                 const int32_t tile = gridRow[column];
-                if (tile >= cells.Slots)
+                if (tile >= slots)
                     continue;
                 const uint8_t* source = slotRows + size_t(tile) * tileBytes;
                 uint8_t* cell = target + size_t(column) * size;
-                const bool isA = tile == marks.A;
-                const bool isB = tile == marks.B;
+                const bool isA = tile == markA;
+                const bool isB = tile == markB;
                 if (!isA && !isB) {
-                    if (marks.Solo)
+                    if (solo)
                         FillRow(words, cell, hidden);
                     else
                         CopyRow(source, words, cell);
-                } else if (marks.Solo) {
+                } else if (solo) {
                     CopyRow(source, words, cell);
                 } else {
                     const TDitherWords& dither = isA && isB ? ditherBoth : isA ? ditherA : ditherB;
-                    DitherRow(source, words, cell, dither.Keep[parity], dither.Cursor[parity]);
+                    BlendRow(source, words, cell, dither.Keep[parity], dither.Cursor[parity]);
                 }
             }
+        }
+    }
+}
+
+// The cursor dither alone, cell by cell, on the cells of the two marked
+// tiles; every other cell is left as it is. Only a few cells are marked, so
+// this is a pass over the grid rather than over the picture.
+void DrawCursorCells(const TEditingState& state, TIndexedImage& map, const TDrawableCells& cells,
+                     const TSelectionMarks& marks) {
+    const int32_t size = state.TileSize;
+    const int32_t words = size / 8;
+    const size_t tileBytes = size_t(size) * size_t(size);
+    const size_t stride = size_t(map.Width());
+    const TDitherWords ditherA = MakeDither(CursorIndexA, CursorIndexA);
+    const TDitherWords ditherB = MakeDither(CursorIndexB, CursorIndexB);
+    const TDitherWords ditherBoth = MakeDither(CursorIndexA, CursorIndexB);
+    const int32_t markA = marks.A;
+    const int32_t markB = marks.B;
+    const int64_t slots = cells.Slots;
+    const int32_t columns = cells.Columns;
+
+    for (int32_t row = 0; row < cells.Rows; ++row) {
+        const uint16_t* gridRow = state.TileMap.data() + size_t(row) * size_t(state.MapTilesX);
+        uint8_t* cellRowTop = map.Pixels() + size_t(row) * size_t(size) * stride;
+        for (int32_t column = 0; column < columns; ++column) {
+            const int32_t tile = gridRow[column];
+            const bool isA = tile == markA;
+            const bool isB = tile == markB;
+            if ((!isA && !isB) || tile >= slots)
+                continue;
+            const TDitherWords& dither = isA && isB ? ditherBoth : isA ? ditherA : ditherB;
+            DitherSquare(state.Tiles.data() + size_t(tile) * tileBytes, words, cellRowTop + size_t(column) * size,
+                         stride, dither);
         }
     }
 }
@@ -129,6 +173,20 @@ void DrawMap(const TEditingState& state, TIndexedImage& map, bool showSelection,
         DrawCells<0>(state, map, cells, marks, state.TileSize / 8);
         break;
     }
+}
+
+void DrawMapOverlays(const TEditingState& state, TIndexedImage& map, DisplayMode modeA, DisplayMode modeB) {
+    const TSelectionMarks marks = MarksFor(state, true, modeA, modeB);
+    // The checker covers nearly every cell: that is a whole redraw anyway.
+    if (marks.Solo) {
+        DrawMap(state, map, true, modeA, modeB);
+        return;
+    }
+    if (!FitsWords(state.TileSize) || (marks.A < 0 && marks.B < 0))
+        return;
+    const TDrawableCells cells = DrawableCells(state, map);
+    if (cells.Rows > 0 && cells.Columns > 0)
+        DrawCursorCells(state, map, cells, marks);
 }
 
 void DrawDitheredTile(const uint8_t* tile, int32_t tileSize, TIndexedImage& target, int32_t left, int32_t top,

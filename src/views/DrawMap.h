@@ -18,6 +18,12 @@ enum class DisplayMode { Cursor, Solo, None };
 void DrawMap(const TEditingState& state, TIndexedImage& map, bool showSelection, DisplayMode modeA,
              DisplayMode modeB);
 
+// DrawMap with showSelection true for a picture that already holds the plain
+// map of this very grid and store (right after a plain DrawMap and a slice):
+// with no side in Solo only the cells of the marked tiles change, so only
+// they are written.
+void DrawMapOverlays(const TEditingState& state, TIndexedImage& map, DisplayMode modeA, DisplayMode modeB);
+
 // Draws one tile-sized square of `target` whose top-left pixel is (left, top)
 // with the cursor dither: pixels with x + y even keep the tile, the others take
 // `first` in columns where (x & 2) == 0 and `second` elsewhere. `tile` holds

@@ -13,22 +13,34 @@ namespace quarvel {
 
 namespace {
 
+// How much of the map picture a redraw has to write.
+enum class MapPicture {
+    HoldsOverlays,  // from an earlier redraw: every cell is written again
+    JustSliced,     // holds exactly the plain cells of the grid and store
+};
+
 // Sheet, close-ups (A first: both copy the sheet's fresh palette), the map
 // with its overlays, and the texts: everything a redraw shows.
-TRedrawResult RedrawViews(const TEditingState& state, TPictures& pictures, const TViewSettings& settings) {
+TRedrawResult RedrawViews(const TEditingState& state, TPictures& pictures, const TViewSettings& settings,
+                          MapPicture map) {
     TRedrawResult result;
     result.Sheet = LayoutTileset(settings.Sheet, state.TileSize, state.TilesetZoom, state.TileCount);
     DrawTileset(state, result.Sheet, pictures.ImageMap, pictures.ImageTileset);
     DrawTile(state, pictures.ImageTileset, pictures.ImageTileA, state.TileA);
     DrawTile(state, pictures.ImageTileset, pictures.ImageTileB, state.TileB);
-    DrawMap(state, pictures.ImageMap, true, settings.ModeA, settings.ModeB);
+    if (map == MapPicture::JustSliced)
+        DrawMapOverlays(state, pictures.ImageMap, settings.ModeA, settings.ModeB);
+    else
+        DrawMap(state, pictures.ImageMap, true, settings.ModeA, settings.ModeB);
     result.Info = UpdateInfo(state, pictures.ImageMap);
     return result;
 }
 
+// Right after a cut the map picture holds exactly the plain cells, so only the
+// overlays remain to be drawn.
 TRedrawResult SortAndRedraw(TEditingState& state, TPictures& pictures, const TViewSettings& settings) {
     SortTilesByUse(state);
-    return RedrawViews(state, pictures, settings);
+    return RedrawViews(state, pictures, settings, MapPicture::JustSliced);
 }
 
 // Cuts `map` at `tileSize` into a state of its own, so that a map over the
@@ -63,7 +75,7 @@ bool SelectTile(TEditingState& state, TPictures& pictures, const TViewSettings& 
     if (tile < 0 || tile >= state.TileCount)
         return false;
     (which == Selection::A ? state.TileA : state.TileB) = tile;
-    result = RedrawViews(state, pictures, settings);
+    result = RedrawViews(state, pictures, settings, MapPicture::HoldsOverlays);
     return true;
 }
 

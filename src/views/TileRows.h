@@ -69,9 +69,11 @@ inline void CopyRow(const uint8_t* source, int32_t words, uint8_t* target) {
         StoreWord(target + 8 * w, LoadWord(source + 8 * w));
 }
 
-inline void DitherRow(const uint8_t* source, int32_t words, uint8_t* target, uint64_t keep, uint64_t cursor) {
+// Keeps the bytes of the tile row that `keep` selects and lays `over` on the
+// others (which `over` must hold as zero where the tile is kept).
+inline void BlendRow(const uint8_t* source, int32_t words, uint8_t* target, uint64_t keep, uint64_t over) {
     for (int32_t w = 0; w < words; ++w)
-        StoreWord(target + 8 * w, (LoadWord(source + 8 * w) & keep) | cursor);
+        StoreWord(target + 8 * w, (LoadWord(source + 8 * w) & keep) | over);
 }
 
 inline void FillRow(int32_t words, uint8_t* target, uint64_t pattern) {
@@ -89,7 +91,7 @@ inline void DitherSquare(const uint8_t* source, int32_t words, uint8_t* target, 
                          const TDitherWords& dither) {
     const int32_t size = 8 * words;
     for (int32_t y = 0; y < size; ++y, source += size, target += stride)
-        DitherRow(source, words, target, dither.Keep[y & 1], dither.Cursor[y & 1]);
+        BlendRow(source, words, target, dither.Keep[y & 1], dither.Cursor[y & 1]);
 }
 
 // The tile sizes these kernels serve: positive multiples of 8.

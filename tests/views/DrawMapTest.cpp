@@ -141,6 +141,14 @@ TEST(DrawMap, ComposesEachPairOfDisplayModes) {
         TIndexedImage map = PictureFor(state);
         DrawMap(state, map, c.ShowSelection, c.ModeA, c.ModeB);
         ExpectPicture(map, state, CellLooks(FourTileGrid, c.TileLooks));
+
+        if (!c.ShowSelection)
+            continue;
+        // Onto a plain picture the overlays alone give the same picture.
+        TIndexedImage overlaid = PictureFor(state);
+        DrawMap(state, overlaid, false, c.ModeA, c.ModeB);
+        DrawMapOverlays(state, overlaid, c.ModeA, c.ModeB);
+        ExpectPicture(overlaid, state, CellLooks(FourTileGrid, c.TileLooks));
     }
 }
 

@@ -170,6 +170,24 @@ TEST(RefreshAll, NeverCutsTheOverlaysIntoTiles) {
     }
 }
 
+TEST(RefreshAll, TheMapIsWhatAFullRedrawOfTheNewCutGives) {
+    const DisplayMode modes[] = {DisplayMode::Cursor, DisplayMode::Solo, DisplayMode::None};
+    for (DisplayMode modeA : modes)
+        for (DisplayMode modeB : modes) {
+            LoadedEditor editor(8, 3, 0);
+            editor.Settings.ModeA = modeA;
+            editor.Settings.ModeB = modeB;
+            // A pen stroke that changes tile 1 in every cell that holds it.
+            TileSlot(editor.State, 1)[5] = 200;
+            RefreshAll(editor.State, editor.Pictures, editor.Settings);
+            TIndexedImage redrawn = editor.Pictures.ImageMap;
+            DrawMap(editor.State, redrawn, true, modeA, modeB);
+            EXPECT_TRUE(AllPixels(redrawn) == AllPixels(editor.Pictures.ImageMap))
+                << int(modeA) << "/" << int(modeB);
+            EXPECT_EQ(TileSlot(editor.State, 1)[5], 200);
+        }
+}
+
 TEST(RefreshAll, WithoutAMapAllocatesAnEmptyStore) {
     TEditingState state = StartState();
     TPictures pictures;
