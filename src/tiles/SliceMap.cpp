@@ -37,12 +37,13 @@ struct SliceResult {
 // the upper half of the tile's hash (a cheap first filter) with number + 1, so
 // that zero marks an empty entry. The tile bytes themselves stay in the store.
 // At most a quarter of the entries are used, so that most lookups end at the
-// first entry they read.
+// first entry they read. The table starts small, as clearing it is a cost
+// every cut pays, and doubles as tiles arrive.
 template <int32_t FixedSize>
 class TileTable {
 public:
     TileTable(size_t tileBytes, size_t expectedTiles) : tileBytes_(tileBytes) {
-        entries_.assign(4096, 0);
+        entries_.assign(1024, 0);
         hashes_.reserve(expectedTiles);
     }
 
@@ -110,12 +111,11 @@ private:
     size_t freePosition_ = 0;
 };
 
-// Room for one more tile at the end of the store. The store grows a block of
-// cleared slots at a time, which also leaves the free slots cleared.
+// Room for one more tile at the end of the store, which holds only the tiles
+// found so far: the free slots are cleared once, when the cut is complete.
 uint8_t* NewSlot(SliceResult& result, size_t tileBytes) {
-    const size_t used = size_t(result.Count - 1) * tileBytes;
-    if (used + tileBytes > result.Store.size())
-        result.Store.resize(result.Store.size() + size_t(StoreBlock) * tileBytes);
+    const size_t used = result.Store.size();
+    result.Store.resize(used + tileBytes);
     return result.Store.data() + used;
 }
 
@@ -159,6 +159,7 @@ void CutCells(const TIndexedImage& map, int32_t tileSize, SliceResult& result) {
                 table.Add(number, band.Hash(column));
             }
             *grid++ = uint16_t(number);
+            band.PrefetchFollowingRow(column);
         }
     }
 }
@@ -187,8 +188,8 @@ void SliceMap(TEditingState& state, const TIndexedImage& map) {
     if (result.Count > MaxDistinctTiles)
         throw TileLimitError(result.Count, state.TileSize);
 
-    // Free slots read as cleared tiles, the whole store long, not only its
-    // first block (the last block may not have been added yet).
+    // The store so far ends with the last tile found; the free slots after
+    // it, up to the capacity, read as cleared tiles.
     const int64_t capacity = CapacityFor(result.Count);
     const size_t tileBytes = state.TileSize > 0 ? size_t(TileBytes(state)) : 0;
     result.Store.resize(size_t(capacity) * tileBytes, 0);

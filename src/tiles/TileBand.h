@@ -2,6 +2,7 @@
 
 #include "imaging/TIndexedImage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,14 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+// 256-bit kernels, compiled for AVX2 on their own and chosen at run time, as
+// the build itself targets the plain x86-64 instruction set.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUARVEL_WIDE_VECTORS 1
+#include <immintrin.h>
+#define QUARVEL_WIDE_TARGET __attribute__((target("avx2")))
 #endif
 
 namespace quarvel {
@@ -33,6 +42,9 @@ public:
           paddedWords_((tileBytes_ + 15) / 16 * 2),
           across_(size_t(cellsAcross)),
           hashes_(across_, 0) {
+#if defined(QUARVEL_WIDE_VECTORS)
+        wide_ = FixedSize != 0 && WideVectorsAvailable();
+#endif
         if (FixedSize == 0)
             copies_.assign(paddedWords_ * across_, 0);
     }
@@ -45,9 +57,21 @@ public:
             LoadCopies(map, tileRow);
         else
             LoadDirect(map, tileRow);
+        NoteFollowingRow(map, tileRow + 1);
     }
 
     uint64_t Hash(size_t column) const { return hashes_[column]; }
+
+    // Starts loading this column's share of the next row of cells, so that
+    // hashing it later reads from the cache instead of waiting on memory:
+    // the sixteen or so picture rows of a row of cells are more streams than
+    // the processor follows by itself.
+    void PrefetchFollowingRow(size_t column) const {
+        const size_t begin = column * followingShare_;
+        const size_t end = std::min(followingBytes_, begin + followingShare_);
+        for (size_t offset = begin; offset < end; offset += 64)
+            __builtin_prefetch(following_ + offset);
+    }
 
     // Top-left byte of a cell and the distance between its rows.
     const uint8_t* Cell(size_t column) const {
@@ -65,6 +89,10 @@ public:
             return std::memcmp(Cell(column), slot, tileBytes_) == 0;
         } else {
             const uint8_t* cell = Cell(column);
+#if defined(QUARVEL_WIDE_VECTORS)
+            if (FixedSize == 16 && wide_)
+                return EqualsWide(cell, slot);
+#endif
 #if defined(__SSE2__)
             if constexpr (FixedSize == 16) {
                 __m128i difference = _mm_setzero_si128();
@@ -185,12 +213,88 @@ private:
     }
 #endif
 
+#if defined(QUARVEL_WIDE_VECTORS)
+    static bool WideVectorsAvailable() {
+        static const bool available = __builtin_cpu_supports("avx2");
+        return available;
+    }
+
+    QUARVEL_WIDE_TARGET static __m256i WideTerms(__m256i words, __m256i keys) {
+        const __m256i keyed = _mm256_xor_si256(words, keys);
+        return _mm256_add_epi64(_mm256_mul_epu32(keyed, _mm256_srli_epi64(keyed, 32)), words);
+    }
+
+    QUARVEL_WIDE_TARGET static __m256i Load32(const uint8_t* bytes) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    }
+
+    // The same sums as SumDirect, four words in one register: the two words
+    // of a row of two neighbouring 16-pixel cells, or one row of four
+    // neighbouring 8-pixel cells.
+    QUARVEL_WIDE_TARGET void SumDirectWide() {
+        size_t column = 0;
+        if constexpr (FixedSize == 16) {
+            for (; column + 1 < across_; column += 2) {
+                __m256i sum = _mm256_setzero_si256();
+                for (size_t y = 0; y < 16; ++y) {
+                    const int64_t left = int64_t(Key(2 * y)), right = int64_t(Key(2 * y + 1));
+                    sum = _mm256_add_epi64(sum, WideTerms(Load32(top_ + y * stride_ + 16 * column),
+                                                          _mm256_set_epi64x(right, left, right, left)));
+                }
+                uint64_t lanes[4];
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), sum);
+                hashes_[column] = lanes[0] + lanes[1];
+                hashes_[column + 1] = lanes[2] + lanes[3];
+            }
+        } else {
+            for (; column + 3 < across_; column += 4) {
+                __m256i sum = _mm256_setzero_si256();
+                for (size_t y = 0; y < 8; ++y)
+                    sum = _mm256_add_epi64(sum, WideTerms(Load32(top_ + y * stride_ + 8 * column),
+                                                          _mm256_set1_epi64x(int64_t(Key(y)))));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(hashes_.data() + column), sum);
+            }
+        }
+        for (; column < across_; ++column)
+            hashes_[column] = DirectSum(column);
+    }
+
+    // Equals for a 16-pixel cell, two of its rows against 32 bytes of the slot
+    // at a time.
+    QUARVEL_WIDE_TARGET bool EqualsWide(const uint8_t* cell, const uint8_t* slot) const {
+        __m256i difference = _mm256_setzero_si256();
+        for (size_t y = 0; y < 16; y += 2) {
+            const __m256i rows = _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(cell + y * stride_)),
+                                                         Load16(cell + (y + 1) * stride_), 1);
+            difference = _mm256_or_si256(difference, _mm256_xor_si256(rows, Load32(slot + 16 * y)));
+        }
+        return _mm256_testz_si256(difference, difference) != 0;
+    }
+#endif
+
     void LoadDirect(const TIndexedImage& map, int32_t tileRow) {
         top_ = map.PixelRow(tileRow * FixedSize);
         stride_ = size_t(map.Width());
+#if defined(QUARVEL_WIDE_VECTORS)
+        if (wide_)
+            SumDirectWide();
+        else
+            SumDirect();
+#else
         SumDirect();
+#endif
         for (uint64_t& hash : hashes_)
             hash = Mix(hash + tileBytes_);
+    }
+
+    // The picture rows of a row of cells lie back to back, so the next row of
+    // cells is one block of bytes, shared out among the columns in whole
+    // cache lines.
+    void NoteFollowingRow(const TIndexedImage& map, int32_t tileRow) {
+        const bool exists = int64_t(tileRow + 1) * size_ <= map.Height() && across_ > 0;
+        following_ = exists ? map.PixelRow(tileRow * size_) : nullptr;
+        followingBytes_ = exists ? size_t(size_) * size_t(map.Width()) : 0;
+        followingShare_ = exists ? (followingBytes_ / across_ + 63) / 64 * 64 : 0;
     }
 
     void LoadCopies(const TIndexedImage& map, int32_t tileRow) {
@@ -218,6 +322,12 @@ private:
     std::vector<uint64_t> copies_;  // only for sizes other than 8 and 16
     const uint8_t* top_ = nullptr;
     size_t stride_ = 0;
+    const uint8_t* following_ = nullptr;
+    size_t followingBytes_ = 0;
+    size_t followingShare_ = 0;
+#if defined(QUARVEL_WIDE_VECTORS)
+    bool wide_ = false;  // the machine runs the 256-bit kernels
+#endif
 };
 
 }  // namespace quarvel
