@@ -159,7 +159,6 @@ void CutCells(const TIndexedImage& map, int32_t tileSize, SliceResult& result) {
                 table.Add(number, band.Hash(column));
             }
             *grid++ = uint16_t(number);
-            band.PrefetchFollowingRow(column);
         }
     }
 }

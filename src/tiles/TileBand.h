@@ -2,7 +2,6 @@
 
 #include "imaging/TIndexedImage.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -57,21 +56,9 @@ public:
             LoadCopies(map, tileRow);
         else
             LoadDirect(map, tileRow);
-        NoteFollowingRow(map, tileRow + 1);
     }
 
     uint64_t Hash(size_t column) const { return hashes_[column]; }
-
-    // Starts loading this column's share of the next row of cells, so that
-    // hashing it later reads from the cache instead of waiting on memory:
-    // the sixteen or so picture rows of a row of cells are more streams than
-    // the processor follows by itself.
-    void PrefetchFollowingRow(size_t column) const {
-        const size_t begin = column * followingShare_;
-        const size_t end = std::min(followingBytes_, begin + followingShare_);
-        for (size_t offset = begin; offset < end; offset += 64)
-            __builtin_prefetch(following_ + offset);
-    }
 
     // Top-left byte of a cell and the distance between its rows.
     const uint8_t* Cell(size_t column) const {
@@ -287,16 +274,6 @@ private:
             hash = Mix(hash + tileBytes_);
     }
 
-    // The picture rows of a row of cells lie back to back, so the next row of
-    // cells is one block of bytes, shared out among the columns in whole
-    // cache lines.
-    void NoteFollowingRow(const TIndexedImage& map, int32_t tileRow) {
-        const bool exists = int64_t(tileRow + 1) * size_ <= map.Height() && across_ > 0;
-        following_ = exists ? map.PixelRow(tileRow * size_) : nullptr;
-        followingBytes_ = exists ? size_t(size_) * size_t(map.Width()) : 0;
-        followingShare_ = exists ? (followingBytes_ / across_ + 63) / 64 * 64 : 0;
-    }
-
     void LoadCopies(const TIndexedImage& map, int32_t tileRow) {
         const size_t edge = size_t(size_);
         for (size_t y = 0; y < edge; ++y) {
@@ -322,9 +299,6 @@ private:
     std::vector<uint64_t> copies_;  // only for sizes other than 8 and 16
     const uint8_t* top_ = nullptr;
     size_t stride_ = 0;
-    const uint8_t* following_ = nullptr;
-    size_t followingBytes_ = 0;
-    size_t followingShare_ = 0;
 #if defined(QUARVEL_WIDE_VECTORS)
     bool wide_ = false;  // the machine runs the 256-bit kernels
 #endif
