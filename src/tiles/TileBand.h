@@ -18,6 +18,7 @@
 #define QUARVEL_WIDE_VECTORS 1
 #include <immintrin.h>
 #define QUARVEL_WIDE_TARGET __attribute__((target("avx2")))
+#define QUARVEL_AES_TARGET __attribute__((target("avx2,aes,vaes")))
 #endif
 
 namespace quarvel {
@@ -201,9 +202,12 @@ private:
 #endif
 
 #if defined(QUARVEL_WIDE_VECTORS)
+    // 16-pixel cells are hashed with 256-bit AES rounds, so they take the
+    // wide kernels only where those exist too.
     static bool WideVectorsAvailable() {
-        static const bool available = __builtin_cpu_supports("avx2");
-        return available;
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        static const bool vectorAes = __builtin_cpu_supports("vaes") && __builtin_cpu_supports("aes");
+        return avx2 && (FixedSize != 16 || vectorAes);
     }
 
     QUARVEL_WIDE_TARGET static __m256i WideTerms(__m256i words, __m256i keys) {
@@ -215,35 +219,48 @@ private:
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
     }
 
-    // The same sums as SumDirect, four words in one register: the two words
-    // of a row of two neighbouring 16-pixel cells, or one row of four
-    // neighbouring 8-pixel cells.
+    // For 8-pixel cells, the same sums as SumDirect with four words in one
+    // register: one row of four neighbouring cells.
     QUARVEL_WIDE_TARGET void SumDirectWide() {
         size_t column = 0;
-        if constexpr (FixedSize == 16) {
-            for (; column + 1 < across_; column += 2) {
-                __m256i sum = _mm256_setzero_si256();
-                for (size_t y = 0; y < 16; ++y) {
-                    const int64_t left = int64_t(Key(2 * y)), right = int64_t(Key(2 * y + 1));
-                    sum = _mm256_add_epi64(sum, WideTerms(Load32(top_ + y * stride_ + 16 * column),
-                                                          _mm256_set_epi64x(right, left, right, left)));
-                }
-                uint64_t lanes[4];
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), sum);
-                hashes_[column] = lanes[0] + lanes[1];
-                hashes_[column + 1] = lanes[2] + lanes[3];
-            }
-        } else {
-            for (; column + 3 < across_; column += 4) {
-                __m256i sum = _mm256_setzero_si256();
-                for (size_t y = 0; y < 8; ++y)
-                    sum = _mm256_add_epi64(sum, WideTerms(Load32(top_ + y * stride_ + 8 * column),
-                                                          _mm256_set1_epi64x(int64_t(Key(y)))));
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(hashes_.data() + column), sum);
-            }
+        for (; column + 3 < across_; column += 4) {
+            __m256i sum = _mm256_setzero_si256();
+            for (size_t y = 0; y < 8; ++y)
+                sum = _mm256_add_epi64(sum, WideTerms(Load32(top_ + y * stride_ + 8 * column),
+                                                      _mm256_set1_epi64x(int64_t(Key(y)))));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(hashes_.data() + column), sum);
         }
         for (; column < across_; ++column)
             hashes_[column] = DirectSum(column);
+    }
+
+    // For 16-pixel cells, whose rows are one 128-bit block each, a chain of
+    // AES rounds: each row is added to the state after a round, and two more
+    // rounds spread the last row over the whole state. A round takes one
+    // instruction for a whole row, where the sums of products take five, and
+    // one 256-bit instruction serves two neighbouring cells.
+    QUARVEL_AES_TARGET void ChainRoundsWide() {
+        const __m256i start = _mm256_set1_epi64x(int64_t(Key(0)));
+        const __m256i finish1 = _mm256_set1_epi64x(int64_t(Key(1)));
+        const __m256i finish2 = _mm256_set1_epi64x(int64_t(Key(2)));
+        size_t column = 0;
+        for (; column + 1 < across_; column += 2) {
+            __m256i state = start;
+            for (size_t y = 0; y < 16; ++y)
+                state = _mm256_aesenc_epi128(state, Load32(top_ + y * stride_ + 16 * column));
+            state = _mm256_aesenc_epi128(_mm256_aesenc_epi128(state, finish1), finish2);
+            hashes_[column] = uint64_t(_mm256_extract_epi64(state, 0));
+            hashes_[column + 1] = uint64_t(_mm256_extract_epi64(state, 2));
+        }
+        if (column < across_) {
+            // The same chain on the 128-bit half alone, for an odd last cell.
+            __m128i state = _mm256_castsi256_si128(start);
+            for (size_t y = 0; y < 16; ++y)
+                state = _mm_aesenc_si128(state, Load16(top_ + y * stride_ + 16 * column));
+            state = _mm_aesenc_si128(_mm_aesenc_si128(state, _mm256_castsi256_si128(finish1)),
+                                     _mm256_castsi256_si128(finish2));
+            hashes_[column] = uint64_t(_mm_cvtsi128_si64(state));
+        }
     }
 
     // Equals for a 16-pixel cell, two of its rows against 32 bytes of the slot
@@ -263,7 +280,9 @@ private:
         top_ = map.PixelRow(tileRow * FixedSize);
         stride_ = size_t(map.Width());
 #if defined(QUARVEL_WIDE_VECTORS)
-        if (wide_)
+        if (wide_ && FixedSize == 16)
+            ChainRoundsWide();
+        else if (wide_)
             SumDirectWide();
         else
             SumDirect();
