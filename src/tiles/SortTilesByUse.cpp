@@ -75,19 +75,19 @@ void ReorderStore(std::vector<uint8_t>& store, size_t tileBytes, const std::vect
         return;
     const auto slot = [&](size_t tile) { return store.data() + tile * tileBytes; };
     std::vector<uint8_t> setAside(tileBytes);
-    std::vector<bool> placed(order.size(), false);
+    std::vector<uint8_t> placed(order.size(), 0);  // bytes: cheaper to test than bits
     for (size_t start = 0; start < order.size(); ++start) {
-        if (placed[start] || size_t(order[start]) == start)
+        if (placed[start] != 0 || size_t(order[start]) == start)
             continue;
         std::memcpy(setAside.data(), slot(start), tileBytes);
         size_t hole = start;
         while (size_t(order[hole]) != start) {
             std::memcpy(slot(hole), slot(size_t(order[hole])), tileBytes);
-            placed[hole] = true;
+            placed[hole] = 1;
             hole = size_t(order[hole]);
         }
         std::memcpy(slot(hole), setAside.data(), tileBytes);
-        placed[hole] = true;
+        placed[hole] = 1;
     }
 }
 

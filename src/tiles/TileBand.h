@@ -280,9 +280,12 @@ private:
         top_ = map.PixelRow(tileRow * FixedSize);
         stride_ = size_t(map.Width());
 #if defined(QUARVEL_WIDE_VECTORS)
-        if (wide_ && FixedSize == 16)
+        // The rounds leave the state mixed already; the sums still need it.
+        if (wide_ && FixedSize == 16) {
             ChainRoundsWide();
-        else if (wide_)
+            return;
+        }
+        if (wide_)
             SumDirectWide();
         else
             SumDirect();
