@@ -33,17 +33,24 @@ namespace quarvel {
 // and hashed with vector instructions where the machine has them. For any
 // other size (FixedSize 0) each cell is first copied into a padded buffer and
 // hashed there.
+// Which kernels a band hashes and compares with: the fastest the processor
+// runs, or the portable ones every x86-64 or other processor runs (kept
+// selectable so that tests cover them on any machine).
+enum class BandKernels { Fastest, Portable };
+
 template <int32_t FixedSize>
 class TileBand {
 public:
-    TileBand(int32_t tileSize, int32_t cellsAcross)
+    TileBand(int32_t tileSize, int32_t cellsAcross, BandKernels kernels = BandKernels::Fastest)
         : size_(FixedSize != 0 ? FixedSize : tileSize),
           tileBytes_(size_t(size_) * size_t(size_)),
           paddedWords_((tileBytes_ + 15) / 16 * 2),
           across_(size_t(cellsAcross)),
           hashes_(across_, 0) {
 #if defined(QUARVEL_WIDE_VECTORS)
-        wide_ = FixedSize != 0 && WideVectorsAvailable();
+        wide_ = FixedSize != 0 && kernels == BandKernels::Fastest && WideVectorsAvailable();
+#else
+        (void)kernels;
 #endif
         if (FixedSize == 0)
             copies_.assign(paddedWords_ * across_, 0);
