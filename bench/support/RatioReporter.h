@@ -12,6 +12,8 @@ namespace quarvel::bench {
 // that ran, so that ratios between two of them can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter();
+
     void ReportRuns(const std::vector<Run>& runs) override;
 
     // Prints `ratio WORKLOAD NAME VALUE` for the time of `numerator` over
