@@ -16,6 +16,7 @@
 // the build itself targets the plain x86-64 instruction set.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QUARVEL_WIDE_VECTORS 1
+#include <cpuid.h>
 #include <immintrin.h>
 #define QUARVEL_WIDE_TARGET __attribute__((target("avx2")))
 #define QUARVEL_AES_TARGET __attribute__((target("avx2,aes,vaes")))
@@ -213,8 +214,20 @@ private:
     // wide kernels only where those exist too.
     static bool WideVectorsAvailable() {
         static const bool avx2 = __builtin_cpu_supports("avx2");
-        static const bool vectorAes = __builtin_cpu_supports("vaes") && __builtin_cpu_supports("aes");
+        static const bool vectorAes = ProcessorHasVectorAes();
         return avx2 && (FixedSize != 16 || vectorAes);
+    }
+
+    // Asked of the processor directly: not every compiler's feature test
+    // knows the vector AES flag.
+    static bool ProcessorHasVectorAes() {
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & bit_AES) == 0)
+            return false;
+        if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0)
+            return false;
+        constexpr unsigned VaesFlag = 1u << 9;
+        return (ecx & VaesFlag) != 0;
     }
 
     QUARVEL_WIDE_TARGET static __m256i WideTerms(__m256i words, __m256i keys) {
