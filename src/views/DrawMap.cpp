@@ -64,9 +64,7 @@ void DrawCells(const TEditingState& state, TIndexedImage& map, const TDrawableCe
     const size_t tileBytes = size_t(size) * size_t(size);
     const size_t stride = size_t(map.Width());
     const bool plain = marks.A < 0 && marks.B < 0 && !marks.Solo;
-    const TDitherWords ditherA = MakeDither(CursorIndexA, CursorIndexA);
-    const TDitherWords ditherB = MakeDither(CursorIndexB, CursorIndexB);
-    const TDitherWords ditherBoth = MakeDither(CursorIndexA, CursorIndexB);
+    const TCursorDithers cursor = MakeCursorDithers(CursorIndexA, CursorIndexB);
     const TCheckerWords checker = MakeChecker(HideIndexLight, HideIndexDark);
 
     // Locals, not references: the picture's bytes may alias anything, and
@@ -111,7 +109,7 @@ void DrawCells(const TEditingState& state, TIndexedImage& map, const TDrawableCe
                 } else if (solo) {
                     CopyRow(source, words, cell);
                 } else {
-                    const TDitherWords& dither = isA && isB ? ditherBoth : isA ? ditherA : ditherB;
+                    const TDitherWords& dither = cursor.For(isA, isB);
                     BlendRow(source, words, cell, dither.Keep[parity], dither.Cursor[parity]);
                 }
             }
@@ -128,9 +126,7 @@ void DrawCursorCells(const TEditingState& state, TIndexedImage& map, const TDraw
     const int32_t words = size / 8;
     const size_t tileBytes = size_t(size) * size_t(size);
     const size_t stride = size_t(map.Width());
-    const TDitherWords ditherA = MakeDither(CursorIndexA, CursorIndexA);
-    const TDitherWords ditherB = MakeDither(CursorIndexB, CursorIndexB);
-    const TDitherWords ditherBoth = MakeDither(CursorIndexA, CursorIndexB);
+    const TCursorDithers cursor = MakeCursorDithers(CursorIndexA, CursorIndexB);
     const int32_t markA = marks.A;
     const int32_t markB = marks.B;
     const int64_t slots = cells.Slots;
@@ -145,9 +141,8 @@ void DrawCursorCells(const TEditingState& state, TIndexedImage& map, const TDraw
             const bool isB = tile == markB;
             if ((!isA && !isB) || tile >= slots)
                 continue;
-            const TDitherWords& dither = isA && isB ? ditherBoth : isA ? ditherA : ditherB;
             DitherSquare(state.Tiles.data() + size_t(tile) * tileBytes, words, cellRowTop + size_t(column) * size,
-                         stride, dither);
+                         stride, cursor.For(isA, isB));
         }
     }
 }

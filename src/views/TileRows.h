@@ -47,6 +47,20 @@ inline TDitherWords MakeDither(uint8_t first, uint8_t second) {
     return dither;
 }
 
+// The three cursor dithers: a tile marked as A only, as B only, or as both
+// (A's and B's colour in alternate column pairs).
+struct TCursorDithers {
+    TDitherWords OnlyA;
+    TDitherWords OnlyB;
+    TDitherWords Both;
+
+    const TDitherWords& For(bool isA, bool isB) const { return isA && isB ? Both : isA ? OnlyA : OnlyB; }
+};
+
+inline TCursorDithers MakeCursorDithers(uint8_t indexA, uint8_t indexB) {
+    return TCursorDithers{MakeDither(indexA, indexA), MakeDither(indexB, indexB), MakeDither(indexA, indexB)};
+}
+
 // The hiding checker by row within its 8-row period.
 struct TCheckerWords {
     uint64_t Row[8];

@@ -1,26 +1,13 @@
 #include "views/TilesetSheet.h"
 
 #include "views/CursorPalette.h"
-#include "views/DrawMap.h"
 #include "views/TileRows.h"
 
 #include <algorithm>
 
 namespace quarvel {
 
-namespace {
-
 using namespace tilerows;
-
-// The cursor pair of a tile that is selected on side A, side B or both.
-void DrawSelectedTile(const uint8_t* slot, int32_t tileSize, TIndexedImage& sheet, int32_t left, int32_t top,
-                      bool isA, bool isB) {
-    const uint8_t first = isA ? CursorIndexA : CursorIndexB;
-    const uint8_t second = isB ? CursorIndexB : CursorIndexA;
-    DrawDitheredTile(slot, tileSize, sheet, left, top, first, second);
-}
-
-}  // namespace
 
 TSheetLayout LayoutTileset(const TSheetGeometry& geometry, int32_t tileSize, int32_t zoom, int32_t tileCount) {
     TSheetLayout layout;
@@ -57,16 +44,18 @@ void DrawTileset(const TEditingState& state, const TSheetLayout& layout, const T
     const int64_t drawable = std::min<int64_t>({int64_t(state.TileCount), int64_t(columns) * rows, slots});
     const size_t stride = size_t(sheet.Width());
     const size_t tileBytes = size_t(size) * size_t(size);
+    const TCursorDithers cursor = MakeCursorDithers(CursorIndexA, CursorIndexB);
     for (int64_t tile = 0; tile < drawable; ++tile) {
         const int32_t left = int32_t(tile % columns) * size;
         const int32_t top = int32_t(tile / columns) * size;
         const uint8_t* slot = state.Tiles.data() + size_t(tile) * tileBytes;
         const bool isA = tile == state.TileA;
         const bool isB = tile == state.TileB;
+        uint8_t* corner = sheet.Pixels() + size_t(top) * stride + size_t(left);
         if (isA || isB)
-            DrawSelectedTile(slot, size, sheet, left, top, isA, isB);
+            DitherSquare(slot, size / 8, corner, stride, cursor.For(isA, isB));
         else
-            CopySquare(slot, size / 8, sheet.Pixels() + size_t(top) * stride + size_t(left), stride);
+            CopySquare(slot, size / 8, corner, stride);
     }
 }
 
