@@ -1,10 +1,10 @@
-#include "cli/AtomicTextFile.h"
 #include "cli/CliCommands.h"
 #include "cli/JsonWriter.h"
 #include "cli/TileGridCsv.h"
 #include "cli/TileSheetExport.h"
 #include "cli/TilesOptions.h"
 
+#include "imaging/AtomicFile.h"
 #include "imaging/BmpReader.h"
 #include "imaging/BmpWriter.h"
 #include "tiles/SliceMap.h"
@@ -48,7 +48,7 @@ int RunTiles(const std::vector<std::string>& args, std::ostream& out) {
     if (!options.SheetPath.empty())
         WriteBmpFile(MakeTileSheet(state, map, options.Columns), options.SheetPath);
     if (!options.GridPath.empty())
-        WriteTextFileAtomically(options.GridPath, TileGridCsv(state));
+        WriteFileAtomically(options.GridPath, TileGridCsv(state));
     out << TilesJson(state) << '\n';
     return 0;
 }

@@ -27,10 +27,6 @@ void FailRead(const std::string& name, const std::string& reason) {
     throw BmpError(BmpErrorCause::ReadError, "Read error in " + Quoted(name) + ": " + reason + ".");
 }
 
-void FailCannotCreate(const std::string& name, const std::string& reason) {
-    throw BmpError(BmpErrorCause::CannotCreate, "Cannot create " + Quoted(name) + ": " + reason + ".");
-}
-
 void FailWrite(const std::string& name, const std::string& reason) {
     throw BmpError(BmpErrorCause::WriteError, "Write error on " + Quoted(name) + ": " + reason + ".");
 }

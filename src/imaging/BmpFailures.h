@@ -12,7 +12,6 @@ namespace quarvel::bmp {
 [[noreturn]] void FailCannotOpen(const std::string& name, const std::string& reason);
 [[noreturn]] void FailNotValid(const std::string& name, const std::string& reason);
 [[noreturn]] void FailRead(const std::string& name, const std::string& reason);
-[[noreturn]] void FailCannotCreate(const std::string& name, const std::string& reason);
 [[noreturn]] void FailWrite(const std::string& name, const std::string& reason);
 
 // The system's text for an errno value, e.g. "No such file or directory".

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/QuarvelError.h"
+#include "imaging/FileError.h"
 #include "imaging/TIndexedImage.h"
 
 #include <cstddef>
@@ -9,17 +9,10 @@
 
 namespace quarvel {
 
-enum class BmpErrorCause { UnknownExtension, CannotOpen, NotValidBitmap, ReadError, CannotCreate, WriteError };
-
-// A failed read or write of a BMP file. The message names the file and the cause.
-class BmpError : public QuarvelError {
-public:
-    BmpError(BmpErrorCause cause, const std::string& message) : QuarvelError(message), cause_(cause) {}
-    BmpErrorCause Cause() const { return cause_; }
-
-private:
-    BmpErrorCause cause_;
-};
+// BMP failures are file errors like any other; the names stay for the callers
+// that only ever deal with bitmaps.
+using BmpErrorCause = FileErrorCause;
+using BmpError = FileError;
 
 // Reads any common Windows bitmap as an 8-bit indexed picture. The extension
 // decides first: "bmp" is decoded, "ico"/"emf"/"wmf" give an empty picture once

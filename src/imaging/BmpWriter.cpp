@@ -1,18 +1,13 @@
 #include "imaging/BmpWriter.h"
 
+#include "imaging/AtomicFile.h"
 #include "imaging/BmpFailures.h"
 #include "imaging/BmpFormat.h"
 #include "imaging/QuarvelError.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quarvel {
 namespace {
@@ -94,94 +89,6 @@ void PutPixelRows(uint8_t* out, const TIndexedImage& image, bool topRowFirst) {
     }
 }
 
-// A temporary file beside the target that replaces the target only on Commit;
-// if anything goes wrong before, the temporary file is removed and the target
-// keeps what it held.
-class TReplacingFile {
-public:
-    explicit TReplacingFile(const std::string& path) : path_(path), target_(ResolvedTarget(path)) { Create(); }
-
-    ~TReplacingFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!committed_)
-            ::unlink(temporary_.c_str());
-    }
-
-    TReplacingFile(const TReplacingFile&) = delete;
-    TReplacingFile& operator=(const TReplacingFile&) = delete;
-
-    void Write(const std::vector<uint8_t>& bytes) {
-        const uint8_t* next = bytes.data();
-        size_t remaining = bytes.size();
-        while (remaining > 0) {
-            const ssize_t written = ::write(fd_, next, remaining);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                bmp::FailWrite(path_, written < 0 ? bmp::SystemReason(errno) : "nothing could be written");
-            next += written;
-            remaining -= size_t(written);
-        }
-    }
-
-    void Commit() {
-        if (::fsync(fd_) != 0)
-            bmp::FailWrite(path_, bmp::SystemReason(errno));
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0)
-            bmp::FailWrite(path_, bmp::SystemReason(errno));
-        if (::rename(temporary_.c_str(), target_.c_str()) != 0)
-            bmp::FailCannotCreate(path_, bmp::SystemReason(errno));
-        committed_ = true;
-    }
-
-private:
-    // Writing through a symbolic link replaces the file it points to, not the link.
-    static std::string ResolvedTarget(const std::string& path) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-            if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-                std::string target(resolved);
-                ::free(resolved);
-                return target;
-            }
-        }
-        return path;
-    }
-
-    void Create() {
-        const size_t slash = target_.rfind('/');
-        const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-        const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-        static unsigned counter = 0;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            temporary_ = folder + "." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-            fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ >= 0 || errno != EEXIST)
-                break;
-        }
-        if (fd_ < 0) {
-            committed_ = true;  // nothing of ours to remove
-            bmp::FailCannotCreate(path_, bmp::SystemReason(errno));
-        }
-        KeepPermissionsOfExistingTarget();
-    }
-
-    void KeepPermissionsOfExistingTarget() {
-        struct stat existing {};
-        if (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-            (void)::fchmod(fd_, existing.st_mode & 07777);
-    }
-
-    std::string path_;
-    std::string target_;
-    std::string temporary_;
-    int fd_ = -1;
-    bool committed_ = false;
-};
-
 }  // namespace
 
 std::vector<uint8_t> EncodeBmp(const TIndexedImage& image) {
@@ -212,9 +119,7 @@ void WriteBmpFile(const TIndexedImage& image, const std::string& path) {
     } catch (const std::bad_alloc&) {
         bmp::FailWrite(path, "not enough memory to build the file");
     }
-    TReplacingFile file(path);
-    file.Write(bytes);
-    file.Commit();
+    WriteFileAtomically(path, bytes);
 }
 
 }  // namespace quarvel

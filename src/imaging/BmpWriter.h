@@ -13,9 +13,9 @@ namespace quarvel {
 // core-header form (794 + S). An empty picture gives no bytes at all.
 std::vector<uint8_t> EncodeBmp(const TIndexedImage& image);
 
-// Writes EncodeBmp(image) to `path` through a temporary file beside it that is
-// renamed over the target only once everything is written, so a failure never
-// destroys an existing file. Throws BmpError (CannotCreate or WriteError).
+// Writes EncodeBmp(image) to `path` through WriteFileAtomically, so a failure
+// never leaves a half-written picture where a whole one could be kept.
+// Throws BmpError (CannotCreate or WriteError).
 void WriteBmpFile(const TIndexedImage& image, const std::string& path);
 
 }  // namespace quarvel

@@ -1,0 +1,311 @@
+#include "imaging/AtomicFile.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quarvel {
+namespace {
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+// The system's text for an errno value, starting in lower case so that it reads
+// as the end of our sentence: "permission denied".
+std::string Reason(int errorNumber) {
+    std::string reason = std::strerror(errorNumber);
+    if (!reason.empty())
+        reason[0] = char(std::tolower(static_cast<unsigned char>(reason[0])));
+    return reason;
+}
+
+[[noreturn]] void FailCannotCreate(const std::string& path, const std::string& reason) {
+    throw FileError(FileErrorCause::CannotCreate, Quoted(path) + " cannot be created: " + reason + ".");
+}
+
+[[noreturn]] void FailWrite(const std::string& path, const std::string& reason) {
+    throw FileError(FileErrorCause::WriteError, "Write error on " + Quoted(path) + ": " + reason + ".");
+}
+
+class TDescriptor {
+public:
+    TDescriptor() = default;
+    explicit TDescriptor(int fd) : fd_(fd) {}
+    ~TDescriptor() { Reset(); }
+    TDescriptor(TDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    TDescriptor& operator=(TDescriptor&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            fd_ = other.fd_;
+            other.fd_ = -1;
+        }
+        return *this;
+    }
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    void Reset() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+    // Closes and reports whether the system accepted every byte.
+    int Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file that writing to `path` means: symbolic links are followed to the
+// end, also to a target that does not exist yet, so the link itself stays.
+std::string FollowLinks(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        char buffer[PATH_MAX];
+        const ssize_t length = ::readlink(current.c_str(), buffer, sizeof buffer);
+        if (length < 0)
+            FailCannotCreate(path, Reason(errno));
+        if (size_t(length) == sizeof buffer)
+            FailCannotCreate(path, Reason(ENAMETOOLONG));
+        const std::string link(buffer, size_t(length));
+        current = link.front() == '/' ? link : FolderOf(current) + "/" + link;
+    }
+    FailCannotCreate(path, Reason(ELOOP));
+}
+
+// The existing target opened for writing, or an invalid descriptor when there
+// is none. Opening it is how we learn whether this user may write it.
+TDescriptor OpenExistingTarget(const std::string& target, const std::string& path, struct stat& info) {
+    if (::stat(target.c_str(), &info) != 0) {
+        if (errno == ENOENT)
+            return TDescriptor();
+        FailCannotCreate(path, Reason(errno));
+    }
+    if (S_ISDIR(info.st_mode))
+        FailCannotCreate(path, "it is a folder");
+    if (!S_ISREG(info.st_mode))
+        FailCannotCreate(path, "it is not a regular file");
+    TDescriptor fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.Valid())
+        FailCannotCreate(path, Reason(errno));
+    if (::fstat(fd.Get(), &info) != 0)
+        FailCannotCreate(path, Reason(errno));
+    if (!S_ISREG(info.st_mode))
+        FailCannotCreate(path, "it is not a regular file");
+    return fd;
+}
+
+// 0 when every byte went out, else the errno of the failure.
+int WriteAllAt(int fd, const uint8_t* data, size_t size, off_t offset) {
+    while (size > 0) {
+        const ssize_t written = ::pwrite(fd, data, size, offset);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return errno;
+        if (written == 0)
+            return EIO;
+        data += written;
+        size -= size_t(written);
+        offset += written;
+    }
+    return 0;
+}
+
+// The folder entry becomes durable only once the folder itself is flushed.
+// File systems that cannot flush a folder are not an error.
+void FlushFolder(const std::string& folder) {
+    TDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Valid())
+        (void)::fsync(fd.Get());
+}
+
+void WriteInPlace(TDescriptor& fd, const std::string& path, const uint8_t* data, size_t size) {
+    if (size > 0 && ::fallocate(fd.Get(), 0, 0, off_t(size)) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+        FailWrite(path, Reason(errno) + "; the file was left as it was");
+    if (int error = WriteAllAt(fd.Get(), data, size, 0))
+        FailWrite(path, Reason(error) + "; the file may now be incomplete");
+    if (::ftruncate(fd.Get(), off_t(size)) != 0 || ::fsync(fd.Get()) != 0)
+        FailWrite(path, Reason(errno));
+    if (int error = fd.Close())
+        FailWrite(path, Reason(error));
+}
+
+// A file in the target's folder that takes the target's name only on Commit;
+// until then it is removed again when it goes out of scope. Unnamed
+// (O_TMPFILE) where the file system allows, so that even a killed process
+// leaves nothing behind.
+class TTemporaryFile {
+public:
+    // Invalid when the folder refuses new files; Error() says why.
+    TTemporaryFile(const std::string& target, bool unnamed) : target_(target), folder_(FolderOf(target)) {
+#ifdef O_TMPFILE
+        if (unnamed) {
+            fd_ = TDescriptor(::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+            if (fd_.Valid())
+                return;
+            error_ = errno;
+            if (error_ == EACCES || error_ == EPERM || error_ == EROFS || error_ == ENOENT || error_ == ENOTDIR)
+                return;  // a named file would be refused just the same
+        }
+#else
+        (void)unnamed;
+#endif
+        CreateNamed();
+    }
+
+    ~TTemporaryFile() {
+        fd_.Reset();
+        if (!name_.empty())
+            ::unlink(name_.c_str());
+    }
+
+    TTemporaryFile(const TTemporaryFile&) = delete;
+    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+
+    bool Valid() const { return fd_.Valid(); }
+    int Error() const { return error_; }
+    int Fd() const { return fd_.Get(); }
+    bool Unnamed() const { return name_.empty(); }
+
+    // Gives the file the name of the target, replacing it; 0 or an errno.
+    int Commit() {
+        if (Unnamed()) {
+            // An unnamed file can only be linked to a free name: it gets a
+            // named one for the moment of the rename.
+            const std::string procPath = "/proc/self/fd/" + std::to_string(fd_.Get());
+            for (int attempt = 0; attempt < 100 && name_.empty(); ++attempt) {
+                const std::string candidate = NextName();
+                if (::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                    name_ = candidate;
+                else if (errno != EEXIST)
+                    return errno;
+            }
+            if (name_.empty())
+                return EEXIST;
+        }
+        if (int error = fd_.Close())
+            return error;
+        if (::rename(name_.c_str(), target_.c_str()) != 0)
+            return errno;
+        name_.clear();
+        return 0;
+    }
+
+private:
+    std::string NextName() {
+        static unsigned counter = 0;
+        return folder_ + "/." + NameOf(target_) + ".tmp-" + std::to_string(::getpid()) + "-" +
+               std::to_string(++counter);
+    }
+
+    void CreateNamed() {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string candidate = NextName();
+            fd_ = TDescriptor(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            if (fd_.Valid()) {
+                name_ = candidate;
+                return;
+            }
+            error_ = errno;
+            if (error_ != EEXIST)
+                return;
+        }
+    }
+
+    std::string target_;
+    std::string folder_;
+    std::string name_;  // empty while the file is unnamed or once it has been renamed
+    TDescriptor fd_;
+    int error_ = 0;
+};
+
+// Gives the temporary file the replaced file's owner, group and permission
+// bits; false when this process may not give them.
+bool TakeIdentity(const TTemporaryFile& temporary, const struct stat& existing) {
+    struct stat created {};
+    if (::fstat(temporary.Fd(), &created) != 0)
+        return false;
+    if ((created.st_uid != existing.st_uid || created.st_gid != existing.st_gid) &&
+        ::fchown(temporary.Fd(), existing.st_uid, existing.st_gid) != 0)
+        return false;
+    // After the owner: changing owners clears the set-user-ID bits.
+    return ::fchmod(temporary.Fd(), existing.st_mode & 07777) == 0;
+}
+
+enum class TReplaceOutcome { Done, FolderRefused, IdentityWouldChange, UnnamedUnavailable };
+
+TReplaceOutcome ReplaceThroughTemporary(const std::string& target, const std::string& path, const uint8_t* data,
+                                        size_t size, const struct stat* existing, bool unnamed) {
+    TTemporaryFile temporary(target, unnamed);
+    if (!temporary.Valid()) {
+        const int error = temporary.Error();
+        if (existing && (error == EACCES || error == EPERM || error == EROFS))
+            return TReplaceOutcome::FolderRefused;
+        FailCannotCreate(path, Reason(error));
+    }
+    if (existing && !TakeIdentity(temporary, *existing))
+        return TReplaceOutcome::IdentityWouldChange;
+    if (int error = WriteAllAt(temporary.Fd(), data, size, 0))
+        FailWrite(path, Reason(error));
+    if (::fsync(temporary.Fd()) != 0)
+        FailWrite(path, Reason(errno));
+    if (int error = temporary.Commit()) {
+        // Without /proc an unnamed file cannot be linked in: try again named.
+        if (temporary.Unnamed())
+            return TReplaceOutcome::UnnamedUnavailable;
+        FailCannotCreate(path, Reason(error));
+    }
+    FlushFolder(FolderOf(target));
+    return TReplaceOutcome::Done;
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& path, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    const std::string target = FollowLinks(path);
+    struct stat info {};
+    TDescriptor existing = OpenExistingTarget(target, path, info);
+    const struct stat* existingInfo = existing.Valid() ? &info : nullptr;
+
+    TReplaceOutcome outcome = TReplaceOutcome::IdentityWouldChange;
+    if (!existing.Valid() || info.st_nlink == 1) {
+        outcome = ReplaceThroughTemporary(target, path, bytes, size, existingInfo, true);
+        if (outcome == TReplaceOutcome::UnnamedUnavailable)
+            outcome = ReplaceThroughTemporary(target, path, bytes, size, existingInfo, false);
+    }
+    if (outcome == TReplaceOutcome::Done)
+        return;
+    if (!existing.Valid())
+        FailCannotCreate(path, Reason(EACCES));
+    WriteInPlace(existing, path, bytes, size);
+}
+
+}  // namespace quarvel
