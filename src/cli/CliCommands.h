@@ -1,19 +1,24 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
-#include <string>
-#include <vector>
+
+namespace CLI {
+class App;
+}  // namespace CLI
 
 namespace quarvel::cli {
 
-// Each command takes the arguments that follow its name, prints its result on
-// `out` and returns the exit status. Wrong usage throws UsageError; a file
-// that cannot be read or written throws QuarvelError.
-int RunInfo(const std::vector<std::string>& args, std::ostream& out);
-int RunConvert(const std::vector<std::string>& args, std::ostream& out);
-int RunTiles(const std::vector<std::string>& args, std::ostream& out);
+// Runs a command once its arguments have been parsed: prints the result on
+// `out`, progress (if any) on `err`, and returns the exit status. Wrong
+// usage found only now throws UsageError; a file that cannot be read or
+// written throws QuarvelError.
+using CommandRun = std::function<int(std::ostream& out, std::ostream& err)>;
 
-// Refuses anything that looks like an option where only file names belong.
-void RequireFileArguments(const std::vector<std::string>& args, size_t count, const char* command);
+// Each adds its subcommand, with its options and its own --help, to the
+// tool and returns what runs it.
+CommandRun AddInfoCommand(CLI::App& tool);
+CommandRun AddConvertCommand(CLI::App& tool);
+CommandRun AddTilesCommand(CLI::App& tool);
 
 }  // namespace quarvel::cli

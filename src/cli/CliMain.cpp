@@ -3,7 +3,11 @@
 #include "cli/CliCommands.h"
 #include "cli/CliUsage.h"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <exception>
+#include <map>
 #include <ostream>
 
 namespace quarvel::cli {
@@ -12,29 +16,44 @@ namespace {
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
-int Dispatch(const std::vector<std::string>& args, std::ostream& out) {
+int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty())
         throw UsageError("no command given");
-    const std::string& command = args.front();
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (command == "--help" || command == "-h") {
+    if (args.front() == "--help" || args.front() == "-h") {
         out << UsageText();
         return 0;
     }
-    if (command == "info")
-        return RunInfo(rest, out);
-    if (command == "convert")
-        return RunConvert(rest, out);
-    if (command == "tiles")
-        return RunTiles(rest, out);
-    throw UsageError("unknown command " + command);
+
+    CLI::App tool("Looks at and rewrites tile maps.", "quarvel-cli");
+    tool.set_help_flag("-h,--help", "print this command's options and exit");
+    tool.require_subcommand(1, 1);
+    std::map<std::string, CommandRun> commands{
+        {"info", AddInfoCommand(tool)},
+        {"convert", AddConvertCommand(tool)},
+        {"tiles", AddTilesCommand(tool)},
+    };
+    // Named here rather than left to the parser, which would call an unknown
+    // command an unexpected argument.
+    if (commands.count(args.front()) == 0)
+        throw UsageError("unknown command " + args.front());
+
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        tool.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        out << tool.help();
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        throw UsageError(args.front() + ": " + error.what());
+    }
+    return commands.at(args.front())(out, err);
 }
 
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
-        return Dispatch(args, out);
+        return Dispatch(args, out, err);
     } catch (const UsageError& error) {
         err << "quarvel-cli: " << error.what() << "\n\n" << UsageText();
         return ExitUsage;

@@ -16,6 +16,8 @@ std::string UsageText() {
            "      --columns  tiles per row of the sheet (default 16)\n"
            "      --grid     write the tile number of every cell as CSV, one map row per line\n"
            "  quarvel-cli --help\n"
+           "  quarvel-cli COMMAND --help\n"
+           "      The options of one command.\n"
            "\n"
            "Exit status: 0 success, 1 a file could not be read or written, 2 wrong usage.\n";
 }

@@ -1,20 +1,34 @@
 #include "cli/CliCommands.h"
+#include "cli/CliOptions.h"
 
 #include "imaging/BmpReader.h"
 #include "imaging/BmpWriter.h"
 #include "views/CursorPalette.h"
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
 
 namespace quarvel::cli {
 
 // What the editor writes when a map is exported right after it was imported:
 // the import puts the start-up cursor colours and greys into the reserved
 // entries, and the export writes the picture as it then is.
-int RunConvert(const std::vector<std::string>& args, std::ostream&) {
-    RequireFileArguments(args, 2, "convert");
-    TIndexedImage map = ReadBmpFile(args[0]);
-    ApplyCursorColors(map, clLime, clYellow);
-    WriteBmpFile(map, args[1]);
-    return 0;
+CommandRun AddConvertCommand(CLI::App& tool) {
+    struct Paths {
+        std::string In;
+        std::string Out;
+    };
+    auto paths = std::make_shared<Paths>();
+    CLI::App* command = tool.add_subcommand("convert", "Write OUT as the editor's export would right after importing IN.");
+    AddFileArgument(*command, "IN", paths->In, "the map to read");
+    AddFileArgument(*command, "OUT", paths->Out, "the BMP file to write");
+    return [paths](std::ostream&, std::ostream&) {
+        TIndexedImage map = ReadBmpFile(paths->In);
+        ApplyCursorColors(map, clLime, clYellow);
+        WriteBmpFile(map, paths->Out);
+        return 0;
+    };
 }
 
 }  // namespace quarvel::cli

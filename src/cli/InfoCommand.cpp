@@ -1,10 +1,14 @@
 #include "cli/CliCommands.h"
-#include "cli/JsonWriter.h"
+#include "cli/CliJson.h"
+#include "cli/CliOptions.h"
 
 #include "imaging/BmpReader.h"
 #include "tiles/SliceMap.h"
 #include "tiles/TEditingState.h"
 
+#include <CLI/CLI.hpp>
+
+#include <memory>
 #include <ostream>
 
 namespace quarvel::cli {
@@ -13,40 +17,43 @@ namespace {
 // Cells and distinct tiles at one tile size. A map with more distinct tiles
 // than the grid can number is still described: its count is null and the
 // reason is given beside it.
-void WriteTileCounts(JsonWriter& json, const TIndexedImage& map, int32_t tileSize) {
-    const int64_t cells = int64_t(map.Width() / tileSize) * int64_t(map.Height() / tileSize);
-    json.Key(std::to_string(tileSize)).BeginObject().Key("cells").Int(cells);
+Json TileCounts(const TIndexedImage& map, int32_t tileSize) {
+    Json counts;
+    counts["cells"] = int64_t(map.Width() / tileSize) * int64_t(map.Height() / tileSize);
     TEditingState state;
     SetStartDefaults(state);
     state.TileSize = tileSize;
     try {
         SliceMap(state, map);
-        json.Key("distinct").Int(state.TileCount);
+        counts["distinct"] = state.TileCount;
     } catch (const TileLimitError& error) {
-        json.Key("distinct").Null().Key("error").String(error.what());
+        counts["distinct"] = nullptr;
+        counts["error"] = error.what();
     }
-    json.EndObject();
+    return counts;
 }
 
 }  // namespace
 
-int RunInfo(const std::vector<std::string>& args, std::ostream& out) {
-    RequireFileArguments(args, 1, "info");
-    const TIndexedImage map = ReadBmpFile(args[0]);
-    JsonWriter json;
-    json.BeginObject()
-        .Key("width").Int(map.Width())
-        .Key("height").Int(map.Height())
-        .Key("core_header").Bool(map.CoreHeader)
-        .Key("top_down").Bool(map.TopDown)
-        .Key("x_pels_per_meter").Int(map.XPelsPerMeter)
-        .Key("y_pels_per_meter").Int(map.YPelsPerMeter)
-        .Key("tiles").BeginObject();
-    WriteTileCounts(json, map, 8);
-    WriteTileCounts(json, map, 16);
-    json.EndObject().EndObject();
-    out << json.Text() << '\n';
-    return 0;
+CommandRun AddInfoCommand(CLI::App& tool) {
+    auto path = std::make_shared<std::string>();
+    CLI::App* command =
+        tool.add_subcommand("info", "One line of JSON: size, file traits, cells and distinct tiles at 8 and 16.");
+    AddFileArgument(*command, "FILE", *path, "the map to describe");
+    return [path](std::ostream& out, std::ostream&) {
+        const TIndexedImage map = ReadBmpFile(*path);
+        Json info;
+        info["width"] = map.Width();
+        info["height"] = map.Height();
+        info["core_header"] = map.CoreHeader;
+        info["top_down"] = map.TopDown;
+        info["x_pels_per_meter"] = map.XPelsPerMeter;
+        info["y_pels_per_meter"] = map.YPelsPerMeter;
+        info["tiles"]["8"] = TileCounts(map, 8);
+        info["tiles"]["16"] = TileCounts(map, 16);
+        out << JsonText(info) << '\n';
+        return 0;
+    };
 }
 
 }  // namespace quarvel::cli

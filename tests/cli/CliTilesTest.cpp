@@ -191,6 +191,18 @@ INSTANTIATE_TEST_SUITE_P(Outputs, CliTilesOutputFailure,
                              return std::string(info.param.Name);
                          });
 
+// Leading zeros are decimal, not an octal prefix.
+TEST(CliTiles, ColumnsWithALeadingZeroAreDecimal) {
+    TTempDir dir;
+    WriteBmpFixture(LetterMap({"ABCDEFGHIJKL"}, 8, 0, 0), dir.Path("map.bmp"));
+
+    const TCliResult result =
+        RunCli({"tiles", dir.Path("map.bmp"), "--size", "8", "--columns", "010", "--sheet", dir.Path("sheet.bmp")});
+
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(ReadBmpFile(dir.Path("sheet.bmp")).Width(), 10 * 8);
+}
+
 TEST(CliTiles, UnreadableMapExitsOne) {
     TTempDir dir;
 

@@ -15,6 +15,19 @@ TEST(CliUsage, HelpGoesToStdoutAndSucceeds) {
         EXPECT_NE(result.Out.find(line), std::string::npos) << line;
 }
 
+class CliCommandHelp : public testing::TestWithParam<const char*> {};
+
+TEST_P(CliCommandHelp, ListsTheCommandsOwnOptionsOnStdout) {
+    const TCliResult result = RunCli({GetParam(), "--help"});
+
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Err, "");
+    EXPECT_NE(result.Out.find(std::string("Usage: quarvel-cli ") + GetParam()), std::string::npos) << result.Out;
+    EXPECT_EQ(result.Out.find("usage: quarvel-cli COMMAND"), std::string::npos) << result.Out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CliCommandHelp, testing::Values("info", "convert", "tiles"));
+
 struct TMisuseCase {
     const char* Name;
     std::vector<std::string> Args;  // "MAP" stands for a readable map file

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
+
+namespace quarvel::cli {
+
+// The options several commands share, declared the same way everywhere so
+// their values are checked alike. Each returns the option so the caller can
+// say more about it (required, excludes ...).
+
+// A map or plan file, given by position; an empty name is refused.
+CLI::Option* AddFileArgument(CLI::App& command, const std::string& name, std::string& path,
+                             const std::string& description);
+
+// An output file named by an option; an empty name is refused.
+CLI::Option* AddFileOption(CLI::App& command, const std::string& name, std::string& path,
+                           const std::string& description);
+
+// "--size 8|16", default 16.
+CLI::Option* AddTileSizeOption(CLI::App& command, int32_t& tileSize);
+
+// A whole decimal number written with digits only, at least `least`. Signs,
+// spaces, units, hexadecimal or octal forms and values beyond nine digits
+// are refused with a message naming the option.
+CLI::Option* AddCountOption(CLI::App& command, const std::string& name, int64_t& value, int64_t least,
+                            const std::string& description);
+
+}  // namespace quarvel::cli
