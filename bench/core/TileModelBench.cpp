@@ -3,7 +3,7 @@
 
 #include "tiles/SliceMap.h"
 #include "tiles/SortTilesByUse.h"
-#include "tiles/TileReplacement.h"
+#include "editor/ReplaceTile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 #include "app/TZoomedImage.h"
 #include "imaging/BmpWriter.h"
 #include "tiles/SliceMap.h"
-#include "tiles/TileReplacement.h"
+#include "editor/ReplaceTile.h"
 #include "views/DrawTile.h"
 
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "tiles/TileReplacement.h"
+#include "editor/ReplaceTile.h"
 
 #include "tiles/SliceMap.h"
 #include "tiles/SortTilesByUse.h"
