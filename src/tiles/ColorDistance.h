@@ -1,0 +1,35 @@
+#pragma once
+
+#include "imaging/TIndexedImage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quarvel {
+
+// How far apart two palette entries look: the Euclidean distance of their
+// colours in OKLab, times 1000, rounded, for every ordered pair of indices
+// (0 for entries with the same RGB). OKLab is used because equal steps in it
+// are seen as roughly equal changes, which RGB steps are not.
+class ColorDistanceTable {
+public:
+    ColorDistanceTable() : entries_(256 * 256, 0) {}
+    explicit ColorDistanceTable(const TPalette& palette);
+
+    uint16_t operator()(uint8_t a, uint8_t b) const { return entries_[size_t(a) * 256 + b]; }
+    const uint16_t* Row(uint8_t a) const { return entries_.data() + size_t(a) * 256; }
+
+private:
+    std::vector<uint16_t> entries_;
+};
+
+// The OKLab coordinates (L, a, b) of an sRGB colour.
+struct OklabColor {
+    double L = 0;
+    double A = 0;
+    double B = 0;
+};
+OklabColor ToOklab(const TRgb& color);
+
+}  // namespace quarvel

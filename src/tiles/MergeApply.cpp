@@ -1,0 +1,110 @@
+#include "tiles/MergeApply.h"
+
+#include "tiles/SliceMap.h"
+#include "tiles/SortTilesByUse.h"
+
+#include <cstring>
+#include <string>
+
+namespace quarvel {
+namespace {
+
+std::string CellText(const CellPosition& cell) {
+    return "(" + std::to_string(cell.Column) + ", " + std::to_string(cell.Row) + ")";
+}
+
+std::string StepText(size_t index) { return "Step " + std::to_string(index + 1) + " of the plan"; }
+
+// Where each tile is first used in `state`.
+std::vector<CellPosition> FirstCells(const TEditingState& state) {
+    std::vector<CellPosition> first(size_t(state.TileCount), CellPosition{-1, -1});
+    for (size_t cell = 0; cell < state.TileMap.size(); ++cell) {
+        const uint16_t tile = state.TileMap[cell];
+        if (tile < first.size() && first[tile].Column < 0)
+            first[tile] = CellPosition{int32_t(cell % size_t(state.MapTilesX)), int32_t(cell / size_t(state.MapTilesX))};
+    }
+    return first;
+}
+
+void CheckTile(const std::vector<CellPosition>& first, size_t step, const char* role, int32_t tile,
+               const CellPosition& cell) {
+    if (tile < 0 || size_t(tile) >= first.size())
+        throw MergePlanError(StepText(step) + " names tile " + std::to_string(tile) + " as its " + role +
+                             ", but the map has only " + std::to_string(first.size()) + " tiles.");
+    if (!(first[size_t(tile)] == cell))
+        throw MergePlanError(StepText(step) + " expects tile " + std::to_string(tile) + " first at cell " +
+                             CellText(cell) + ", but in this map it is first at " + CellText(first[size_t(tile)]) +
+                             ": the plan was made for another map.");
+}
+
+}  // namespace
+
+std::vector<CellChange> PlanCellChanges(const TEditingState& state, const MergePlan& plan) {
+    if (plan.TileSize != state.TileSize)
+        throw MergePlanError("The plan is for " + std::to_string(plan.TileSize) + "x" +
+                             std::to_string(plan.TileSize) + " tiles, but the map is cut into " +
+                             std::to_string(state.TileSize) + "x" + std::to_string(state.TileSize) + " tiles.");
+    const std::vector<CellPosition> first = FirstCells(state);
+    std::vector<int32_t> target(first.size());
+    for (size_t t = 0; t < target.size(); ++t)
+        target[t] = int32_t(t);
+    std::vector<bool> merged(first.size(), false);
+    for (size_t i = 0; i < plan.Steps.size(); ++i) {
+        const MergeStep& step = plan.Steps[i];
+        CheckTile(first, i, "merged tile", step.From, step.FromCell);
+        CheckTile(first, i, "survivor", step.To, step.ToCell);
+        if (step.From == step.To)
+            throw MergePlanError(StepText(i) + " merges tile " + std::to_string(step.From) + " into itself.");
+        if (merged[size_t(step.From)])
+            throw MergePlanError(StepText(i) + " merges tile " + std::to_string(step.From) + " a second time.");
+        merged[size_t(step.From)] = true;
+        target[size_t(step.From)] = step.To;
+    }
+    for (size_t i = 0; i < plan.Steps.size(); ++i)
+        if (merged[size_t(plan.Steps[i].To)])
+            throw MergePlanError(StepText(i) + " merges into tile " + std::to_string(plan.Steps[i].To) +
+                                 ", which the plan merges away itself.");
+    std::vector<CellChange> changes;
+    for (size_t cell = 0; cell < state.TileMap.size(); ++cell) {
+        const uint16_t before = state.TileMap[cell];
+        if (before < target.size() && target[before] != before)
+            changes.push_back({int32_t(cell), before, uint16_t(target[before])});
+    }
+    return changes;
+}
+
+void ApplyCellChanges(TEditingState& state, TIndexedImage& map, const std::vector<CellChange>& changes,
+                      int32_t lastSurvivor) {
+    const int32_t size = state.TileSize;
+    std::vector<uint8_t> survivor;
+    if (const uint8_t* slot = TileSlot(state, lastSurvivor); slot != nullptr && lastSurvivor < state.TileCount)
+        survivor.assign(slot, slot + TileBytes(state));
+    for (const CellChange& change : changes) {
+        state.TileMap[size_t(change.Cell)] = change.After;
+        const uint8_t* tile = TileSlot(state, change.After);
+        const int32_t column = change.Cell % state.MapTilesX;
+        const int32_t row = change.Cell / state.MapTilesX;
+        for (int32_t y = 0; y < size; ++y)
+            std::memcpy(map.PixelRow(row * size + y) + size_t(column) * size_t(size), tile + size_t(y) * size_t(size),
+                        size_t(size));
+    }
+    SliceMap(state, map);
+    SortTilesByUse(state);
+    if (survivor.empty())
+        return;
+    for (int32_t tile = 0; tile < state.TileCount; ++tile)
+        if (std::memcmp(TileSlot(state, tile), survivor.data(), survivor.size()) == 0) {
+            state.TileA = tile;
+            state.TileB = tile;
+            return;
+        }
+}
+
+void ApplyMergePlan(TEditingState& state, TIndexedImage& map, const MergePlan& plan) {
+    const std::vector<CellChange> changes = PlanCellChanges(state, plan);
+    if (plan.Steps.empty())
+        return;
+    ApplyCellChanges(state, map, changes, plan.Steps.back().To);
+}
+
+}  // namespace quarvel

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "tiles/MergeProgress.h"
+#include "tiles/TileCatalog.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace quarvel {
+
+// One merge of a plan: every cell of tile From becomes its survivor To. Tiles
+// are named by their numbers in the map as loaded and by their first cells,
+// so the plan can be checked against a map before it is applied.
+struct MergeStep {
+    int32_t From = 0;
+    int32_t To = 0;
+    CellPosition FromCell;
+    CellPosition ToCell;
+    int64_t Cells = 0;   // uses of From
+    int32_t Pixels = 0;  // positions where From and To differ
+    int64_t Damage = 0;  // Cells x the colour error between From and To
+    int32_t TilesAfter = 0;
+};
+
+// Merges that bring a map down to Budget distinct tiles, or as near as the
+// pixel limit allows (Reached). The steps come cheapest first, so stopping
+// part way still leaves the best of them applied; their damages add up to
+// TotalDamage, each measured against the tiles of the map as loaded.
+struct MergePlan {
+    int32_t TileSize = 0;
+    int32_t TileCount = 0;
+    int32_t Budget = 0;
+    int32_t Reached = 0;
+    int32_t MaxPixels = 0;  // 0: a tile may go to any survivor
+    std::vector<MergeStep> Steps;
+    int64_t TotalDamage = 0;
+};
+
+// Chooses at most `budget` survivors and sends every other tile to the
+// survivor nearest to it (least error; ties: more used, then lower number),
+// keeping the total damage low: a greedy start that keeps removing the
+// survivor whose tiles move at the least cost, then swaps of a survivor for
+// another tile while the total falls. With `maxPixels` > 0 a tile may only go
+// to a survivor within that many pixels; the plan then stops where no such
+// merge is left and reports the count it reached. The searches use the
+// tiles' neighbourhoods and a few reference tiles to skip far pairs, never a
+// full table of pairs: memory is linear in the tiles. Throws MergePlanError
+// for a budget below 1 or a pixel limit beyond the tile, MergeCancelledError
+// when `progress` says stop.
+MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixels = 0,
+                     const ProgressHook& progress = {});
+
+// The plan that sends each tile t to survivorOf[t] (survivorOf[s] == s for a
+// survivor): its steps in the order a user would apply them (damage, then
+// pixels, then survivor, then merged tile) and its total.
+MergePlan PlanFromSurvivors(const TileCatalog& catalog, int32_t budget, int32_t maxPixels,
+                            const std::vector<int32_t>& survivorOf);
+
+// The survivor nearest to `tile` among `isSurvivor`, by the plan's rule, or
+// -1 when none is within `maxPixels` (0: no limit). Linear in the tiles: for
+// checking plans, not for making them.
+int32_t NearestSurvivor(const TileCatalog& catalog, const std::vector<bool>& isSurvivor, int32_t tile,
+                        int32_t maxPixels);
+
+}  // namespace quarvel

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "imaging/QuarvelError.h"
+
+#include <functional>
+
+namespace quarvel {
+
+// Told how far a long operation has come (0 to 1, now and then, never
+// decreasing); returns false to stop it. The window passes one that keeps
+// itself responsive; an empty hook is never called.
+using ProgressHook = std::function<bool(double fraction)>;
+
+// A long operation was stopped through its hook. Nothing was changed.
+class MergeCancelledError : public QuarvelError {
+public:
+    MergeCancelledError() : QuarvelError("The operation was cancelled.") {}
+};
+
+// A plan that does not fit the map it is applied to, or that names tiles
+// which do not exist. The message names the step and the tile.
+class MergePlanError : public QuarvelError {
+public:
+    using QuarvelError::QuarvelError;
+};
+
+// Reports to a hook at most every `stride` ticks, so calling it is cheap in
+// inner loops. Throws MergeCancelledError when the hook says stop.
+class ProgressTicker {
+public:
+    ProgressTicker(const ProgressHook& hook, double total, long stride = 256)
+        : hook_(hook), total_(total > 0 ? total : 1), stride_(stride) {}
+
+    void Tick(double done) {
+        if (!hook_ || ++ticks_ % stride_ != 0)
+            return;
+        Report(done);
+    }
+
+    void Report(double done) {
+        if (hook_ && !hook_(done / total_ < 1 ? done / total_ : 1))
+            throw MergeCancelledError();
+    }
+
+private:
+    const ProgressHook& hook_;
+    double total_;
+    long stride_;
+    long ticks_ = 0;
+};
+
+}  // namespace quarvel

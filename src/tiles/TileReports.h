@@ -1,0 +1,67 @@
+#pragma once
+
+#include "imaging/TIndexedImage.h"
+#include "tiles/MergeProgress.h"
+#include "tiles/TEditingState.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quarvel {
+
+// Palette entries with one colour that the picture uses under several
+// indices: tiles that look alike but count as different.
+struct PaletteDuplicate {
+    TRgb Color;
+    std::vector<int32_t> Indices;  // ascending, two or more, each used by some cell
+};
+
+// Groups of used indices with equal RGB, ordered by their lowest index. Only
+// the pixels inside cells count as used.
+std::vector<PaletteDuplicate> FindPaletteDuplicates(const TEditingState& state, const TIndexedImage& map);
+
+// Tiles by how often they are used: bins 1, 2, 3-4, 5-8, ... up to the bin
+// of the most used tile, empty bins included.
+struct UsesBin {
+    int64_t Least = 0;
+    int64_t Most = 0;
+    int32_t Tiles = 0;
+};
+std::vector<UsesBin> UsesHistogram(const TEditingState& state);
+
+// A tile equal to an earlier-numbered one when flipped.
+enum class Flip { Horizontal, Vertical, Both };
+const char* FlipName(Flip flip);
+struct FlipTwin {
+    int32_t Tile = 0;  // the lower number
+    int32_t Twin = 0;  // the tile that is Tile flipped
+    Flip How = Flip::Horizontal;
+};
+
+// Distinct tiles when horizontal, vertical and both flips count as the same
+// tile, and every tile that is a flip of a lower-numbered one, paired with
+// the lowest such (a tile symmetric in itself pairs with nothing). Linear in
+// tile pixels.
+struct FlipReport {
+    int32_t Distinct = 0;
+    std::vector<FlipTwin> Twins;
+};
+FlipReport FindFlipTwins(const TEditingState& state);
+
+// The distinct tiles when the grid starts dx pixels right and dy down (the
+// strips before and after are in no cell).
+struct OffsetCount {
+    int32_t Dx = 0;
+    int32_t Dy = 0;
+    int64_t Cells = 0;
+    int64_t Distinct = 0;
+};
+
+// Every offset 0..tileSize-1 in both directions, fewest distinct tiles first
+// (ties: fewer dy, then dx). Each offset costs about one cut of the map.
+// Throws MergeCancelledError when `progress` says stop.
+std::vector<OffsetCount> CountTilesAtOffsets(const TIndexedImage& map, int32_t tileSize,
+                                             const ProgressHook& progress = {});
+
+}  // namespace quarvel

@@ -1,0 +1,143 @@
+#include "tiles/MergeTestMaps.h"
+
+#include "support/NearDuplicateMaps.h"
+#include "tiles/MergeApply.h"
+#include "tiles/MergePlan.h"
+#include "tiles/TileReplacement.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace quarvel::testing {
+namespace {
+
+// The current number of the tile with these pixels.
+int32_t NumberOf(const TEditingState& state, const uint8_t* pixels) {
+    for (int32_t t = 0; t < state.TileCount; ++t)
+        if (std::memcmp(TileSlot(state, t), pixels, size_t(TileBytes(state))) == 0)
+            return t;
+    return -1;
+}
+
+std::vector<uint8_t> PicturePixels(const TIndexedImage& map) {
+    return std::vector<uint8_t>(map.Pixels(), map.Pixels() + size_t(map.Width()) * size_t(map.Height()));
+}
+
+struct ApplyCase {
+    const char* Name;
+    int32_t TileSize;
+    int32_t Budget;
+    uint64_t Seed;
+};
+
+void PrintTo(const ApplyCase& c, std::ostream* os) { *os << c.Name; }
+
+class ApplyAgainstReplacements : public ::testing::TestWithParam<ApplyCase> {};
+
+// Each step through ">" with the survivor as A and the merged tile as B,
+// finding both by their pixels, as a user would click them.
+TEST_P(ApplyAgainstReplacements, GivesTheMapAndStateThatReplacingStepByStepGives) {
+    const ApplyCase& c = GetParam();
+    nearmaps::NearMapRecipe recipe;
+    recipe.TileSize = c.TileSize;
+    recipe.Width = 20 * c.TileSize + 5;  // edge strips stay as they are
+    recipe.Height = 12 * c.TileSize + 3;
+    recipe.Bases = 8;
+    recipe.Distinct = 80;
+    recipe.Seed = c.Seed;
+    const LoadedMap loaded = LoadForMerging(nearmaps::MakeNearMap(recipe), c.TileSize);
+    const MergePlan plan = PlanMerges(loaded.Catalog, c.Budget);
+    ASSERT_FALSE(plan.Steps.empty());
+
+    TEditingState byHand = loaded.State;
+    TIndexedImage byHandMap = loaded.Map;
+    for (const MergeStep& step : plan.Steps) {
+        byHand.TileA = NumberOf(byHand, loaded.Catalog.Tile(step.To));
+        byHand.TileB = NumberOf(byHand, loaded.Catalog.Tile(step.From));
+        ASSERT_GE(byHand.TileA, 0);
+        ASSERT_GE(byHand.TileB, 0);
+        ReplaceTile(byHand, byHandMap, ReplaceDirection::BWithA);
+    }
+
+    TEditingState state = loaded.State;
+    TIndexedImage map = loaded.Map;
+    ApplyMergePlan(state, map, plan);
+
+    EXPECT_EQ(PicturePixels(map), PicturePixels(byHandMap));
+    EXPECT_EQ(state.TileMap, byHand.TileMap);
+    EXPECT_EQ(state.TileCount, byHand.TileCount);
+    EXPECT_EQ(state.TileCount, plan.Reached);
+    EXPECT_EQ(state.Tiles, byHand.Tiles);
+    EXPECT_EQ(state.TileA, byHand.TileA);
+    EXPECT_EQ(state.TileB, byHand.TileB);
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, ApplyAgainstReplacements,
+                         ::testing::Values(ApplyCase{"Size8ToTen", 8, 10, 51}, ApplyCase{"Size8ToOne", 8, 1, 52},
+                                           ApplyCase{"Size16ToTwenty", 16, 20, 53}),
+                         [](const ::testing::TestParamInfo<ApplyCase>& info) { return std::string(info.param.Name); });
+
+TEST(MergeApply, ListsTheCellsItRewritesWithoutChangingAnything) {
+    const LoadedMap loaded = LoadForMerging(hand::Map(), 8);
+    const MergePlan plan = PlanMerges(loaded.Catalog, 3);
+
+    const std::vector<CellChange> changes = PlanCellChanges(loaded.State, plan);
+
+    // Budget 3 of A E B C D: C and B go into A (cells 3 and 4).
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].Cell, 3);
+    EXPECT_EQ(changes[0].Before, hand::B);
+    EXPECT_EQ(changes[0].After, hand::A);
+    EXPECT_EQ(changes[1].Cell, 4);
+    EXPECT_EQ(changes[1].Before, hand::C);
+    EXPECT_EQ(changes[1].After, hand::A);
+}
+
+struct MismatchCase {
+    const char* Name;
+    std::function<void(MergePlan&)> Spoil;
+    const char* Message;
+};
+
+void PrintTo(const MismatchCase& c, std::ostream* os) { *os << c.Name; }
+
+class PlanThatDoesNotFit : public ::testing::TestWithParam<MismatchCase> {};
+
+TEST_P(PlanThatDoesNotFit, IsRefusedWithTheReasonAndChangesNothing) {
+    const LoadedMap loaded = LoadForMerging(hand::Map(), 8);
+    MergePlan plan = PlanMerges(loaded.Catalog, 3);
+    GetParam().Spoil(plan);
+    TEditingState state = loaded.State;
+    TIndexedImage map = loaded.Map;
+
+    try {
+        ApplyMergePlan(state, map, plan);
+        ADD_FAILURE() << "the plan was applied";
+    } catch (const MergePlanError& error) {
+        EXPECT_NE(std::string(error.what()).find(GetParam().Message), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(state.TileMap, loaded.State.TileMap);
+    EXPECT_EQ(PicturePixels(map), PicturePixels(loaded.Map));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlanThatDoesNotFit,
+    ::testing::Values(
+        MismatchCase{"OtherTileSize", [](MergePlan& p) { p.TileSize = 16; }, "16x16 tiles"},
+        MismatchCase{"NoSuchTile", [](MergePlan& p) { p.Steps[0].From = 9; }, "names tile 9"},
+        MismatchCase{"NegativeTile", [](MergePlan& p) { p.Steps[1].To = -1; }, "names tile -1"},
+        MismatchCase{"OtherFirstCell", [](MergePlan& p) { p.Steps[0].FromCell = {0, 0}; }, "another map"},
+        MismatchCase{"SurvivorMergedToo",
+                     [](MergePlan& p) {
+                         p.Steps[1].From = p.Steps[0].To;
+                         p.Steps[1].FromCell = p.Steps[0].ToCell;
+                         p.Steps[1].To = hand::E;
+                         p.Steps[1].ToCell = {2, 1};
+                     },
+                     "merges away itself"},
+        MismatchCase{"SameTileTwice", [](MergePlan& p) { p.Steps[1] = p.Steps[0]; }, "a second time"}),
+    [](const ::testing::TestParamInfo<MismatchCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace quarvel::testing

@@ -1,0 +1,161 @@
+#include "tiles/MergeTestMaps.h"
+
+#include "support/MergeReferences.h"
+#include "support/NearDuplicateMaps.h"
+#include "tiles/MergeCandidates.h"
+#include "tiles/MergePlan.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace quarvel::testing {
+namespace {
+
+LoadedMap NearMap(int32_t tileSize, int32_t cells, int32_t bases, int32_t distinct, uint64_t seed,
+                  int32_t maxChanges = 12) {
+    nearmaps::NearMapRecipe recipe;
+    recipe.TileSize = tileSize;
+    recipe.Width = cells * tileSize;
+    recipe.Height = cells * tileSize;
+    recipe.Bases = bases;
+    recipe.Distinct = distinct;
+    recipe.MaxChanges = maxChanges;
+    recipe.Seed = seed;
+    return LoadForMerging(nearmaps::MakeNearMap(recipe), tileSize);
+}
+
+// What every plan must be: survivors never merged, each merged tile at its
+// nearest survivor, steps cheapest first adding up to the total, the count
+// falling by one per step.
+void ExpectSoundPlan(const TileCatalog& catalog, const MergePlan& plan) {
+    std::vector<bool> isSurvivor(size_t(catalog.TileCount), true);
+    for (const MergeStep& step : plan.Steps)
+        isSurvivor[size_t(step.From)] = false;
+    int64_t total = 0;
+    int32_t tiles = catalog.TileCount;
+    for (size_t i = 0; i < plan.Steps.size(); ++i) {
+        const MergeStep& step = plan.Steps[i];
+        ASSERT_TRUE(isSurvivor[size_t(step.To)]) << "step " << i << " merges into a merged tile";
+        EXPECT_EQ(step.To, NearestSurvivor(catalog, isSurvivor, step.From, plan.MaxPixels)) << "step " << i;
+        EXPECT_EQ(step.Damage, catalog.Uses[size_t(step.From)] *
+                                   TileError(catalog.Distances, catalog.Tile(step.From), catalog.Tile(step.To),
+                                             catalog.TileArea));
+        EXPECT_EQ(step.FromCell, catalog.FirstCell[size_t(step.From)]);
+        EXPECT_EQ(step.ToCell, catalog.FirstCell[size_t(step.To)]);
+        EXPECT_EQ(step.TilesAfter, --tiles);
+        if (i > 0) {
+            EXPECT_LE(plan.Steps[i - 1].Damage, step.Damage);
+        }
+        total += step.Damage;
+    }
+    EXPECT_EQ(plan.TotalDamage, total);
+    EXPECT_EQ(plan.Reached, tiles);
+}
+
+TEST(MergePlan, OnTheHandMadeMapKeepsTheTwoTilesThatCostMostToLose) {
+    const LoadedMap loaded = LoadForMerging(hand::Map(), 8);
+
+    const MergePlan plan = PlanMerges(loaded.Catalog, 2);
+
+    ExpectSoundPlan(loaded.Catalog, plan);
+    EXPECT_EQ(plan.Reached, 2);
+    std::set<int32_t> survivors;
+    for (const MergeStep& step : plan.Steps)
+        survivors.insert(step.To);
+    EXPECT_EQ(survivors, (std::set<int32_t>{hand::A}));
+    EXPECT_EQ(plan.Steps.front().From, hand::C);  // the free merge comes first
+    EXPECT_EQ(plan.TotalDamage, reference::ExhaustiveBestDamage(loaded.Catalog, 2));
+}
+
+TEST(MergePlan, WithABudgetAboveTheTileCountMergesNothing) {
+    const LoadedMap loaded = LoadForMerging(hand::Map(), 8);
+
+    const MergePlan plan = PlanMerges(loaded.Catalog, 5);
+
+    EXPECT_TRUE(plan.Steps.empty());
+    EXPECT_EQ(plan.Reached, 5);
+    EXPECT_EQ(plan.TotalDamage, 0);
+}
+
+class PlanAgainstExhaustive : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(PlanAgainstExhaustive, IsWithinThreePercentOfTheBestChoiceAtEveryBudget) {
+    const LoadedMap loaded = NearMap(8, 5, 3, 12, GetParam());
+    ASSERT_EQ(loaded.Catalog.TileCount, 12);
+    for (int32_t budget = 1; budget < 12; ++budget) {
+        const MergePlan plan = PlanMerges(loaded.Catalog, budget);
+        ExpectSoundPlan(loaded.Catalog, plan);
+        EXPECT_EQ(plan.Reached, budget);
+        const int64_t best = reference::ExhaustiveBestDamage(loaded.Catalog, budget);
+        EXPECT_LE(double(plan.TotalDamage), 1.03 * double(best)) << "budget " << budget;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, PlanAgainstExhaustive, ::testing::Values(1, 2, 3, 4, 5, 6));
+
+struct PamCase {
+    const char* Name;
+    int32_t TileSize;
+    int32_t Budget;
+    uint64_t Seed;
+};
+
+void PrintTo(const PamCase& c, std::ostream* os) { *os << c.Name; }
+
+class PlanAgainstPam : public ::testing::TestWithParam<PamCase> {};
+
+TEST_P(PlanAgainstPam, IsWithinThreePercentOfWeightedKMedoids) {
+    const PamCase& c = GetParam();
+    const LoadedMap loaded = NearMap(c.TileSize, 24, 30, 300, c.Seed, c.TileSize == 8 ? 12 : 40);
+    ASSERT_GT(loaded.Catalog.TileCount, 250);
+
+    const MergePlan plan = PlanMerges(loaded.Catalog, c.Budget);
+
+    ExpectSoundPlan(loaded.Catalog, plan);
+    EXPECT_EQ(plan.Reached, c.Budget);
+    const int64_t pam = reference::PamDamage(loaded.Catalog, c.Budget);
+    EXPECT_LE(double(plan.TotalDamage), 1.03 * double(pam)) << "plan " << plan.TotalDamage << ", PAM " << pam;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maps, PlanAgainstPam,
+    ::testing::Values(PamCase{"Size8Budget20", 8, 20, 21}, PamCase{"Size8Budget60", 8, 60, 22},
+                      PamCase{"Size8Budget120", 8, 120, 23}, PamCase{"Size16Budget40", 16, 40, 24}),
+    [](const ::testing::TestParamInfo<PamCase>& info) { return std::string(info.param.Name); });
+
+TEST(MergePlan, LimitedToNearSurvivorsStopsWhereNoMergeIsLeftAndSaysWhere) {
+    const LoadedMap loaded = NearMap(8, 16, 12, 120, 31);
+    const int32_t limit = 2;
+
+    const MergePlan plan = PlanMerges(loaded.Catalog, 1, limit);
+
+    ExpectSoundPlan(loaded.Catalog, plan);
+    EXPECT_GT(plan.Reached, 1);
+    EXPECT_LT(plan.Reached, loaded.Catalog.TileCount);
+    EXPECT_EQ(plan.MaxPixels, limit);
+    for (const MergeStep& step : plan.Steps)
+        EXPECT_LE(step.Pixels, limit);
+    // No pair within the limit is left between survivors.
+    std::vector<bool> isSurvivor(size_t(loaded.Catalog.TileCount), true);
+    for (const MergeStep& step : plan.Steps)
+        isSurvivor[size_t(step.From)] = false;
+    for (const MergeCandidate& pair : FindMergeCandidates(loaded.Catalog, limit))
+        EXPECT_FALSE(isSurvivor[size_t(pair.From)] && isSurvivor[size_t(pair.To)]) << pair.From << " " << pair.To;
+}
+
+TEST(MergePlan, RefusesABudgetBelowOneAndALimitBeyondTheTile) {
+    const LoadedMap loaded = LoadForMerging(hand::Map(), 8);
+
+    EXPECT_THROW(PlanMerges(loaded.Catalog, 0), MergePlanError);
+    EXPECT_THROW(PlanMerges(loaded.Catalog, 2, 65), MergePlanError);
+}
+
+TEST(MergePlan, StopsWhenTheHookSaysSo) {
+    const LoadedMap loaded = NearMap(8, 24, 30, 300, 41);
+
+    EXPECT_THROW(PlanMerges(loaded.Catalog, 10, 0, [](double) { return false; }), MergeCancelledError);
+}
+
+}  // namespace
+}  // namespace quarvel::testing

@@ -1,0 +1,102 @@
+#include "tiles/MergeTestMaps.h"
+
+#include "tiles/TileReports.h"
+
+#include <gtest/gtest.h>
+
+namespace quarvel::testing {
+namespace {
+
+TEST(TileReports, PaletteDuplicatesAreTheEqualColorsThePictureUsesUnderTwoIndices) {
+    const LoadedMap loaded = LoadForMerging(hand::Map(), 8);
+
+    const std::vector<PaletteDuplicate> duplicates = FindPaletteDuplicates(loaded.State, loaded.Map);
+
+    // Entries 0 and 7 upwards are black too, but no cell uses them.
+    ASSERT_EQ(duplicates.size(), 1u);
+    EXPECT_EQ(duplicates[0].Color, (TRgb{0, 200, 0}));
+    EXPECT_EQ(duplicates[0].Indices, (std::vector<int32_t>{hand::Green, hand::GreenTwin}));
+}
+
+TEST(TileReports, UsesHistogramHasPowerOfTwoBinsUpToTheMostUsedTile) {
+    const LoadedMap loaded = LoadForMerging(hand::Map(), 8);
+
+    const std::vector<UsesBin> bins = UsesHistogram(loaded.State);
+
+    // A 3 cells, E 2, B C D one each.
+    ASSERT_EQ(bins.size(), 3u);
+    EXPECT_EQ(bins[0].Least, 1);
+    EXPECT_EQ(bins[0].Most, 1);
+    EXPECT_EQ(bins[0].Tiles, 3);
+    EXPECT_EQ(bins[1].Least, 2);
+    EXPECT_EQ(bins[1].Tiles, 1);
+    EXPECT_EQ(bins[2].Least, 3);
+    EXPECT_EQ(bins[2].Most, 4);
+    EXPECT_EQ(bins[2].Tiles, 1);
+}
+
+TEST(TileReports, FlipTwinsPairEachFlippedTileWithItsLowestNumberedOriginal) {
+    const LoadedMap loaded = LoadForMerging(hand::Map(), 8);
+
+    const FlipReport report = FindFlipTwins(loaded.State);
+
+    EXPECT_EQ(report.Distinct, 4);
+    ASSERT_EQ(report.Twins.size(), 1u);
+    EXPECT_EQ(report.Twins[0].Tile, hand::A);
+    EXPECT_EQ(report.Twins[0].Twin, hand::D);
+    EXPECT_EQ(report.Twins[0].How, Flip::Horizontal);
+}
+
+TEST(TileReports, FlipTwinsFindVerticalAndDoubleFlips) {
+    // Tile 0 is a corner mark; tile 1 its upside-down image, tile 2 both flips.
+    TIndexedImage map;
+    map.Resize(24, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 24; ++x)
+            map.PixelRow(y)[x] = 0;
+    map.PixelRow(0)[0] = 1;  // top left
+    map.PixelRow(7)[8] = 1;  // bottom left
+    map.PixelRow(7)[23] = 1; // bottom right
+    const LoadedMap loaded = LoadForMerging(map, 8);
+
+    const FlipReport report = FindFlipTwins(loaded.State);
+
+    EXPECT_EQ(report.Distinct, 1);
+    ASSERT_EQ(report.Twins.size(), 2u);
+    EXPECT_EQ(report.Twins[0].How, Flip::Vertical);
+    EXPECT_EQ(report.Twins[1].How, Flip::Both);
+}
+
+TEST(TileReports, OffsetsFindArtShiftedByThreePixels) {
+    // One 8 x 8 motif repeated, drawn from x = 3 and y = 0: cut at dx 3 it is
+    // one tile; cut at 0 every cell straddles two motifs.
+    TIndexedImage map;
+    map.Resize(8 * 6 + 3, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < map.Width(); ++x) {
+            const int mx = ((x - 3) % 8 + 8) % 8;
+            map.PixelRow(y)[x] = uint8_t(x < 3 ? 9 : (mx * 3 + (y % 8) * 5) % 7);
+        }
+
+    const std::vector<OffsetCount> counts = CountTilesAtOffsets(map, 8);
+
+    ASSERT_EQ(counts.size(), 64u);
+    EXPECT_EQ(counts[0].Dx, 3);
+    EXPECT_EQ(counts[0].Dy, 0);
+    EXPECT_EQ(counts[0].Distinct, 1);
+    EXPECT_EQ(counts[0].Cells, 12);
+    for (const OffsetCount& count : counts) {
+        if (count.Dx == 0 && count.Dy == 0)
+            EXPECT_EQ(count.Distinct, 2);  // the first cell holds the strip, the rest straddle alike
+    }
+}
+
+TEST(TileReports, OffsetsStopWhenTheHookSaysSo) {
+    TIndexedImage map;
+    map.Resize(64, 64);
+
+    EXPECT_THROW(CountTilesAtOffsets(map, 8, [](double) { return false; }), MergeCancelledError);
+}
+
+}  // namespace
+}  // namespace quarvel::testing
