@@ -1,9 +1,10 @@
 #include "tiles/MergeTestMaps.h"
 
+#include "editor/ReplaceTile.h"
+
 #include "support/NearDuplicateMaps.h"
 #include "tiles/MergeApply.h"
 #include "tiles/MergePlan.h"
-#include "tiles/TileReplacement.h"
 
 #include <gtest/gtest.h>
 
