@@ -15,15 +15,17 @@ bool IsUsedTile(const TEditingState& state, int32_t tile) { return tile >= 0 && 
 
 // Puts `to` into every cell of `from`. A number outside the used tiles names
 // no tile (a selection left behind by a merge): spreading its slot over the
-// map would corrupt it, so the grid is then left alone.
-void ReplaceInGrid(TEditingState& state, int32_t from, int32_t to) {
+// map would corrupt it, so the grid is then left alone. Says whether the grid
+// changed.
+bool ReplaceInGrid(TEditingState& state, int32_t from, int32_t to) {
     if (!IsUsedTile(state, from) || !IsUsedTile(state, to) || from == to)
-        return;
+        return false;
     const uint16_t oldEntry = uint16_t(from);
     const uint16_t newEntry = uint16_t(to);
     for (uint16_t& entry : state.TileMap)
         if (entry == oldEntry)
             entry = newEntry;
+    return true;
 }
 
 // The pixels of slot `tile`, or nothing when the slot lies outside the store.
@@ -53,13 +55,15 @@ void ReplaceTile(TEditingState& state, TIndexedImage& map, ReplaceDirection dire
     const int32_t from = bWithA ? state.TileB : state.TileA;
     const int32_t to = bWithA ? state.TileA : state.TileB;
 
-    ReplaceInGrid(state, from, to);
+    const bool rewritten = ReplaceInGrid(state, from, to);
     const std::vector<uint8_t> survivor = CopyOfSlot(state, to);
     DrawMap(state, map, false, DisplayMode::None, DisplayMode::None);
     SliceMap(state, map);
     SortTilesByUse(state);
 
-    const int32_t found = FindTile(state, survivor);
+    // A grid left alone keeps its selections: looking the survivor up by its
+    // bytes could land on an unrelated tile that happens to match a stale slot.
+    const int32_t found = rewritten ? FindTile(state, survivor) : -1;
     if (found >= 0) {
         state.TileA = found;
         state.TileB = found;

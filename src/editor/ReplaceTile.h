@@ -10,7 +10,8 @@ enum class ReplaceDirection { BWithA, AWithB };
 
 // The model part of the replacement: rewrite the grid, write it back into the
 // plain map picture, slice, sort, and select the survivor on both sides. A
-// survivor number outside the used tiles leaves the grid alone. The caller
+// survivor number outside the used tiles leaves the grid alone, and with it
+// the selections. The caller
 // runs the full refresh afterwards.
 void ReplaceTile(TEditingState& state, TIndexedImage& map, ReplaceDirection direction);
 

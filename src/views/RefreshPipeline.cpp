@@ -13,11 +13,14 @@ namespace quarvel {
 
 namespace {
 
-// How much of the map picture a redraw has to write.
-enum class MapPicture {
-    HoldsOverlays,  // from an earlier redraw: every cell is written again
-    JustSliced,     // holds exactly the plain cells of the grid and store
-};
+// Right after a cut the map picture holds exactly the plain cells, so only the
+// overlays remain to be drawn.
+TRedrawResult SortAndRedraw(TEditingState& state, TPictures& pictures, const TViewSettings& settings) {
+    SortTilesByUse(state);
+    return RedrawViews(state, pictures, settings, MapPicture::JustSliced);
+}
+
+}  // namespace
 
 // Sheet, close-ups (A first: both copy the sheet's fresh palette), the map
 // with its overlays, and the texts: everything a redraw shows.
@@ -36,12 +39,7 @@ TRedrawResult RedrawViews(const TEditingState& state, TPictures& pictures, const
     return result;
 }
 
-// Right after a cut the map picture holds exactly the plain cells, so only the
-// overlays remain to be drawn.
-TRedrawResult SortAndRedraw(TEditingState& state, TPictures& pictures, const TViewSettings& settings) {
-    SortTilesByUse(state);
-    return RedrawViews(state, pictures, settings, MapPicture::JustSliced);
-}
+namespace {
 
 // Cuts `map` at `tileSize` into a state of its own, so that a map over the
 // tile limit throws before the caller's state is touched.
@@ -81,7 +79,11 @@ bool SelectTile(TEditingState& state, TPictures& pictures, const TViewSettings& 
 
 TRedrawResult LoadMap(TEditingState& state, TPictures& pictures, const TViewSettings& settings,
                       const std::string& path, TColor colourA, TColor colourB) {
-    TIndexedImage map = ReadBmpFile(path);
+    return LoadMapPicture(state, pictures, settings, ReadBmpFile(path), colourA, colourB);
+}
+
+TRedrawResult LoadMapPicture(TEditingState& state, TPictures& pictures, const TViewSettings& settings,
+                             TIndexedImage map, TColor colourA, TColor colourB) {
     ApplyCursorColors(map, colourA, colourB);
     TEditingState cut = SliceApart(map, state.TileSize);
 

@@ -34,6 +34,17 @@ struct TRedrawResult {
 
 enum class Selection { A, B };
 
+// How much of the map picture a redraw has to write.
+enum class MapPicture {
+    HoldsOverlays,  // from an earlier redraw: every cell is written again
+    JustSliced,     // holds exactly the plain cells of this grid and store
+};
+
+// Sheet, both close-ups, the map with its overlays and the texts, without
+// cutting again: what a change of selection needs.
+TRedrawResult RedrawViews(const TEditingState& state, TPictures& pictures, const TViewSettings& settings,
+                          MapPicture map);
+
 // Plain redraw, slice, sort, sheet, both close-ups, map with overlays, texts.
 TRedrawResult RefreshAll(TEditingState& state, TPictures& pictures, const TViewSettings& settings);
 
@@ -47,6 +58,10 @@ bool SelectTile(TEditingState& state, TPictures& pictures, const TViewSettings& 
 // selections, and refreshes. Any failure leaves state and pictures untouched.
 TRedrawResult LoadMap(TEditingState& state, TPictures& pictures, const TViewSettings& settings,
                       const std::string& path, TColor colourA, TColor colourB);
+
+// LoadMap for a picture already read (and checked) by the caller.
+TRedrawResult LoadMapPicture(TEditingState& state, TPictures& pictures, const TViewSettings& settings,
+                             TIndexedImage map, TColor colourA, TColor colourB);
 
 // Re-cuts the map at `tileSize` (8 or 16) with both selections reset to 0. A
 // size at which the map exceeds the tile limit throws TileLimitError and

@@ -106,9 +106,8 @@ struct StaleCase {
 
 class TileReplacementStale : public TileReplacement, public ::testing::WithParamInterface<StaleCase> {};
 
-// A number that names no tile leaves the grid and the picture alone. A stale
-// survivor's slot holds no tile of this map, so no survivor is found; a valid
-// survivor is found and selected as usual.
+// A number that names no tile leaves the grid, the picture and both
+// selections alone, whichever side it is on.
 TEST_P(TileReplacementStale, LeavesGridAndPictureAlone) {
     const StaleCase& c = GetParam();
     const std::vector<uint8_t> pixels = PictureBytes(map);
@@ -130,13 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
                       StaleCase{"SurvivorBeyondStore", 5000, 0, ReplaceDirection::BWithA, -1},
                       StaleCase{"SurvivorFarBeyondStore", 0, 2147483647, ReplaceDirection::AWithB, -1},
                       StaleCase{"NegativeSurvivor", -1, 2, ReplaceDirection::BWithA, -1},
-                      StaleCase{"ReplacedBeyondStore", 1, 5000, ReplaceDirection::BWithA, 1},
-                      StaleCase{"ReplacedNegative", -7, 2, ReplaceDirection::AWithB, 2}),
+                      StaleCase{"ReplacedBeyondStore", 1, 5000, ReplaceDirection::BWithA, -1},
+                      StaleCase{"ReplacedNegative", -7, 2, ReplaceDirection::AWithB, -1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(TileReplacementStaleSlot, FindsACellThatMatchesTheClearedSlotAsTheSurvivor) {
+TEST(TileReplacementStaleSlot, DoesNotJumpToACellThatMatchesTheClearedSlot) {
     // A free slot of the first block is cleared, and this map has an all-zero
-    // cell: the survivor is looked up by the slot's pixels and found there.
+    // cell. The grid is left alone, so the selections must not move to that
+    // unrelated cell just because its bytes match the stale slot.
     TIndexedImage map = MapOfTiles(8, 3, 1, {A, A, B});
     for (int32_t y = 0; y < 8; ++y)
         std::fill_n(map.PixelRow(y) + 16, 8, uint8_t(0));
@@ -151,8 +151,8 @@ TEST(TileReplacementStaleSlot, FindsACellThatMatchesTheClearedSlotAsTheSurvivor)
 
     EXPECT_EQ(state.TileMap, (std::vector<uint16_t>{0, 0, 1}));
     EXPECT_EQ(PictureBytes(map), pixels);
-    EXPECT_EQ(state.TileA, 1);
-    EXPECT_EQ(state.TileB, 1);
+    EXPECT_EQ(state.TileA, 2);
+    EXPECT_EQ(state.TileB, 0);
 }
 
 TEST(TileReplacementWithoutMap, KeepsTheSelections) {

@@ -1,0 +1,480 @@
+#include "editor/Document.h"
+
+#include "imaging/BmpReader.h"
+#include "imaging/BmpWriter.h"
+#include "tiles/SliceMap.h"
+#include "tiles/SortTilesByUse.h"
+#include "views/DrawMap.h"
+#include "views/DrawTile.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace quarvel {
+
+namespace {
+
+constexpr size_t FirstReserved = 252;
+
+bool IsUsedTile(const TEditingState& state, int32_t tile) { return tile >= 0 && tile < state.TileCount; }
+
+std::vector<uint8_t> CopyOfSlot(const TEditingState& state, int32_t tile) {
+    const uint8_t* slot = TileSlot(state, tile);
+    if (slot == nullptr)
+        return {};
+    return std::vector<uint8_t>(slot, slot + TileBytes(state));
+}
+
+// The first used tile whose pixels are `pixels`, or -1.
+int32_t FindTile(const TEditingState& state, const std::vector<uint8_t>& pixels) {
+    if (pixels.empty() || pixels.size() != size_t(TileBytes(state)))
+        return -1;
+    for (int32_t tile = 0; tile < state.TileCount; ++tile) {
+        const uint8_t* slot = TileSlot(state, tile);
+        if (slot != nullptr && std::memcmp(slot, pixels.data(), pixels.size()) == 0)
+            return tile;
+    }
+    return -1;
+}
+
+// Cuts `map` into a state of its own, so that a failure leaves the caller's
+// state untouched.
+TEditingState SliceApart(const TIndexedImage& map, int32_t tileSize) {
+    TEditingState cut;
+    cut.TileSize = tileSize;
+    SliceMap(cut, map);
+    return cut;
+}
+
+void AdoptCut(TEditingState& state, TEditingState&& cut) {
+    state.TileMap = std::move(cut.TileMap);
+    state.MapTilesX = cut.MapTilesX;
+    state.MapTilesY = cut.MapTilesY;
+    state.Tiles = std::move(cut.Tiles);
+    state.TileCount = cut.TileCount;
+    state.TileCapacity = cut.TileCapacity;
+}
+
+// A step whose cells go from the tiles of the current grid to those of `grid`.
+// Each distinct tile is kept once in the pool, whichever side needs it.
+EditStep StepFromGrid(const TEditingState& state, const std::vector<uint16_t>& grid) {
+    EditStep step;
+    step.MapTilesX = state.MapTilesX;
+    const size_t tileBytes = size_t(TileBytes(state));
+    std::map<uint16_t, uint32_t> pooled;
+    auto poolIndex = [&](uint16_t tile) {
+        auto [place, added] = pooled.try_emplace(tile, uint32_t(pooled.size()));
+        if (added) {
+            const uint8_t* slot = TileSlot(state, tile);
+            step.Pool.insert(step.Pool.end(), slot, slot + tileBytes);
+        }
+        return place->second;
+    };
+    for (size_t cell = 0; cell < grid.size(); ++cell) {
+        if (grid[cell] == state.TileMap[cell])
+            continue;
+        step.Cells.push_back(uint32_t(cell));
+        step.ContentBefore.push_back(poolIndex(state.TileMap[cell]));
+        step.ContentAfter.push_back(poolIndex(grid[cell]));
+    }
+    step.Cells.shrink_to_fit();
+    step.ContentBefore.shrink_to_fit();
+    step.ContentAfter.shrink_to_fit();
+    step.Pool.shrink_to_fit();
+    return step;
+}
+
+std::string SizeName(int32_t tileSize) {
+    return std::to_string(tileSize) + "x" + std::to_string(tileSize);
+}
+
+// The tile pixel under a close-up position; the quotients truncate toward
+// zero, so less than one tile pixel left of or above the close-up still
+// counts as column or row 0.
+std::optional<std::pair<int32_t, int32_t>> CloseUpPixel(int32_t tileSize, int32_t width, int32_t height, int32_t x,
+                                                         int32_t y) {
+    if (tileSize <= 0)
+        return std::nullopt;
+    const int32_t pixelWidth = width / tileSize;
+    const int32_t pixelHeight = height / tileSize;
+    if (pixelWidth <= 0 || pixelHeight <= 0)
+        return std::nullopt;
+    const int32_t column = x / pixelWidth;
+    const int32_t row = y / pixelHeight;
+    if (column < 0 || row < 0 || column >= tileSize || row >= tileSize)
+        return std::nullopt;
+    return std::make_pair(column, row);
+}
+
+}  // namespace
+
+Document::Document(size_t historyBytes) : history_(historyBytes) {
+    SetStartDefaults(state_);
+    // The store exists from the first refresh on; every command relies on it.
+    RefreshAndKeep();
+}
+
+TRedrawResult Document::Keep(TRedrawResult result) {
+    sheet_ = result.Sheet;
+    return result;
+}
+
+TRedrawResult Document::RefreshAndKeep() { return Keep(RefreshAll(state_, pictures_, settings_)); }
+
+StepSelection Document::CurrentSelection() const { return {state_.TileSize, state_.TileA, state_.TileB}; }
+
+// ---------------------------------------------------------------------------
+// File
+
+TRedrawResult Document::Load(const std::string& path) {
+    TIndexedImage map = ReadBmpFile(path);
+    const TPalette palette = map.ReadPalette();
+    std::array<TRgb, 4> reserved{};
+    for (size_t i = 0; i < reserved.size(); ++i)
+        reserved[i] = palette[FirstReserved + i];
+    // The stroke belongs to the old map; it is dropped with it.
+    TRedrawResult result = LoadMapPicture(state_, pictures_, settings_, std::move(map), colorA_, colorB_);
+    stroke_.reset();
+    fileReserved_ = reserved;
+    path_ = path;
+    picture_ = nextPicture_++;
+    exportedPicture_ = picture_;
+    history_.Clear();
+    return Keep(std::move(result));
+}
+
+void Document::Export(const std::string& path) {
+    if (!HasMap())
+        throw NoMapError();
+    FinishOpenStroke();
+    DrawMap(state_, pictures_.ImageMap, false, settings_.ModeA, settings_.ModeB);
+
+    // The file gets the map's own colours in the reserved entries; the shown
+    // picture keeps the cursor colours, whatever the writer does.
+    const TPalette shown = pictures_.ImageMap.ReadPalette();
+    TPalette saved = shown;
+    for (size_t i = 0; i < fileReserved_.size(); ++i)
+        saved[FirstReserved + i] = fileReserved_[i];
+    pictures_.ImageMap.WritePalette(saved);
+    try {
+        WriteBmpFile(pictures_.ImageMap, path);
+    } catch (...) {
+        pictures_.ImageMap.WritePalette(shown);
+        throw;
+    }
+    pictures_.ImageMap.WritePalette(shown);
+    path_ = path;
+    exportedPicture_ = picture_;
+}
+
+// ---------------------------------------------------------------------------
+// View settings
+
+TRedrawResult Document::SetViewSettings(const TViewSettings& settings) {
+    settings_ = settings;
+    return Refresh();
+}
+
+TRedrawResult Document::Refresh() {
+    FinishOpenStroke();
+    return RefreshAndKeep();
+}
+
+std::optional<TRedrawResult> Document::SetMapZoom(int32_t zoom) {
+    if (zoom == state_.MapZoom)
+        return std::nullopt;
+    state_.MapZoom = zoom;
+    return Refresh();
+}
+
+std::optional<TRedrawResult> Document::SetTilesetZoom(int32_t zoom) {
+    if (zoom == state_.TilesetZoom)
+        return std::nullopt;
+    state_.TilesetZoom = zoom;
+    return Refresh();
+}
+
+TRedrawResult Document::SetCursorColors(TColor colorA, TColor colorB) {
+    colorA_ = colorA;
+    colorB_ = colorB;
+    ApplyCursorColors(pictures_.ImageMap, colorA_, colorB_);
+    ApplyCursorColors(pictures_.ImageTileset, colorA_, colorB_);
+    return Refresh();
+}
+
+void Document::SetCloseUpSize(int32_t width, int32_t height) {
+    closeUpWidth_ = width;
+    closeUpHeight_ = height;
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+TRedrawResult Document::ChangeTileSize(int32_t tileSize) {
+    FinishOpenStroke();
+    const StepSelection before = CurrentSelection();
+    TRedrawResult result = Keep(quarvel::ChangeTileSize(state_, pictures_, settings_, tileSize));
+    if (before.TileSize != tileSize && HasMap()) {
+        EditStep step;
+        step.Name = "Tile size " + SizeName(tileSize);
+        step.Before = before;
+        step.After = CurrentSelection();
+        step.PictureBefore = picture_;
+        step.PictureAfter = picture_;
+        history_.Add(std::move(step));
+    }
+    return result;
+}
+
+std::optional<TRedrawResult> Document::SelectAtMap(PointerButtons held, int32_t x, int32_t y) {
+    if (state_.MapZoom <= 0 || state_.TileSize <= 0)
+        return std::nullopt;
+    const int32_t row = (y / state_.MapZoom) / state_.TileSize;
+    const int32_t column = (x / state_.MapZoom) / state_.TileSize;
+    if (column < 0 || column >= state_.MapTilesX || row < 0 || row >= state_.MapTilesY)
+        return std::nullopt;
+    const int32_t tile = state_.TileMap[size_t(row) * size_t(state_.MapTilesX) + size_t(column)];
+    std::optional<TRedrawResult> shown;
+    TRedrawResult result;
+    if (held.Left && SelectTile(state_, pictures_, settings_, Selection::A, tile, result))
+        shown = Keep(result);
+    if (held.Right && SelectTile(state_, pictures_, settings_, Selection::B, tile, result))
+        shown = Keep(result);
+    return shown;
+}
+
+std::optional<TRedrawResult> Document::SelectAtSheet(PointerButtons held, int32_t x, int32_t y) {
+    // The sheet rejects every position outside it before dividing.
+    if (x < 0 || x >= sheet_.ViewWidth || y < 0 || y >= sheet_.ViewHeight)
+        return std::nullopt;
+    const int32_t cell = state_.TileSize * state_.TilesetZoom;
+    if (cell <= 0)
+        return std::nullopt;
+    const int32_t columns = sheet_.ViewWidth / cell;
+    const int32_t tile = (y / cell) * columns + x / cell;
+    std::optional<TRedrawResult> shown;
+    TRedrawResult result;
+    if (held.Left && SelectTile(state_, pictures_, settings_, Selection::A, tile, result))
+        shown = Keep(result);
+    if (held.Right && SelectTile(state_, pictures_, settings_, Selection::B, tile, result))
+        shown = Keep(result);
+    return shown;
+}
+
+TRedrawResult Document::Replace(ReplaceDirection direction) {
+    FinishOpenStroke();
+    const bool bWithA = direction == ReplaceDirection::BWithA;
+    const int32_t from = bWithA ? state_.TileB : state_.TileA;
+    const int32_t to = bWithA ? state_.TileA : state_.TileB;
+    // A selection that names no tile would spread a stale slot over the map,
+    // and a tile replaced by itself changes nothing: the grid stays, and so do
+    // the selections; only the refresh runs.
+    if (!IsUsedTile(state_, from) || !IsUsedTile(state_, to) || from == to)
+        return RefreshAndKeep();
+    std::vector<uint16_t> grid = state_.TileMap;
+    for (uint16_t& entry : grid)
+        if (entry == uint16_t(from))
+            entry = uint16_t(to);
+    return RewriteGrid("Replace " + std::to_string(from) + " by " + std::to_string(to), grid, to);
+}
+
+TRedrawResult Document::RewriteGrid(const std::string& name, const std::vector<uint16_t>& grid,
+                                    std::optional<int32_t> survivor) {
+    FinishOpenStroke();
+    if (grid.size() != state_.TileMap.size())
+        throw QuarvelError("The new grid has " + std::to_string(grid.size()) + " cells; the map has " +
+                           std::to_string(state_.TileMap.size()) + ".");
+    for (uint16_t entry : grid)
+        if (!IsUsedTile(state_, entry))
+            throw QuarvelError("The new grid names tile " + std::to_string(entry) + ", which the map does not have.");
+
+    EditStep step = StepFromGrid(state_, grid);
+    if (!step.ChangesPicture())
+        return RefreshAndKeep();
+    step.Name = name;
+    step.Before = CurrentSelection();
+    step.PictureBefore = picture_;
+    step.PictureAfter = nextPicture_++;
+
+    std::vector<uint8_t> survivorPixels;
+    if (survivor && IsUsedTile(state_, *survivor))
+        survivorPixels = CopyOfSlot(state_, *survivor);
+    TRedrawResult result = ApplyCells(step, true, nullptr, survivorPixels.empty() ? nullptr : &survivorPixels);
+    step.After = CurrentSelection();
+    history_.Add(std::move(step));
+    return result;
+}
+
+TRedrawResult Document::ApplyCells(const EditStep& step, bool after, const StepSelection* selection,
+                                   const std::vector<uint8_t>* survivor) {
+    TIndexedImage& map = pictures_.ImageMap;
+    DrawMap(state_, map, false, settings_.ModeA, settings_.ModeB);
+    WriteStepCells(step, after, map);
+    TEditingState cut;
+    try {
+        cut = SliceApart(map, state_.TileSize);
+    } catch (...) {
+        // Out of memory: the picture goes back to the grid still in force.
+        WriteStepCells(step, !after, map);
+        DrawMap(state_, map, true, settings_.ModeA, settings_.ModeB);
+        throw;
+    }
+    // Nothing below can fail.
+    AdoptCut(state_, std::move(cut));
+    SortTilesByUse(state_);
+    if (selection != nullptr) {
+        state_.TileA = selection->TileA;
+        state_.TileB = selection->TileB;
+    } else if (survivor != nullptr) {
+        const int32_t found = FindTile(state_, *survivor);
+        if (found >= 0) {
+            state_.TileA = found;
+            state_.TileB = found;
+        }
+    }
+    picture_ = after ? step.PictureAfter : step.PictureBefore;
+    return Keep(RedrawViews(state_, pictures_, settings_, MapPicture::JustSliced));
+}
+
+TRedrawResult Document::ApplySizeStep(const StepSelection& selection) {
+    quarvel::ChangeTileSize(state_, pictures_, settings_, selection.TileSize);
+    state_.TileA = selection.TileA;
+    state_.TileB = selection.TileB;
+    return Keep(RedrawViews(state_, pictures_, settings_, MapPicture::HoldsOverlays));
+}
+
+// ---------------------------------------------------------------------------
+// Strokes
+
+bool Document::BeginStroke(CloseUp closeUp, PointerButtons held, int32_t x, int32_t y) {
+    if (stroke_)
+        EndStroke();
+    Stroke stroke;
+    stroke.Side = closeUp;
+    stroke.Tile = closeUp == CloseUp::A ? state_.TileA : state_.TileB;
+    stroke.Before = CopyOfSlot(state_, stroke.Tile);
+    stroke_ = std::move(stroke);
+    return StrokeAt(held, x, y);
+}
+
+bool Document::MoveStroke(PointerButtons held, int32_t x, int32_t y) {
+    if (!stroke_)
+        return false;
+    return StrokeAt(held, x, y);
+}
+
+bool Document::StrokeAt(PointerButtons held, int32_t x, int32_t y) {
+    Stroke& stroke = *stroke_;
+    const int32_t size = state_.TileSize;
+    const auto pixel = CloseUpPixel(size, closeUpWidth_, closeUpHeight_, x, y);
+    uint8_t* slot = TileSlot(state_, stroke.Tile);
+    if (!pixel || slot == nullptr) {
+        // Leaving the close-up ends the line: coming back starts a new one.
+        stroke.Last.reset();
+        return false;
+    }
+    bool changed = false;
+    if (held.Left) {
+        const uint8_t pen = uint8_t(state_.PenColor & 0xFF);
+        // Every pixel of the line from the last position to this one, so a
+        // quick stroke leaves no gaps (Bresenham's walk, both ends included).
+        auto [x0, y0] = stroke.Last.value_or(*pixel);
+        const auto [x1, y1] = *pixel;
+        const int32_t dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+        const int32_t dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+        int32_t error = dx + dy;
+        while (true) {
+            slot[y0 * size + x0] = pen;
+            if (x0 == x1 && y0 == y1)
+                break;
+            const int32_t twice = 2 * error;
+            if (twice >= dy) {
+                error += dy;
+                x0 += sx;
+            }
+            if (twice <= dx) {
+                error += dx;
+                y0 += sy;
+            }
+        }
+        DrawTile(state_, pictures_.ImageTileset, pictures_.ImageTileA, state_.TileA);
+        DrawTile(state_, pictures_.ImageTileset, pictures_.ImageTileB, state_.TileB);
+        changed = true;
+    }
+    if (held.Right)
+        state_.PenColor = slot[pixel->second * size + pixel->first];
+    stroke.Last = *pixel;
+    return changed;
+}
+
+TRedrawResult Document::EndStroke() {
+    if (!stroke_)
+        return RefreshAndKeep();
+    const Stroke stroke = std::move(*stroke_);
+    stroke_.reset();
+
+    // The step holds the tile before and after the stroke and the cells that
+    // use it; a stroke that changed nothing a cell shows is no step.
+    EditStep step;
+    const std::vector<uint8_t> after = CopyOfSlot(state_, stroke.Tile);
+    if (IsUsedTile(state_, stroke.Tile) && after != stroke.Before) {
+        step.MapTilesX = state_.MapTilesX;
+        for (size_t cell = 0; cell < state_.TileMap.size(); ++cell)
+            if (state_.TileMap[cell] == uint16_t(stroke.Tile))
+                step.Cells.push_back(uint32_t(cell));
+        step.ContentBefore.assign(step.Cells.size(), 0);
+        step.ContentAfter.assign(step.Cells.size(), 1);
+        step.Pool = stroke.Before;
+        step.Pool.insert(step.Pool.end(), after.begin(), after.end());
+    }
+    step.Before = CurrentSelection();
+    TRedrawResult result = RefreshAndKeep();
+    if (step.ChangesPicture()) {
+        step.Name = "Paint tile " + std::to_string(stroke.Tile);
+        step.After = CurrentSelection();
+        step.PictureBefore = picture_;
+        picture_ = nextPicture_++;
+        step.PictureAfter = picture_;
+        history_.Add(std::move(step));
+    }
+    return result;
+}
+
+void Document::FinishOpenStroke() {
+    if (stroke_)
+        EndStroke();
+}
+
+// ---------------------------------------------------------------------------
+// History
+
+std::string Document::UndoName() const { return CanUndo() ? history_.NextUndo().Name : std::string(); }
+
+std::string Document::RedoName() const { return CanRedo() ? history_.NextRedo().Name : std::string(); }
+
+std::optional<TRedrawResult> Document::Undo() {
+    FinishOpenStroke();
+    if (!history_.CanUndo())
+        return std::nullopt;
+    const EditStep& step = history_.NextUndo();
+    TRedrawResult result = step.ChangesPicture() ? ApplyCells(step, false, &step.Before, nullptr)
+                                                 : ApplySizeStep(step.Before);
+    history_.StepBack();
+    return result;
+}
+
+std::optional<TRedrawResult> Document::Redo() {
+    FinishOpenStroke();
+    if (!history_.CanRedo())
+        return std::nullopt;
+    const EditStep& step = history_.NextRedo();
+    TRedrawResult result = step.ChangesPicture() ? ApplyCells(step, true, &step.After, nullptr)
+                                                 : ApplySizeStep(step.After);
+    history_.StepForward();
+    return result;
+}
+
+}  // namespace quarvel

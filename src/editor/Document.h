@@ -1,0 +1,168 @@
+#pragma once
+
+#include "editor/EditHistory.h"
+#include "editor/ReplaceTile.h"
+#include "imaging/QuarvelError.h"
+#include "imaging/TIndexedImage.h"
+#include "tiles/TEditingState.h"
+#include "views/CursorPalette.h"
+#include "views/RefreshPipeline.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarvel {
+
+// Export was asked for while no map is loaded.
+class NoMapError : public QuarvelError {
+public:
+    NoMapError() : QuarvelError("There is no map to export. Import a map first.") {}
+};
+
+// The pointer buttons held during an event; only these two matter.
+struct PointerButtons {
+    bool Left = false;
+    bool Right = false;
+};
+
+enum class CloseUp { A, B };
+
+// The map being edited and everything the editor shows of it: the editing
+// state, the four pictures, the view settings, the cursor colours, the file it
+// came from and the undo history. Every command of the window is a method here;
+// the window only reads its controls, calls one, and shows the pictures and the
+// returned texts and sizes. Commands that change the picture are recorded as
+// named steps that Undo and Redo take back and make again byte for byte.
+//
+// Commands that redraw return what the window must apply; a command that can
+// end up doing nothing returns std::nullopt then. A command that throws
+// leaves the document as it was (all-or-nothing), unless it says otherwise.
+class Document {
+public:
+    explicit Document(size_t historyBytes = EditHistory::DefaultMaxBytes);
+
+    const TEditingState& State() const { return state_; }
+    const TPictures& Pictures() const { return pictures_; }
+    const TViewSettings& Settings() const { return settings_; }
+    TColor ColorA() const { return colorA_; }
+    TColor ColorB() const { return colorB_; }
+    const EditHistory& History() const { return history_; }
+
+    // --- File -----------------------------------------------------------
+    bool HasMap() const { return !pictures_.ImageMap.IsEmpty(); }
+    // The file the map was loaded from or last exported to; "" without a map.
+    const std::string& Path() const { return path_; }
+    // Whether the picture differs from the one last loaded or exported.
+    // Undoing back to that picture makes it false again.
+    bool HasUnexportedChanges() const { return HasMap() && picture_ != exportedPicture_; }
+
+    // Reads `path` as the new map, cut at the current tile size, both
+    // selections 0, and starts a new history. Throws the reader's errors or
+    // TileLimitError with nothing changed.
+    TRedrawResult Load(const std::string& path);
+    // Writes the plain map (no overlays; the map picture stays plain until
+    // the next redraw) to `path`, with palette entries 252 to 255 as the
+    // loaded file had them: the cursor colours are the editor's display only.
+    // Throws NoMapError without a map (no file is written), or the writer's
+    // errors (the file is left as it was).
+    void Export(const std::string& path);
+
+    // --- View settings (not undoable) ----------------------------------
+    // The full refresh, for a resize or a change of display modes.
+    TRedrawResult SetViewSettings(const TViewSettings& settings);
+    TRedrawResult Refresh();
+    // Nothing when the zoom is already in force.
+    std::optional<TRedrawResult> SetMapZoom(int32_t zoom);
+    std::optional<TRedrawResult> SetTilesetZoom(int32_t zoom);
+    // New colours for palette entries 255 (A) and 254 (B) of the shown
+    // pictures, then a full refresh.
+    TRedrawResult SetCursorColors(TColor colorA, TColor colorB);
+    // The size of the close-up controls, which maps pointer positions to pixels.
+    void SetCloseUpSize(int32_t width, int32_t height);
+
+    // --- Commands --------------------------------------------------------
+    // Cuts the map again at 8 or 16 pixels with both selections 0. A different
+    // size is an undoable step; throws TileLimitError with nothing changed.
+    TRedrawResult ChangeTileSize(int32_t tileSize);
+    // Selects the tile under a pointer at (x, y) of the map view (zoomed
+    // pixels): A with the left button, then B with the right. Nothing when no
+    // cell is there or no button is held.
+    std::optional<TRedrawResult> SelectAtMap(PointerButtons held, int32_t x, int32_t y);
+    // The same on the sheet view, whose size is that of the last redraw.
+    std::optional<TRedrawResult> SelectAtSheet(PointerButtons held, int32_t x, int32_t y);
+    // ">" (BWithA) or "<" (AWithB). A step named "Replace FROM by TO" when
+    // the grid changes; both selections then name the survivor. A selection
+    // naming no tile, or both naming the same, changes nothing but the redraw.
+    TRedrawResult Replace(ReplaceDirection direction);
+    // Gives the cells new tiles of the current store in one undoable step
+    // named `name`: `grid` holds a current tile number for every cell. When
+    // `survivor` names a tile, both selections follow its pixels afterwards.
+    // Cells whose number does not change cost nothing; a grid of the wrong
+    // size or naming no tile throws QuarvelError with nothing changed.
+    TRedrawResult RewriteGrid(const std::string& name, const std::vector<uint16_t>& grid,
+                              std::optional<int32_t> survivor = std::nullopt);
+
+    // A stroke on a close-up: press, moves, release. The left button paints
+    // the pen colour (joining consecutive positions inside the close-up by a
+    // line), the right one picks it up. Begin and Move say whether the
+    // close-ups changed (only they are redrawn during a stroke); End writes
+    // the tile into the map as one undoable step and refreshes everything.
+    bool BeginStroke(CloseUp closeUp, PointerButtons held, int32_t x, int32_t y);
+    bool MoveStroke(PointerButtons held, int32_t x, int32_t y);
+    TRedrawResult EndStroke();
+    bool StrokeOpen() const { return stroke_.has_value(); }
+
+    // --- History ---------------------------------------------------------
+    bool CanUndo() const { return history_.CanUndo(); }
+    bool CanRedo() const { return history_.CanRedo(); }
+    // The name of the step the next undo or redo concerns, "" when none.
+    std::string UndoName() const;
+    std::string RedoName() const;
+    // Gives back the picture, tile numbering, selections and tile size from
+    // before (or after) the step. Nothing when there is nothing to undo/redo.
+    std::optional<TRedrawResult> Undo();
+    std::optional<TRedrawResult> Redo();
+
+private:
+    struct Stroke {
+        CloseUp Side = CloseUp::A;
+        int32_t Tile = 0;
+        std::vector<uint8_t> Before;  // the slot as the stroke found it
+        std::optional<std::pair<int32_t, int32_t>> Last;  // last pixel inside
+    };
+
+    TRedrawResult Keep(TRedrawResult result);
+    TRedrawResult RefreshAndKeep();
+    bool StrokeAt(PointerButtons held, int32_t x, int32_t y);
+    void FinishOpenStroke();
+    // Makes the picture hold the step's cells (after it or before it), cuts,
+    // sorts, then sets the selections: `selection` if given, else both to
+    // the tile equal to `survivor` if any.
+    TRedrawResult ApplyCells(const EditStep& step, bool after, const StepSelection* selection,
+                             const std::vector<uint8_t>* survivor);
+    TRedrawResult ApplySizeStep(const StepSelection& selection);
+    StepSelection CurrentSelection() const;
+
+    TEditingState state_;
+    TPictures pictures_;
+    TViewSettings settings_;
+    TColor colorA_ = clLime;
+    TColor colorB_ = clYellow;
+    int32_t closeUpWidth_ = 256;
+    int32_t closeUpHeight_ = 256;
+    TSheetLayout sheet_;
+
+    std::string path_;
+    std::array<TRgb, 4> fileReserved_{};  // entries 252..255 of the loaded file
+    uint64_t picture_ = 0;                // identifies the picture's content
+    uint64_t exportedPicture_ = 0;
+    uint64_t nextPicture_ = 1;
+
+    EditHistory history_;
+    std::optional<Stroke> stroke_;
+};
+
+}  // namespace quarvel

@@ -1,0 +1,383 @@
+#include "editor/Document.h"
+
+#include "imaging/BmpReader.h"
+#include "imaging/BmpWriter.h"
+#include "tiles/TileTestMaps.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+namespace quarvel {
+namespace {
+
+using testing::MapOfTiles;
+using testing::TileContent;
+
+// A folder of its own for each test, removed afterwards.
+class TempFolder {
+public:
+    TempFolder() {
+        static std::atomic<int> counter{0};
+        path_ = std::filesystem::temp_directory_path() /
+                ("quarvel-document-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder() { std::filesystem::remove_all(path_); }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+TPalette DistinctPalette() {
+    TPalette palette{};
+    for (size_t i = 0; i < palette.size(); ++i)
+        palette[i] = TRgb{uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
+    return palette;
+}
+
+// Everything a step may change or must leave alone.
+struct Snapshot {
+    TEditingState State;
+    TPictures Pictures;
+    int32_t SheetWidth = 0;
+
+    explicit Snapshot(const Document& document) : State(document.State()), Pictures(document.Pictures()) {}
+};
+
+bool SamePicture(const TIndexedImage& a, const TIndexedImage& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.Palette() != b.Palette())
+        return false;
+    return testing::PictureBytes(a) == testing::PictureBytes(b);
+}
+
+void ExpectSame(const Snapshot& expected, const Document& document, const std::string& when) {
+    const TEditingState& s = document.State();
+    const TEditingState& e = expected.State;
+    EXPECT_EQ(s.TileSize, e.TileSize) << when;
+    EXPECT_EQ(s.TileMap, e.TileMap) << when;
+    EXPECT_EQ(s.MapTilesX, e.MapTilesX) << when;
+    EXPECT_EQ(s.MapTilesY, e.MapTilesY) << when;
+    EXPECT_EQ(s.Tiles, e.Tiles) << when;
+    EXPECT_EQ(s.TileCount, e.TileCount) << when;
+    EXPECT_EQ(s.TileCapacity, e.TileCapacity) << when;
+    EXPECT_EQ(s.TileA, e.TileA) << when;
+    EXPECT_EQ(s.TileB, e.TileB) << when;
+    EXPECT_EQ(s.PenColor, e.PenColor) << when;
+    EXPECT_EQ(s.MapZoom, e.MapZoom) << when;
+    EXPECT_EQ(s.TilesetZoom, e.TilesetZoom) << when;
+    const TPictures& p = document.Pictures();
+    EXPECT_TRUE(SamePicture(p.ImageMap, expected.Pictures.ImageMap)) << when << ": map";
+    EXPECT_TRUE(SamePicture(p.ImageTileset, expected.Pictures.ImageTileset)) << when << ": sheet";
+    EXPECT_TRUE(SamePicture(p.ImageTileA, expected.Pictures.ImageTileA)) << when << ": close-up A";
+    EXPECT_TRUE(SamePicture(p.ImageTileB, expected.Pictures.ImageTileB)) << when << ": close-up B";
+}
+
+// A 16-pixel map of 4 x 3 cells with a strip of 5 pixels at the right:
+//   1 1 2 3
+//   1 4 2 5
+//   6 1 1 7
+// so tile 0 is content 1 (5 uses), tile 1 content 2 (2 uses), then 3, 4, 5, 6, 7.
+class DocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TIndexedImage map = MapOfTiles(16, 4, 3, {1, 1, 2, 3, 1, 4, 2, 5, 6, 1, 1, 7}, 5, 0, 9);
+        map.WritePalette(DistinctPalette());
+        path = folder.File("map.bmp");
+        WriteBmpFile(map, path);
+        TViewSettings settings;
+        settings.Sheet.PanelWidth = 1298;
+        settings.Sheet.PanelHeight = 341;
+        document.SetViewSettings(settings);
+        document.Load(path);
+    }
+
+    // A paint stroke on close-up A from (x0, y0) to (x1, y1) in close-up pixels.
+    void Stroke(int32_t x0, int32_t y0, int32_t x1, int32_t y1, CloseUp side = CloseUp::A) {
+        document.BeginStroke(side, {true, false}, x0, y0);
+        document.MoveStroke({true, false}, x1, y1);
+        document.EndStroke();
+    }
+
+    TempFolder folder;
+    std::string path;
+    Document document;
+};
+
+struct RoundTrip {
+    const char* Name;
+    const char* StepName;
+    std::function<void(Document&)> Command;
+};
+
+class DocumentRoundTrip : public DocumentTest, public ::testing::WithParamInterface<RoundTrip> {};
+
+// Undo gives back the pictures byte for byte and the same state; redo gives
+// back the state after the command, again byte for byte.
+TEST_P(DocumentRoundTrip, UndoAndRedoGiveBackBothStatesExactly) {
+    const RoundTrip& c = GetParam();
+    document.SelectAtMap({true, false}, 2 * 16 * 2, 0);  // A = tile 1 (content 2)
+    document.SelectAtMap({false, true}, 3 * 16 * 2, 0);  // B = tile 2 (content 3)
+    // Every tile has colour 7 at pixel (12, 13): pick it up as the pen.
+    document.BeginStroke(CloseUp::B, {false, true}, 12 * 16 + 8, 13 * 16 + 8);
+    document.EndStroke();
+    ASSERT_EQ(document.State().PenColor, 7);
+    ASSERT_FALSE(document.CanUndo());
+    const Snapshot before(document);
+
+    c.Command(document);
+    const Snapshot after(document);
+    EXPECT_TRUE(after.State.TileSize != before.State.TileSize ||
+                !SamePicture(after.Pictures.ImageMap, before.Pictures.ImageMap))
+        << "the command changed nothing to undo";
+    ASSERT_TRUE(document.CanUndo());
+    EXPECT_EQ(document.UndoName(), c.StepName);
+    EXPECT_EQ(document.History().UndoCount(), 1u);
+
+    ASSERT_TRUE(document.Undo());
+    ExpectSame(before, document, "after undo");
+    EXPECT_EQ(document.RedoName(), c.StepName);
+    ASSERT_TRUE(document.Redo());
+    ExpectSame(after, document, "after redo");
+    ASSERT_TRUE(document.Undo());
+    ExpectSame(before, document, "after a second undo");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryCommand, DocumentRoundTrip,
+    ::testing::Values(
+        RoundTrip{"ReplaceBWithA", "Replace 2 by 1", [](Document& d) { d.Replace(ReplaceDirection::BWithA); }},
+        RoundTrip{"ReplaceAWithB", "Replace 1 by 2", [](Document& d) { d.Replace(ReplaceDirection::AWithB); }},
+        RoundTrip{"PaintStroke", "Paint tile 1",
+                  [](Document& d) {
+                      d.BeginStroke(CloseUp::A, {true, false}, 0, 0);
+                      d.MoveStroke({true, false}, 255, 100);
+                      d.EndStroke();
+                  }},
+        // Tiles 3 and 7 differ only in their first pixel (3 against 7):
+        // painting it 7 makes them one tile, so the numbering changes and
+        // undo must bring both back.
+        RoundTrip{"StrokeThatMergesTwoTiles", "Paint tile 2",
+                  [](Document& d) {
+                      d.BeginStroke(CloseUp::B, {true, false}, 8, 8);
+                      d.EndStroke();
+                  }},
+        RoundTrip{"TileSize", "Tile size 8x8", [](Document& d) { d.ChangeTileSize(8); }},
+        RoundTrip{"RewriteGrid", "Merge",
+                  [](Document& d) {
+                      std::vector<uint16_t> grid = d.State().TileMap;
+                      for (uint16_t& entry : grid)
+                          entry = entry == 1 || entry == 2 ? 0 : entry;
+                      d.RewriteGrid("Merge", grid, 0);
+                  }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(DocumentTest, AStrokeThatMakesTwoTilesEqualMergesThemAndUndoSeparatesThem) {
+    document.SelectAtMap({false, true}, 3 * 16 * 2, 0);  // B = tile 2 (content 3)
+    document.BeginStroke(CloseUp::B, {false, true}, 12 * 16 + 8, 13 * 16 + 8);
+    document.EndStroke();
+    document.BeginStroke(CloseUp::B, {true, false}, 8, 8);
+    document.EndStroke();
+    EXPECT_EQ(document.State().TileCount, 6);
+    document.Undo();
+    EXPECT_EQ(document.State().TileCount, 7);
+}
+
+TEST_F(DocumentTest, SelectionsAndViewSettingsAreNoStepsAndKeepWhatCanBeRedone) {
+    document.SelectAtMap({false, true}, 3 * 16 * 2, 0);
+    document.Replace(ReplaceDirection::BWithA);
+    document.Undo();
+    document.SelectAtMap({true, true}, 0, 0);
+    document.SelectAtSheet({true, false}, 40, 0);
+    document.SetMapZoom(3);
+    document.SetTilesetZoom(4);
+    document.SetCursorColors(0x123456, 0x654321);
+    document.BeginStroke(CloseUp::A, {false, true}, 0, 0);  // a pick changes no pixel
+    document.EndStroke();
+    EXPECT_EQ(document.History().UndoCount(), 0u);
+    EXPECT_EQ(document.RedoName(), "Replace 2 by 0");
+}
+
+TEST_F(DocumentTest, AQuickStrokeLeavesNoGapsBetweenFarApartPositions) {
+    document.BeginStroke(CloseUp::A, {true, false}, 0, 0);           // pixel (0, 0)
+    document.MoveStroke({true, false}, 255, 255);                    // pixel (15, 15)
+    document.MoveStroke({true, false}, 255, 0);                      // pixel (15, 0)
+    const int32_t pen = document.State().PenColor;
+    const uint8_t* slot = TileSlot(document.State(), document.State().TileA);
+    for (int32_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(slot[i * 16 + i], pen) << "diagonal pixel " << i;
+        EXPECT_EQ(slot[i * 16 + 15], pen) << "right column pixel " << i;
+    }
+    // A pixel on neither line keeps its colour.
+    EXPECT_NE(slot[10 * 16 + 2], pen);
+    document.EndStroke();
+}
+
+TEST_F(DocumentTest, LeavingTheCloseUpEndsTheLineSoComingBackDrawsNoChord) {
+    document.BeginStroke(CloseUp::A, {true, false}, 0, 0);
+    document.MoveStroke({true, false}, 0, 300);  // outside: nothing painted
+    document.MoveStroke({true, false}, 255, 255);
+    const uint8_t* slot = TileSlot(document.State(), document.State().TileA);
+    const uint8_t pen = uint8_t(document.State().PenColor);
+    EXPECT_EQ(slot[15 * 16 + 15], pen);
+    EXPECT_NE(slot[8 * 16 + 8], pen);
+    document.EndStroke();
+}
+
+TEST_F(DocumentTest, UndoCrossesATileSizeChangeBackToTheLoadedMap) {
+    const Snapshot loaded(document);
+    document.SelectAtMap({false, true}, 3 * 16 * 2, 0);
+    const Snapshot selected(document);
+    document.Replace(ReplaceDirection::BWithA);
+    document.ChangeTileSize(8);
+    std::vector<uint16_t> grid = document.State().TileMap;
+    grid[0] = 1;
+    document.RewriteGrid("Merge", grid);
+    EXPECT_EQ(document.History().UndoCount(), 3u);
+    document.Undo();
+    document.Undo();
+    EXPECT_EQ(document.State().TileSize, 16);
+    document.Undo();
+    ExpectSame(selected, document, "after undoing everything");
+    EXPECT_FALSE(document.HasUnexportedChanges());
+    (void)loaded;
+}
+
+TEST_F(DocumentTest, AReplacementWithAStaleSelectionChangesNothingAndKeepsBothSelections) {
+    // Painting content 3 (B) into content 7 (A, the last tile) merges them
+    // and leaves A at TileCount.
+    document.SelectAtMap({false, true}, 3 * 16 * 2, 0);
+    document.SelectAtMap({true, false}, 3 * 16 * 2, 2 * 16 * 2);
+    const int32_t staleA = document.State().TileA;
+    document.BeginStroke(CloseUp::B, {false, true}, 12 * 16 + 8, 13 * 16 + 8);
+    document.EndStroke();
+    document.BeginStroke(CloseUp::B, {true, false}, 8, 8);  // content 3 becomes 7
+    document.EndStroke();
+    ASSERT_GE(staleA, document.State().TileCount);
+    const Snapshot before(document);
+    const size_t steps = document.History().UndoCount();
+
+    document.Replace(ReplaceDirection::AWithB);
+    document.Replace(ReplaceDirection::BWithA);
+    ExpectSame(before, document, "after replacing with a stale selection");
+    EXPECT_EQ(document.History().UndoCount(), steps);
+}
+
+TEST_F(DocumentTest, LoadingStartsANewHistoryWithNoChanges) {
+    document.SelectAtMap({false, true}, 3 * 16 * 2, 0);
+    document.Replace(ReplaceDirection::BWithA);
+    EXPECT_TRUE(document.HasUnexportedChanges());
+    document.Load(path);
+    EXPECT_FALSE(document.CanUndo());
+    EXPECT_FALSE(document.CanRedo());
+    EXPECT_FALSE(document.HasUnexportedChanges());
+}
+
+TEST_F(DocumentTest, ChangesAreUnexportedUntilExportedOrUndoneBackToTheExportedPicture) {
+    EXPECT_FALSE(document.HasUnexportedChanges());
+    document.SelectAtMap({false, true}, 3 * 16 * 2, 0);
+    document.ChangeTileSize(8);  // the picture is the same
+    EXPECT_FALSE(document.HasUnexportedChanges());
+    document.ChangeTileSize(16);
+    document.SelectAtMap({false, true}, 3 * 16 * 2, 0);
+    document.Replace(ReplaceDirection::BWithA);
+    EXPECT_TRUE(document.HasUnexportedChanges());
+    document.Undo();
+    EXPECT_FALSE(document.HasUnexportedChanges());
+    document.Redo();
+    const std::string exported = folder.File("out.bmp");
+    document.Export(exported);
+    EXPECT_FALSE(document.HasUnexportedChanges());
+    EXPECT_EQ(document.Path(), exported);
+    document.Undo();
+    EXPECT_TRUE(document.HasUnexportedChanges());
+}
+
+TEST(DocumentWithoutMap, ExportWritesNoFileAndSaysThereIsNoMap) {
+    TempFolder folder;
+    Document document;
+    const std::string target = folder.File("nothing.bmp");
+    EXPECT_THROW(document.Export(target), NoMapError);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(document.HasUnexportedChanges());
+}
+
+TEST_F(DocumentTest, ExportKeepsTheMapsOwnColoursInTheReservedEntries) {
+    // A map whose pixels use entries 252 to 255, with white at 255.
+    TIndexedImage map = MapOfTiles(16, 2, 1, {1, 2});
+    TPalette palette = DistinctPalette();
+    palette[255] = TRgb{255, 255, 255};
+    map.WritePalette(palette);
+    for (int32_t x = 0; x < 4; ++x)
+        map.PixelRow(3)[x] = uint8_t(252 + x);
+    const std::string source = folder.File("white.bmp");
+    WriteBmpFile(map, source);
+    document.Load(source);
+    ASSERT_EQ(document.Pictures().ImageMap.Palette()[255], ColorToRgb(clLime));
+
+    const std::string exported = folder.File("white-out.bmp");
+    document.Export(exported);
+    const TIndexedImage written = ReadBmpFile(exported);
+    EXPECT_EQ(written.Palette(), palette);
+    EXPECT_EQ(testing::PictureBytes(written), testing::PictureBytes(map));
+    // The editor still shows the cursor colours.
+    EXPECT_EQ(document.Pictures().ImageMap.Palette()[255], ColorToRgb(clLime));
+}
+
+TEST_F(DocumentTest, KeepsTwoHundredStrokesOnTheDefaultBudget) {
+    for (int32_t i = 0; i < 210; ++i) {
+        document.BeginStroke(CloseUp::A, {false, true}, (i % 16) * 16, 0);  // pick, then paint elsewhere
+        document.MoveStroke({true, false}, ((i + 5) % 16) * 16, 64);
+        document.EndStroke();
+    }
+    EXPECT_GE(document.History().UndoCount(), 200u);
+    EXPECT_LE(document.History().Bytes(), EditHistory::DefaultMaxBytes);
+}
+
+TEST_F(DocumentTest, AFullHistoryDropsItsOldestStepsAndStaysWithinItsBudget) {
+    Document small(8 * 1024);
+    small.Load(path);
+    small.SelectAtMap({false, true}, 3 * 16 * 2, 0);
+    const Snapshot start(small);
+    size_t steps = 0;
+    for (int32_t i = 0; i < 60; ++i) {
+        small.BeginStroke(CloseUp::A, {true, false}, (i % 16) * 16, (i / 16) * 16);
+        small.EndStroke();
+        ++steps;
+        EXPECT_LE(small.History().Bytes(), small.History().MaxBytes());
+    }
+    EXPECT_LT(small.History().UndoCount(), steps);
+    EXPECT_GT(small.History().UndoCount(), 0u);
+    while (small.Undo()) {
+    }
+    // The oldest strokes are gone: the picture cannot go back to the start,
+    // but everything kept undoes to a consistent state.
+    EXPECT_FALSE(SamePicture(small.Pictures().ImageMap, start.Pictures.ImageMap));
+    EXPECT_TRUE(small.HasUnexportedChanges());
+}
+
+TEST(EditHistoryBudget, NeverHoldsMoreThanItsBudgetNotEvenForOneHugeStep) {
+    EditHistory history(4096);
+    EditStep huge;
+    huge.Pool.resize(8192);
+    history.Add(std::move(huge));
+    EXPECT_EQ(history.UndoCount(), 0u);
+    EXPECT_EQ(history.Bytes(), 0u);
+    for (int i = 0; i < 10; ++i) {
+        EditStep step;
+        step.Pool.resize(1000);
+        step.Name = std::to_string(i);
+        history.Add(std::move(step));
+    }
+    EXPECT_LE(history.Bytes(), 4096u);
+    EXPECT_EQ(history.NextUndo().Name, "9");
+    EXPECT_EQ(history.UndoCount(), 3u);
+}
+
+}  // namespace
+}  // namespace quarvel
