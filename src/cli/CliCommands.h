@@ -20,5 +20,9 @@ using CommandRun = std::function<int(std::ostream& out, std::ostream& err)>;
 CommandRun AddInfoCommand(CLI::App& tool);
 CommandRun AddConvertCommand(CLI::App& tool);
 CommandRun AddTilesCommand(CLI::App& tool);
+CommandRun AddSuggestCommand(CLI::App& tool);
+CommandRun AddPlanCommand(CLI::App& tool);
+CommandRun AddMergeCommand(CLI::App& tool);
+CommandRun AddReportCommand(CLI::App& tool);
 
 }  // namespace quarvel::cli

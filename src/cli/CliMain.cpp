@@ -31,6 +31,10 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         {"info", AddInfoCommand(tool)},
         {"convert", AddConvertCommand(tool)},
         {"tiles", AddTilesCommand(tool)},
+        {"suggest", AddSuggestCommand(tool)},
+        {"plan", AddPlanCommand(tool)},
+        {"merge", AddMergeCommand(tool)},
+        {"report", AddReportCommand(tool)},
     };
     // Named here rather than left to the parser, which would call an unknown
     // command an unexpected argument.

@@ -26,7 +26,8 @@ TEST_P(CliCommandHelp, ListsTheCommandsOwnOptionsOnStdout) {
     EXPECT_EQ(result.Out.find("usage: quarvel-cli COMMAND"), std::string::npos) << result.Out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, CliCommandHelp, testing::Values("info", "convert", "tiles"));
+INSTANTIATE_TEST_SUITE_P(Commands, CliCommandHelp,
+                         testing::Values("info", "convert", "tiles", "suggest", "plan", "merge", "report"));
 
 struct TMisuseCase {
     const char* Name;

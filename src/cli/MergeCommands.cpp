@@ -1,0 +1,264 @@
+#include "cli/CliCommands.h"
+#include "cli/CliJson.h"
+#include "cli/CliOptions.h"
+#include "cli/CliUsage.h"
+#include "cli/MergeJson.h"
+#include "cli/TerminalProgress.h"
+
+#include "imaging/AtomicFile.h"
+#include "imaging/BmpReader.h"
+#include "imaging/BmpWriter.h"
+#include "tiles/MergeApply.h"
+#include "tiles/MergeCandidates.h"
+#include "tiles/MergePlan.h"
+#include "tiles/SliceMap.h"
+#include "tiles/SortTilesByUse.h"
+#include "tiles/TileCatalog.h"
+#include "tiles/TileReports.h"
+#include "views/CursorPalette.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+
+namespace quarvel::cli {
+namespace {
+
+// A map as the editor holds it right after opening it: cursor colours in the
+// reserved entries, cut at the tile size and ordered by use, so that tile
+// numbers here are the ones the editor shows.
+struct OpenedMap {
+    TIndexedImage Map;
+    TEditingState State;
+    TileCatalog Catalog;
+};
+
+OpenedMap OpenMap(const std::string& path, int32_t tileSize) {
+    OpenedMap opened;
+    opened.Map = ReadBmpFile(path);
+    ApplyCursorColors(opened.Map, clLime, clYellow);
+    SetStartDefaults(opened.State);
+    opened.State.TileSize = tileSize;
+    SliceMap(opened.State, opened.Map);
+    SortTilesByUse(opened.State);
+    opened.Catalog = MakeTileCatalog(opened.State, opened.Map.Palette());
+    return opened;
+}
+
+// The pixel limit: 0 when not given (the default of each command applies),
+// checked against the tile size once that is known.
+int32_t CheckedMaxPixels(int64_t maxPixels, int32_t tileSize) {
+    const int64_t area = int64_t(tileSize) * tileSize;
+    if (maxPixels > area)
+        throw UsageError("--max-pixels must lie between 1 and " + std::to_string(area) + " for " +
+                         std::to_string(tileSize) + "x" + std::to_string(tileSize) + " tiles, not " +
+                         std::to_string(maxPixels));
+    return int32_t(maxPixels);
+}
+
+struct MergeOptions {
+    std::string MapPath;
+    std::string OutPath;
+    std::string PlanPath;
+    int32_t TileSize = 16;
+    int64_t MaxPixels = 0;
+    int64_t Budget = 0;
+    int64_t Limit = 100;
+};
+
+void AddMaxPixelsOption(CLI::App& command, MergeOptions& options, const std::string& meaning) {
+    AddCountOption(command, "--max-pixels", options.MaxPixels, 1, meaning);
+}
+
+CLI::Option* AddBudgetOption(CLI::App& command, MergeOptions& options) {
+    return AddCountOption(command, "--budget", options.Budget, 1, "the most distinct tiles to keep");
+}
+
+Json ReportJson(const OpenedMap& opened, const std::vector<OffsetCount>& offsets) {
+    Json json;
+    json["tile_size"] = opened.State.TileSize;
+    json["tile_count"] = opened.State.TileCount;
+    json["palette_duplicates"] = Json::array();
+    for (const PaletteDuplicate& duplicate : FindPaletteDuplicates(opened.State, opened.Map)) {
+        Json item;
+        item["color"] = Json::array({duplicate.Color.Red, duplicate.Color.Green, duplicate.Color.Blue});
+        item["indices"] = duplicate.Indices;
+        json["palette_duplicates"].push_back(item);
+    }
+    const std::vector<UsesBin> bins = UsesHistogram(opened.State);
+    json["tiles_used_once"] = bins.empty() ? 0 : bins.front().Tiles;
+    json["uses_histogram"] = Json::array();
+    for (const UsesBin& bin : bins) {
+        Json item;
+        item["uses"] = bin.Least == bin.Most ? std::to_string(bin.Least)
+                                             : std::to_string(bin.Least) + "-" + std::to_string(bin.Most);
+        item["tiles"] = bin.Tiles;
+        json["uses_histogram"].push_back(item);
+    }
+    const FlipReport flips = FindFlipTwins(opened.State);
+    json["flips"]["distinct"] = flips.Distinct;
+    json["flips"]["pairs"] = Json::array();
+    for (const FlipTwin& twin : flips.Twins) {
+        Json item;
+        item["tile"] = twin.Tile;
+        item["twin"] = twin.Twin;
+        item["flip"] = FlipName(twin.How);
+        json["flips"]["pairs"].push_back(item);
+    }
+    const auto offsetJson = [](const OffsetCount& count) {
+        Json item;
+        item["dx"] = count.Dx;
+        item["dy"] = count.Dy;
+        item["cells"] = count.Cells;
+        item["distinct"] = count.Distinct;
+        return item;
+    };
+    json["offsets"]["current"] = nullptr;
+    for (const OffsetCount& count : offsets)
+        if (count.Dx == 0 && count.Dy == 0)
+            json["offsets"]["current"] = offsetJson(count);
+    json["offsets"]["best"] = Json::array();
+    for (size_t i = 0; i < offsets.size() && i < 5; ++i)
+        json["offsets"]["best"].push_back(offsetJson(offsets[i]));
+    return json;
+}
+
+// The plan as the map has it: numbers, cells and damages recomputed from the
+// map, in the order of the file.
+MergePlan PlanAsMapped(const TileCatalog& catalog, const MergePlan& read) {
+    std::vector<int32_t> survivorOf(size_t(catalog.TileCount));
+    for (size_t t = 0; t < survivorOf.size(); ++t)
+        survivorOf[t] = int32_t(t);
+    MergePlan plan = read;
+    plan.TileCount = catalog.TileCount;
+    plan.TotalDamage = 0;
+    int32_t tiles = catalog.TileCount;
+    for (MergeStep& step : plan.Steps) {
+        step.Cells = catalog.Uses[size_t(step.From)];
+        step.Pixels = CountDifferingPixels(catalog.Tile(step.From), catalog.Tile(step.To), catalog.TileArea);
+        step.Damage = step.Cells * TileError(catalog.Distances, catalog.Tile(step.From), catalog.Tile(step.To),
+                                             catalog.TileArea);
+        step.TilesAfter = --tiles;
+        plan.TotalDamage += step.Damage;
+    }
+    plan.Reached = tiles;
+    return plan;
+}
+
+}  // namespace
+
+CommandRun AddSuggestCommand(CLI::App& tool) {
+    auto options = std::make_shared<MergeOptions>();
+    CLI::App* command = tool.add_subcommand(
+        "suggest", "One line of JSON: pairs of tiles a few pixels apart, the merges that change the picture least first.");
+    AddFileArgument(*command, "MAP", options->MapPath, "the map to look at");
+    AddTileSizeOption(*command, options->TileSize);
+    AddMaxPixelsOption(*command, *options, "the most pixels a pair may differ in (default: an eighth of a tile)");
+    AddCountOption(*command, "--limit", options->Limit, 1, "how many pairs to list (default 100)");
+    return [options](std::ostream& out, std::ostream& err) {
+        int32_t maxPixels = CheckedMaxPixels(options->MaxPixels, options->TileSize);
+        if (maxPixels == 0)
+            maxPixels = DefaultMaxPixels(options->TileSize);
+        const OpenedMap opened = OpenMap(options->MapPath, options->TileSize);
+        TerminalProgress progress(err, TerminalProgress::StandardErrorIsTerminal());
+        const std::vector<MergeCandidate> candidates =
+            FindMergeCandidates(opened.Catalog, maxPixels, progress.Stage("searching"));
+        Json json;
+        json["tile_size"] = opened.State.TileSize;
+        json["tile_count"] = opened.State.TileCount;
+        json["max_pixels"] = maxPixels;
+        json["candidates"] = Json::array();
+        for (size_t i = 0; i < candidates.size() && int64_t(i) < options->Limit; ++i)
+            json["candidates"].push_back(CandidateJson(candidates[i]));
+        out << JsonText(json) << '\n';
+        return 0;
+    };
+}
+
+CommandRun AddPlanCommand(CLI::App& tool) {
+    auto options = std::make_shared<MergeOptions>();
+    CLI::App* command = tool.add_subcommand(
+        "plan", "One line of JSON: the merges that bring the map down to a tile budget, cheapest first.");
+    AddFileArgument(*command, "MAP", options->MapPath, "the map to plan for");
+    AddBudgetOption(*command, *options)->required();
+    AddTileSizeOption(*command, options->TileSize);
+    AddMaxPixelsOption(*command, *options, "merge only tiles this many pixels apart (default: any)");
+    AddFileOption(*command, "--out", options->OutPath, "also write the plan to this file, for merge --plan");
+    return [options](std::ostream& out, std::ostream& err) {
+        const int32_t maxPixels = CheckedMaxPixels(options->MaxPixels, options->TileSize);
+        const OpenedMap opened = OpenMap(options->MapPath, options->TileSize);
+        TerminalProgress progress(err, TerminalProgress::StandardErrorIsTerminal());
+        const MergePlan plan =
+            PlanMerges(opened.Catalog, int32_t(std::min<int64_t>(options->Budget, MaxDistinctTiles)), maxPixels,
+                       progress.Stage("planning"));
+        const std::string text = JsonText(PlanJson(plan)) + "\n";
+        if (!options->OutPath.empty())
+            WriteFileAtomically(options->OutPath, text);
+        out << text;
+        return 0;
+    };
+}
+
+CommandRun AddMergeCommand(CLI::App& tool) {
+    auto options = std::make_shared<MergeOptions>();
+    CLI::App* command = tool.add_subcommand(
+        "merge", "Write OUT with the merges of a plan applied, made here (--budget) or read (--plan); print the plan.");
+    AddFileArgument(*command, "MAP", options->MapPath, "the map to merge");
+    AddFileArgument(*command, "OUT", options->OutPath, "the BMP file to write");
+    CLI::Option* budget = AddBudgetOption(*command, *options);
+    CLI::Option* plan = AddFileOption(*command, "--plan", options->PlanPath, "a plan written by plan --out");
+    budget->excludes(plan);
+    CLI::Option* size = AddTileSizeOption(*command, options->TileSize);
+    AddMaxPixelsOption(*command, *options, "with --budget: merge only tiles this many pixels apart");
+    return [options, size](std::ostream& out, std::ostream& err) {
+        if (options->Budget == 0 && options->PlanPath.empty())
+            throw UsageError("merge needs --budget N or --plan PLAN.json");
+        MergePlan read;
+        if (!options->PlanPath.empty()) {
+            read = PlanFromJson(ReadJsonFile(options->PlanPath), options->PlanPath);
+            if (size->count() == 0)
+                options->TileSize = read.TileSize;
+        }
+        const int32_t maxPixels = CheckedMaxPixels(options->MaxPixels, options->TileSize);
+        OpenedMap opened = OpenMap(options->MapPath, options->TileSize);
+        MergePlan applied;
+        if (options->PlanPath.empty()) {
+            TerminalProgress progress(err, TerminalProgress::StandardErrorIsTerminal());
+            applied = PlanMerges(opened.Catalog, int32_t(std::min<int64_t>(options->Budget, MaxDistinctTiles)),
+                                 maxPixels, progress.Stage("planning"));
+        } else {
+            if (read.TileSize != options->TileSize)
+                throw MergePlanError(options->PlanPath + ": the plan is for " + std::to_string(read.TileSize) + "x" +
+                                     std::to_string(read.TileSize) + " tiles, not " +
+                                     std::to_string(options->TileSize) + "x" + std::to_string(options->TileSize) +
+                                     ".");
+            // Checked against this map before anything is computed from it.
+            PlanCellChanges(opened.State, read);
+            applied = PlanAsMapped(opened.Catalog, read);
+        }
+        ApplyMergePlan(opened.State, opened.Map, applied);
+        WriteBmpFile(opened.Map, options->OutPath);
+        out << JsonText(PlanJson(applied)) << '\n';
+        return 0;
+    };
+}
+
+CommandRun AddReportCommand(CLI::App& tool) {
+    auto options = std::make_shared<MergeOptions>();
+    CLI::App* command = tool.add_subcommand(
+        "report", "One line of JSON: palette twins, tile uses, tiles alike when flipped, and the best grid offsets.");
+    AddFileArgument(*command, "MAP", options->MapPath, "the map to look at");
+    AddTileSizeOption(*command, options->TileSize);
+    return [options](std::ostream& out, std::ostream& err) {
+        const OpenedMap opened = OpenMap(options->MapPath, options->TileSize);
+        TerminalProgress progress(err, TerminalProgress::StandardErrorIsTerminal());
+        const std::vector<OffsetCount> offsets =
+            CountTilesAtOffsets(opened.Map, options->TileSize, progress.Stage("offsets"));
+        out << JsonText(ReportJson(opened, offsets)) << '\n';
+        return 0;
+    };
+}
+
+}  // namespace quarvel::cli

@@ -1,0 +1,168 @@
+#include "cli/CliTestSupport.h"
+
+#include "imaging/BmpReader.h"
+#include "tiles/ColorDistance.h"
+#include "tiles/MergeTestMaps.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace quarvel::clitest {
+namespace {
+
+namespace hand = quarvel::testing::hand;
+using Json = nlohmann::ordered_json;
+
+std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+class CliMerge : public ::testing::Test {
+protected:
+    void SetUp() override { WriteBmpFixture(hand::Map(), MapPath()); }
+    std::string MapPath() const { return dir_.Path("map.bmp"); }
+    std::string Path(const std::string& name) const { return dir_.Path(name); }
+
+    TTempDir dir_;
+};
+
+TEST_F(CliMerge, SuggestListsTheKnownPairsOfTheHandMadeMap) {
+    const std::string step = std::to_string(ColorDistanceTable(hand::Palette())(hand::Red, hand::DarkRed));
+
+    const TCliResult result = RunCli({"suggest", MapPath(), "--size", "8"});
+
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(result.Out, R"({"tile_size":8,"tile_count":5,"max_pixels":8,"candidates":[)"
+                          R"({"from":3,"to":0,"cells":1,"pixels":4,"error":0,"damage":0},)"
+                          R"({"from":2,"to":0,"cells":1,"pixels":1,"error":)" + step + R"(,"damage":)" + step + "},"
+                          R"({"from":3,"to":2,"cells":1,"pixels":5,"error":)" + step + R"(,"damage":)" + step + "}]}\n");
+}
+
+TEST_F(CliMerge, SuggestStopsAtTheLimitAndHonoursTheRadius) {
+    const TCliResult limited = RunCli({"suggest", MapPath(), "--size", "8", "--limit", "1"});
+    const TCliResult close = RunCli({"suggest", MapPath(), "--size", "8", "--max-pixels", "1"});
+
+    ASSERT_EQ(limited.ExitCode, 0) << limited.Err;
+    EXPECT_EQ(Json::parse(limited.Out)["candidates"].size(), 1u);
+    ASSERT_EQ(close.ExitCode, 0) << close.Err;
+    const Json json = Json::parse(close.Out);
+    EXPECT_EQ(json["max_pixels"], 1);
+    ASSERT_EQ(json["candidates"].size(), 1u);
+    EXPECT_EQ(json["candidates"][0]["from"], hand::B);
+}
+
+TEST_F(CliMerge, PlanPrintsTheStepsAndWritesTheSameToItsFile) {
+    const TCliResult result = RunCli({"plan", MapPath(), "--size", "8", "--budget", "2", "--out", Path("plan.json")});
+
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(Text(ReadFileBytes(Path("plan.json"))), result.Out);
+    const Json plan = Json::parse(result.Out);
+    std::vector<std::string> keys;
+    for (const auto& item : plan.items())
+        keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"tile_size", "tile_count", "budget", "reached", "steps", "total_damage"}));
+    EXPECT_EQ(plan["reached"], 2);
+    ASSERT_EQ(plan["steps"].size(), 3u);
+    EXPECT_EQ(plan["steps"][0].dump(),
+              R"({"from":3,"to":0,"from_cell":[0,1],"to_cell":[0,0],"cells":1,"pixels":4,"damage":0,"tiles_after":4})");
+    EXPECT_EQ(plan["steps"][2]["tiles_after"], 2);
+}
+
+TEST_F(CliMerge, MergeWithAPlanFileWritesWhatMergeWithTheBudgetWrites) {
+    ASSERT_EQ(RunCli({"plan", MapPath(), "--size", "8", "--budget", "3", "--out", Path("plan.json")}).ExitCode, 0);
+
+    const TCliResult byBudget = RunCli({"merge", MapPath(), Path("budget.bmp"), "--size", "8", "--budget", "3"});
+    const TCliResult byPlan = RunCli({"merge", MapPath(), Path("plan.bmp"), "--plan", Path("plan.json")});
+
+    ASSERT_EQ(byBudget.ExitCode, 0) << byBudget.Err;
+    ASSERT_EQ(byPlan.ExitCode, 0) << byPlan.Err;
+    EXPECT_EQ(byPlan.Out, byBudget.Out);
+    EXPECT_EQ(byPlan.Out, Text(ReadFileBytes(Path("plan.json"))));
+    EXPECT_EQ(ReadFileBytes(Path("plan.bmp")), ReadFileBytes(Path("budget.bmp")));
+    const TCliResult info = RunCli({"info", Path("plan.bmp")});
+    EXPECT_EQ(Json::parse(info.Out)["tiles"]["8"]["distinct"], 3);
+}
+
+TEST_F(CliMerge, ReportNamesThePaletteTwinTheFlipAndTheUses) {
+    const TCliResult result = RunCli({"report", MapPath(), "--size", "8"});
+
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    const Json report = Json::parse(result.Out);
+    EXPECT_EQ(report["palette_duplicates"].dump(), R"([{"color":[0,200,0],"indices":[3,5]}])");
+    EXPECT_EQ(report["tiles_used_once"], 3);
+    EXPECT_EQ(report["uses_histogram"].dump(),
+              R"([{"uses":"1","tiles":3},{"uses":"2","tiles":1},{"uses":"3-4","tiles":1}])");
+    EXPECT_EQ(report["flips"].dump(), R"({"distinct":4,"pairs":[{"tile":0,"twin":4,"flip":"horizontal"}]})");
+    EXPECT_EQ(report["offsets"]["current"].dump(), R"({"dx":0,"dy":0,"cells":8,"distinct":5})");
+    EXPECT_EQ(report["offsets"]["best"].size(), 5u);
+}
+
+struct BadInputCase {
+    const char* Name;
+    std::vector<std::string> Args;  // MAP, OUT and PLAN stand for files of the fixture
+    std::string PlanText;           // written to PLAN when not empty
+    int ExitCode;
+    const char* Message;
+};
+
+void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.Name; }
+
+class CliMergeBadInput : public ::testing::TestWithParam<BadInputCase> {};
+
+std::string ValidPlanWith(const std::string& step, int tileSize = 8) {
+    return R"({"tile_size":)" + std::to_string(tileSize) + R"(,"tile_count":5,"budget":4,"reached":4,"steps":[)" +
+           step + R"(],"total_damage":0})";
+}
+
+TEST_P(CliMergeBadInput, ExitsWithTheStatusAndAMessageNamingTheProblem) {
+    const BadInputCase& c = GetParam();
+    TTempDir dir;
+    WriteBmpFixture(hand::Map(), dir.Path("map.bmp"));
+    if (!c.PlanText.empty())
+        WriteFileBytes(dir.Path("plan.json"), std::vector<uint8_t>(c.PlanText.begin(), c.PlanText.end()));
+    std::vector<std::string> args = c.Args;
+    for (std::string& arg : args) {
+        if (arg == "MAP")
+            arg = dir.Path("map.bmp");
+        else if (arg == "OUT")
+            arg = dir.Path("out.bmp");
+        else if (arg == "PLAN")
+            arg = dir.Path("plan.json");
+    }
+
+    const TCliResult result = RunCli(args);
+
+    EXPECT_EQ(result.ExitCode, c.ExitCode) << result.Err;
+    EXPECT_EQ(result.Out, "");
+    EXPECT_NE(result.Err.find(c.Message), std::string::npos) << result.Err;
+    for (const std::string& name : dir.Names())
+        EXPECT_NE(name, "out.bmp");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliMergeBadInput,
+    ::testing::Values(
+        BadInputCase{"BudgetZero", {"plan", "MAP", "--budget", "0"}, "", 2, "--budget"},
+        BadInputCase{"BudgetMissing", {"plan", "MAP"}, "", 2, "--budget"},
+        BadInputCase{"MaxPixelsZero", {"suggest", "MAP", "--max-pixels", "0"}, "", 2, "--max-pixels"},
+        BadInputCase{"MaxPixelsBeyondTheTile", {"suggest", "MAP", "--size", "8", "--max-pixels", "65"}, "", 2,
+                     "--max-pixels must lie between 1 and 64"},
+        BadInputCase{"LimitNotANumber", {"suggest", "MAP", "--limit", "ten"}, "", 2, "--limit"},
+        BadInputCase{"MergeWithoutBudgetOrPlan", {"merge", "MAP", "OUT"}, "", 2, "--budget N or --plan"},
+        BadInputCase{"MergeWithBudgetAndPlan", {"merge", "MAP", "OUT", "--budget", "2", "--plan", "PLAN"},
+                     "{}", 2, "excludes"},
+        BadInputCase{"PlanNotJson", {"merge", "MAP", "OUT", "--plan", "PLAN"}, "steps: none", 1,
+                     "does not hold JSON"},
+        BadInputCase{"PlanMissing", {"merge", "MAP", "OUT", "--plan", "PLAN"}, "", 1, "plan.json"},
+        BadInputCase{"PlanWithoutSteps", {"merge", "MAP", "OUT", "--plan", "PLAN"}, R"({"tile_size":8,"budget":2})",
+                     1, "\"steps\""},
+        BadInputCase{"PlanNamesNoSuchTile", {"merge", "MAP", "OUT", "--plan", "PLAN"},
+                     ValidPlanWith(R"({"from":7,"to":0,"from_cell":[3,0],"to_cell":[0,0]})"), 1, "names tile 7"},
+        BadInputCase{"PlanTileNotAtItsCell", {"merge", "MAP", "OUT", "--plan", "PLAN"},
+                     ValidPlanWith(R"({"from":2,"to":0,"from_cell":[1,0],"to_cell":[0,0]})"), 1, "another map"},
+        BadInputCase{"PlanForAnotherTileSize", {"merge", "MAP", "OUT", "--size", "8", "--plan", "PLAN"},
+                     ValidPlanWith(R"({"from":2,"to":0,"from_cell":[3,0],"to_cell":[0,0]})", 16), 1,
+                     "16x16 tiles, not 8x8"}),
+    [](const ::testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace quarvel::clitest
