@@ -30,14 +30,18 @@ sanitize: deps
 	@cmake --build build-asan -j $(JOBS) --target quarvel_core_tests quarvel_cli_tests
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
+# Each reader is fuzzed for FUZZ_SECONDS, starting from the seeds its tests write.
 fuzz: deps
 	@CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_FUZZ=ON \
 	  -DQUARVEL_GUI=OFF -DQUARVEL_TESTS=ON -DQUARVEL_BENCH=OFF >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target fuzz_bmp_reader quarvel_core_tests
-	@mkdir -p build-fuzz/corpus
-	QUARVEL_SEED_DIR=build-fuzz/corpus ./build-fuzz/tests/quarvel_core_tests --gtest_filter='*SeedCorpus*' >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_bmp_reader fuzz_png_reader quarvel_core_tests
+	@mkdir -p build-fuzz/corpus build-fuzz/corpus-png
+	QUARVEL_SEED_DIR=build-fuzz/corpus QUARVEL_PNG_SEED_DIR=build-fuzz/corpus-png \
+	  ./build-fuzz/tests/quarvel_core_tests --gtest_filter='*SeedCorpus*' >/dev/null
 	./build-fuzz/fuzz/fuzz_bmp_reader -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
 	  -artifact_prefix=build-fuzz/ build-fuzz/corpus
+	./build-fuzz/fuzz/fuzz_png_reader -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
+	  -artifact_prefix=build-fuzz/png- build-fuzz/corpus-png
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

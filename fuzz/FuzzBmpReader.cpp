@@ -33,7 +33,7 @@ bool IsLargeButAccepted(const uint8_t* data, size_t size) {
         height = h < 0 ? -int64_t(h) : h;
     }
     const int64_t pixels = width * height;
-    return width <= 32768 && height <= 32768 && pixels > (int64_t(1) << 22) && pixels <= (int64_t(1) << 28);
+    return width <= (int64_t(1) << 20) && height <= (int64_t(1) << 20) && pixels > (int64_t(1) << 22) && pixels <= (int64_t(1) << 28);
 }
 
 bool SamePicture(const quarvel::TIndexedImage& a, const quarvel::TIndexedImage& b) {

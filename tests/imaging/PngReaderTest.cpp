@@ -1,0 +1,344 @@
+#include "imaging/BmpReader.h"
+#include "imaging/BmpTestFiles.h"
+#include "imaging/PngReader.h"
+#include "imaging/PngWriter.h"
+#include "support/BmpBuilder.h"
+#include "support/PngBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quarvel {
+namespace {
+
+using test::PngPicture;
+using Rows = std::vector<std::vector<uint32_t>>;
+
+TIndexedImage Read(const std::vector<uint8_t>& bytes, const std::string& name = "map.png") {
+    return ReadPngBytes(bytes.data(), bytes.size(), name);
+}
+
+// Index pictures: pixel (x, y) = (x * 3 + y * 5) % entries, odd widths so that
+// packed rows end part way through a byte.
+struct IndexedCase {
+    const char* Name;
+    uint8_t BitDepth;
+    int PaletteEntries;
+    bool Interlaced;
+};
+
+void PrintTo(const IndexedCase& c, std::ostream* out) { *out << c.Name; }
+
+class PngIndexed : public testing::TestWithParam<IndexedCase> {};
+
+TEST_P(PngIndexed, KeepsIndicesAndPaletteWithTheRestBlack) {
+    const IndexedCase& c = GetParam();
+    PngPicture png;
+    png.Width = 13;
+    png.Height = 9;
+    png.BitDepth = c.BitDepth;
+    png.ColorType = 3;
+    png.Interlaced = c.Interlaced;
+    png.Palette = test::DistinctColours(c.PaletteEntries);
+    for (uint32_t y = 0; y < png.Height; ++y)
+        for (uint32_t x = 0; x < png.Width; ++x)
+            png.Samples.push_back(uint16_t((x * 3 + y * 5) % uint32_t(c.PaletteEntries)));
+
+    const TIndexedImage image = Read(test::BuildPng(png));
+
+    ASSERT_EQ(image.Width(), 13);
+    ASSERT_EQ(image.Height(), 9);
+    for (int32_t y = 0; y < 9; ++y)
+        for (int32_t x = 0; x < 13; ++x)
+            ASSERT_EQ(image.PixelRow(y)[x], (x * 3 + y * 5) % c.PaletteEntries) << x << "," << y;
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(image.Palette()[size_t(i)], i < c.PaletteEntries ? png.Palette[size_t(i)] : TRgb{}) << i;
+    EXPECT_FALSE(image.CoreHeader);
+    EXPECT_FALSE(image.TopDown);
+    EXPECT_EQ(image.XPelsPerMeter, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, PngIndexed,
+                         testing::Values(IndexedCase{"OneBit", 1, 2, false}, IndexedCase{"TwoBits", 2, 3, false},
+                                         IndexedCase{"FourBits", 4, 11, false},
+                                         IndexedCase{"EightBits", 8, 200, false},
+                                         IndexedCase{"TwoBitsInterlaced", 2, 4, true},
+                                         IndexedCase{"EightBitsInterlaced", 8, 256, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Colours of a picture, top row first, 0xRRGGBB.
+Rows FewColors() {
+    Rows rows(7, std::vector<uint32_t>(11));
+    const uint32_t colors[] = {0x102030, 0xFFFFFF, 0x000000, 0x808080, 0xC0FFEE, 0x0A0B0C};
+    for (size_t y = 0; y < rows.size(); ++y)
+        for (size_t x = 0; x < rows[y].size(); ++x)
+            rows[y][x] = colors[(x / 2 + y) % 6];
+    return rows;
+}
+
+Rows ManyColors() {
+    Rows rows(20, std::vector<uint32_t>(21));
+    for (size_t y = 0; y < rows.size(); ++y)
+        for (size_t x = 0; x < rows[y].size(); ++x)
+            rows[y][x] = (uint32_t(x * 37 + y * 11) * 0x9E3779B1u) >> 8;
+    return rows;
+}
+
+Rows GreyColors(const Rows& rows) {
+    Rows grey = rows;
+    for (auto& row : grey)
+        for (uint32_t& c : row) {
+            const uint32_t v = c & 0xFF;
+            c = v << 16 | v << 8 | v;
+        }
+    return grey;
+}
+
+// The PNG form of a true-colour picture. 16-bit samples repeat the byte, so
+// that v * 257 stands for v; alpha varies to show that it is ignored.
+struct TrueColorCase {
+    const char* Name;
+    uint8_t ColorType;
+    uint8_t BitDepth;
+    bool Interlaced;
+};
+
+void PrintTo(const TrueColorCase& c, std::ostream* out) { *out << c.Name; }
+
+PngPicture TrueColorPng(const TrueColorCase& c, const Rows& rows) {
+    PngPicture png;
+    png.Width = uint32_t(rows[0].size());
+    png.Height = uint32_t(rows.size());
+    png.ColorType = c.ColorType;
+    png.BitDepth = c.BitDepth;
+    png.Interlaced = c.Interlaced;
+    const uint16_t scale = c.BitDepth == 16 ? 257 : 1;
+    for (size_t y = 0; y < rows.size(); ++y)
+        for (size_t x = 0; x < rows[y].size(); ++x) {
+            const uint32_t color = rows[y][x];
+            const uint16_t alpha = uint16_t(((x + y) * 40 % 256) * scale);
+            if (c.ColorType == 0 || c.ColorType == 4) {
+                png.Samples.push_back(uint16_t((color & 0xFF) * scale));
+            } else {
+                png.Samples.push_back(uint16_t((color >> 16 & 0xFF) * scale));
+                png.Samples.push_back(uint16_t((color >> 8 & 0xFF) * scale));
+                png.Samples.push_back(uint16_t((color & 0xFF) * scale));
+            }
+            if (c.ColorType == 4 || c.ColorType == 6)
+                png.Samples.push_back(alpha);
+        }
+    return png;
+}
+
+class PngTrueColor : public testing::TestWithParam<TrueColorCase> {};
+
+// Whatever form the PNG has, the result is the one the bitmap path gives for
+// a 24-bit BMP of the same colours: exact with few colours, the conversion
+// palette with many.
+TEST_P(PngTrueColor, EqualsTheBitmapPathForTheSameColors) {
+    const TrueColorCase& c = GetParam();
+    const bool grey = c.ColorType == 0 || c.ColorType == 4;
+    for (const Rows& picture : {FewColors(), ManyColors()}) {
+        const Rows colors = grey ? GreyColors(picture) : picture;
+        const std::vector<uint8_t> bmp = test::BmpBuilder()
+                                             .Size(int32_t(colors[0].size()), int32_t(colors.size()))
+                                             .BitCount(24)
+                                             .Pixels(test::PackRows(colors, 24))
+                                             .Build();
+        const TIndexedImage expected = ReadBmpBytes(bmp.data(), bmp.size(), "same.bmp");
+
+        const TIndexedImage image = Read(test::BuildPng(TrueColorPng(c, colors)));
+
+        ASSERT_EQ(image.Width(), expected.Width());
+        ASSERT_EQ(image.Height(), expected.Height());
+        EXPECT_EQ(test::IndexRows(image), test::IndexRows(expected));
+        EXPECT_EQ(image.Palette(), expected.Palette());
+        EXPECT_EQ(test::ColourRows(image), test::ColourRows(expected));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, PngTrueColor,
+                         testing::Values(TrueColorCase{"Rgb8", 2, 8, false}, TrueColorCase{"Rgba8", 6, 8, false},
+                                         TrueColorCase{"Rgb16", 2, 16, false}, TrueColorCase{"Rgba16", 6, 16, false},
+                                         TrueColorCase{"Grey8", 0, 8, false}, TrueColorCase{"GreyAlpha8", 4, 8, false},
+                                         TrueColorCase{"Grey16", 0, 16, false},
+                                         TrueColorCase{"GreyAlpha16", 4, 16, false},
+                                         TrueColorCase{"Rgb8Interlaced", 2, 8, true},
+                                         TrueColorCase{"Rgba16Interlaced", 6, 16, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(PngReader, SixteenBitSamplesKeepTheirHighByte) {
+    PngPicture png;
+    png.Width = 2;
+    png.ColorType = 2;
+    png.BitDepth = 16;
+    png.Samples = {0x12FF, 0x3480, 0x567F, 0xAB00, 0x0001, 0xFFFF};
+    const TIndexedImage image = Read(test::BuildPng(png));
+    EXPECT_EQ(test::ColourRows(image), (Rows{{0x123456, 0xAB00FF}}));
+}
+
+TEST(PngReader, LowBitGreyIsScaledToTheFullRange) {
+    PngPicture png;
+    png.Width = 4;
+    png.ColorType = 0;
+    png.BitDepth = 2;
+    png.Samples = {0, 1, 2, 3};
+    const TIndexedImage image = Read(test::BuildPng(png));
+    EXPECT_EQ(test::ColourRows(image), (Rows{{0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF}}));
+}
+
+TEST(PngReader, EmptyFileIsAnEmptyPicture) {
+    const TIndexedImage image = Read({});
+    EXPECT_EQ(image.Width(), 0);
+    EXPECT_EQ(image.Height(), 0);
+}
+
+// Compressed data that goes on after the last row is never inflated: the
+// picture is what the header declares, as other PNG readers take it.
+TEST(PngReader, CompressedDataBeyondThePictureIsNotInflated) {
+    PngPicture png;
+    png.Width = 64;
+    png.Height = 64;
+    png.ColorType = 0;
+    png.Samples.assign(64 * 64, 9);
+    std::vector<test::PngChunk> chunks = test::PngChunks(png);
+    std::vector<uint8_t> raw(size_t(64) * 65 + (size_t(32) << 20), 0);
+    for (size_t y = 0; y < 64; ++y)
+        std::fill_n(raw.begin() + long(y * 65 + 1), 64, 9);
+    chunks[1].Data = test::Deflate(raw);
+    const TIndexedImage image = Read(test::AssemblePng(chunks));
+    ASSERT_EQ(image.Width(), 64);
+    EXPECT_EQ(test::ColourRows(image), Rows(64, std::vector<uint32_t>(64, 0x090909)));
+}
+
+PngPicture SmallRgb() {
+    PngPicture png;
+    png.Width = 64;
+    png.Height = 64;
+    png.ColorType = 2;
+    for (uint32_t i = 0; i < 64 * 64 * 3; ++i)
+        png.Samples.push_back(uint16_t(i * 7919 % 251));
+    return png;
+}
+
+// Each kind of hostile file once: each ends with an error that names the file,
+// before anything large is allocated or inflated.
+struct HostileCase {
+    const char* Name;
+    std::function<std::vector<uint8_t>()> Make;
+    FileErrorCause Cause;
+    const char* Says;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.Name; }
+
+class PngHostile : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(PngHostile, EndsWithAnErrorNamingTheFile) {
+    const HostileCase& c = GetParam();
+    const std::vector<uint8_t> bytes = c.Make();
+    try {
+        Read(bytes, "levels/hostile.png");
+        FAIL() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Cause(), c.Cause) << error.what();
+        const std::string message = error.what();
+        EXPECT_NE(message.find("\"levels/hostile.png\""), std::string::npos) << message;
+        EXPECT_NE(message.find(c.Says), std::string::npos) << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PngHostile,
+    testing::Values(
+        HostileCase{"Truncated",
+                    [] {
+                        std::vector<uint8_t> bytes = test::BuildPng(SmallRgb());
+                        bytes.resize(bytes.size() / 2);
+                        return bytes;
+                    },
+                    FileErrorCause::ReadError, "ends before the picture is complete"},
+        HostileCase{"BadChecksum",
+                    [] {
+                        std::vector<uint8_t> bytes = test::BuildPng(SmallRgb());
+                        bytes[bytes.size() - 13] ^= 0x40;  // the IDAT chunk's CRC, just before IEND
+                        return bytes;
+                    },
+                    FileErrorCause::NotValidBitmap, "checksum does not match"},
+        HostileCase{"DamagedCompressedData",
+                    [] {
+                        // The chunk's checksum is right: the damage is in the stream itself.
+                        std::vector<test::PngChunk> chunks = test::PngChunks(SmallRgb());
+                        chunks[1].Data[chunks[1].Data.size() - 24] ^= 0xFF;
+                        return test::AssemblePng(chunks);
+                    },
+                    FileErrorCause::NotValidBitmap, "compressed picture data is damaged"},
+        HostileCase{"HugeHeader",
+                    [] {
+                        return test::AssemblePng({{"IHDR", test::IhdrData(100000, 100000, 8, 2)},
+                                                  {"IDAT", test::Deflate({0, 0, 0, 0})},
+                                                  {"IEND", {}}});
+                    },
+                    FileErrorCause::NotValidBitmap, "100000 x 100000 pixels is larger than a map can be"},
+        // A few hundred kilobytes that would inflate to gigabytes: refused from
+        // the header, nothing is inflated.
+        HostileCase{"ZlibBomb",
+                    [] {
+                        return test::AssemblePng({{"IHDR", test::IhdrData(65536, 65536, 8, 0)},
+                                                  {"IDAT", test::Deflate(std::vector<uint8_t>(size_t(16) << 20))},
+                                                  {"IEND", {}}});
+                    },
+                    FileErrorCause::NotValidBitmap, "65536 x 65536 pixels is larger than a map can be"},
+        HostileCase{"PaletteIndexBeyondPlte",
+                    [] {
+                        PngPicture png;
+                        png.Width = 4;
+                        png.Height = 2;
+                        png.Palette = test::DistinctColours(2);
+                        png.Samples = {0, 1, 1, 0, 1, 5, 0, 1};
+                        return test::BuildPng(png);
+                    },
+                    FileErrorCause::NotValidBitmap, "uses palette entry 5 but the palette has 2 entries"},
+        HostileCase{"ChunkFarLargerThanThePictureNeeds",
+                    [] {
+                        std::vector<test::PngChunk> chunks = test::PngChunks(SmallRgb());
+                        chunks.insert(chunks.begin() + 1, test::PngChunk{"quAr", std::vector<uint8_t>(20 << 20)});
+                        return test::AssemblePng(chunks);
+                    },
+                    FileErrorCause::NotValidBitmap, "than its picture can need"},
+        HostileCase{"NotAPng",
+                    [] {
+                        return test::BmpBuilder().Size(2, 2).Colours(test::DistinctColours(4)).Pixels(
+                            test::PackRows({{0, 1}, {2, 3}}, 8)).Build();
+                    },
+                    FileErrorCause::NotValidBitmap, "does not start with the PNG signature"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(PngReader, ReadsAFileByItsPath) {
+    test::BmpTempFolder folder;
+    PngPicture png = SmallRgb();
+    const std::vector<uint8_t> bytes = test::BuildPng(png);
+    const std::string path = folder.Write("map.png", bytes);
+    const TIndexedImage fromFile = ReadPngFile(path);
+    const TIndexedImage fromBytes = Read(bytes);
+    EXPECT_EQ(test::IndexRows(fromFile), test::IndexRows(fromBytes));
+    EXPECT_EQ(fromFile.Palette(), fromBytes.Palette());
+}
+
+TEST(PngReader, MissingFileCannotBeOpened) {
+    test::BmpTempFolder folder;
+    try {
+        ReadPngFile(folder.File("missing.png"));
+        FAIL() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Cause(), FileErrorCause::CannotOpen);
+        EXPECT_NE(std::string(error.what()).find("missing.png"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace quarvel
