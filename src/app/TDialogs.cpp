@@ -10,11 +10,19 @@
 
 namespace {
 
-const char* const BitmapFilter = "Windows bitmap (*.bmp)";
+// Maps come and go as bitmaps or PNGs; the chosen file's extension decides
+// which (see PictureFile.h), a bitmap when the name has none.
+const char* const ImportFilters = "Windows bitmap or PNG (*.bmp *.png);;Windows bitmap (*.bmp);;PNG picture (*.png)";
+const char* const ExportFilters = "Windows bitmap (*.bmp);;PNG picture (*.png)";
 
-std::optional<std::string> RunFileDialog(QFileDialog& dialog) {
-    dialog.setNameFilter(QString::fromLatin1(BitmapFilter));
+std::optional<std::string> RunFileDialog(QFileDialog& dialog, const char* filters) {
+    dialog.setNameFilters(QString::fromLatin1(filters).split(QStringLiteral(";;")));
     dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    // A name typed without an extension gets the one of the filter shown.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        dialog.setDefaultSuffix(filter.startsWith(QStringLiteral("PNG")) ? QStringLiteral("png")
+                                                                         : QStringLiteral("bmp"));
+    });
     dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
@@ -27,7 +35,7 @@ std::optional<std::string> TQtDialogs::OpenImportFile() {
     QFileDialog dialog(parent_, QString(), QStringLiteral("."));
     dialog.setObjectName(QStringLiteral("OpenDialogImport"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    return RunFileDialog(dialog);
+    return RunFileDialog(dialog, ImportFilters);
 }
 
 std::optional<std::string> TQtDialogs::SaveExportFile(const std::string& proposedPath) {
@@ -38,7 +46,7 @@ std::optional<std::string> TQtDialogs::SaveExportFile(const std::string& propose
     // A proposed path opens the dialog in that file's folder.
     if (!proposedPath.empty())
         dialog.selectFile(QFileInfo(QFile::decodeName(proposedPath.c_str())).absoluteFilePath());
-    return RunFileDialog(dialog);
+    return RunFileDialog(dialog, ExportFilters);
 }
 
 std::optional<quarvel::TColor> TQtDialogs::ChooseColor(quarvel::TColor current) {

@@ -23,7 +23,7 @@ public:
     virtual void ShowError(const std::string& message) = 0;
 };
 
-// The real dialogs: file dialogs filtered to Windows bitmaps, starting in the
+// The real dialogs: file dialogs filtered to Windows bitmaps and PNGs, starting in the
 // current folder, the colour picker and a critical message box.
 class TQtDialogs : public TDialogs {
 public:

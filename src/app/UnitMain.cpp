@@ -3,7 +3,7 @@
 #include "app/TColorSwatch.h"
 #include "app/TSplitterBar.h"
 #include "app/TZoomedImage.h"
-#include "imaging/BmpWriter.h"
+#include "imaging/PictureFile.h"
 #include "tiles/SliceMap.h"
 #include "editor/ReplaceTile.h"
 #include "views/DrawTile.h"
@@ -463,7 +463,7 @@ void TFormMain::SpeedButtonExportClick() {
     const quarvel::TViewSettings settings = ReadViewSettings();
     quarvel::DrawMap(state_, pictures_.ImageMap, false, settings.ModeA, settings.ModeB);
     ImageMap->PictureChanged();
-    quarvel::WriteBmpFile(pictures_.ImageMap, *path);
+    quarvel::WritePictureFile(pictures_.ImageMap, *path);
 }
 
 void TFormMain::SpeedButtonReplaceABClick(QToolButton* sender) {

@@ -12,7 +12,7 @@ std::string UsageText() {
            "  quarvel-cli tiles FILE [--size 8|16] [--sheet OUT.bmp] [--columns N] [--grid OUT.csv]\n"
            "      One line of JSON: tile count and the use count of every tile, most used first.\n"
            "      --size     tile edge in pixels (default 16)\n"
-           "      --sheet    write the distinct tiles, in number order, as an 8-bit BMP\n"
+           "      --sheet    write the distinct tiles, in number order, as an 8-bit BMP (PNG for .png)\n"
            "      --columns  tiles per row of the sheet (default 16)\n"
            "      --grid     write the tile number of every cell as CSV, one map row per line\n"
            "  quarvel-cli suggest MAP [--size 8|16] [--max-pixels K] [--limit L]\n"
@@ -29,6 +29,7 @@ std::string UsageText() {
            "  quarvel-cli COMMAND --help\n"
            "      The options of one command.\n"
            "\n"
+           "Maps are read and written as BMP or, when the name ends in .png, as indexed PNG.\n"
            "Exit status: 0 success, 1 a file could not be read or written, 2 wrong usage.\n";
 }
 

@@ -1,8 +1,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
 
-#include "imaging/BmpReader.h"
-#include "imaging/BmpWriter.h"
+#include "imaging/PictureFile.h"
 #include "views/CursorPalette.h"
 
 #include <CLI/CLI.hpp>
@@ -22,11 +21,11 @@ CommandRun AddConvertCommand(CLI::App& tool) {
     auto paths = std::make_shared<Paths>();
     CLI::App* command = tool.add_subcommand("convert", "Write OUT as the editor's export would right after importing IN.");
     AddFileArgument(*command, "IN", paths->In, "the map to read");
-    AddFileArgument(*command, "OUT", paths->Out, "the BMP file to write");
+    AddFileArgument(*command, "OUT", paths->Out, "the file to write: indexed PNG for .png, else an 8-bit BMP");
     return [paths](std::ostream&, std::ostream&) {
-        TIndexedImage map = ReadBmpFile(paths->In);
+        TIndexedImage map = ReadPictureFile(paths->In);
         ApplyCursorColors(map, clLime, clYellow);
-        WriteBmpFile(map, paths->Out);
+        WritePictureFile(map, paths->Out);
         return 0;
     };
 }

@@ -2,7 +2,7 @@
 #include "cli/CliJson.h"
 #include "cli/CliOptions.h"
 
-#include "imaging/BmpReader.h"
+#include "imaging/PictureFile.h"
 #include "tiles/SliceMap.h"
 #include "tiles/TEditingState.h"
 
@@ -41,7 +41,7 @@ CommandRun AddInfoCommand(CLI::App& tool) {
         tool.add_subcommand("info", "One line of JSON: size, file traits, cells and distinct tiles at 8 and 16.");
     AddFileArgument(*command, "FILE", *path, "the map to describe");
     return [path](std::ostream& out, std::ostream&) {
-        const TIndexedImage map = ReadBmpFile(*path);
+        const TIndexedImage map = ReadPictureFile(*path);
         Json info;
         info["width"] = map.Width();
         info["height"] = map.Height();

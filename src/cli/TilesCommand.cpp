@@ -6,8 +6,7 @@
 #include "cli/TileSheetExport.h"
 
 #include "imaging/AtomicFile.h"
-#include "imaging/BmpReader.h"
-#include "imaging/BmpWriter.h"
+#include "imaging/PictureFile.h"
 #include "tiles/SliceMap.h"
 #include "tiles/SortTilesByUse.h"
 #include "tiles/TEditingState.h"
@@ -63,13 +62,13 @@ CommandRun AddTilesCommand(CLI::App& tool) {
     AddFileArgument(*command, "FILE", options->MapPath, "the map to cut");
     AddTileSizeOption(*command, options->TileSize);
     AddFileOption(*command, "--sheet", options->SheetPath,
-                  "write the distinct tiles, in number order, as an 8-bit BMP");
+                  "write the distinct tiles, in number order, as an 8-bit BMP (indexed PNG for .png)");
     AddCountOption(*command, "--columns", options->Columns, 1, "tiles per row of the sheet (default 16)");
     AddFileOption(*command, "--grid", options->GridPath,
                   "write the tile number of every cell as CSV, one map row per line");
     return [options](std::ostream& out, std::ostream&) {
         CheckSheetWidth(*options);
-        TIndexedImage map = ReadBmpFile(options->MapPath);
+        TIndexedImage map = ReadPictureFile(options->MapPath);
         ApplyCursorColors(map, clLime, clYellow);
         TEditingState state;
         SetStartDefaults(state);
@@ -77,7 +76,7 @@ CommandRun AddTilesCommand(CLI::App& tool) {
         SliceMap(state, map);
         SortTilesByUse(state);
         if (!options->SheetPath.empty())
-            WriteBmpFile(MakeTileSheet(state, map, int32_t(options->Columns)), options->SheetPath);
+            WritePictureFile(MakeTileSheet(state, map, int32_t(options->Columns)), options->SheetPath);
         if (!options->GridPath.empty())
             WriteFileAtomically(options->GridPath, TileGridCsv(state));
         out << TilesJson(state) << '\n';

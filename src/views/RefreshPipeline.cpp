@@ -1,6 +1,6 @@
 #include "views/RefreshPipeline.h"
 
-#include "imaging/BmpReader.h"
+#include "imaging/PictureFile.h"
 #include "imaging/QuarvelError.h"
 #include "tiles/SliceMap.h"
 #include "tiles/SortTilesByUse.h"
@@ -79,7 +79,7 @@ bool SelectTile(TEditingState& state, TPictures& pictures, const TViewSettings& 
 
 TRedrawResult LoadMap(TEditingState& state, TPictures& pictures, const TViewSettings& settings,
                       const std::string& path, TColor colourA, TColor colourB) {
-    return LoadMapPicture(state, pictures, settings, ReadBmpFile(path), colourA, colourB);
+    return LoadMapPicture(state, pictures, settings, ReadPictureFile(path), colourA, colourB);
 }
 
 TRedrawResult LoadMapPicture(TEditingState& state, TPictures& pictures, const TViewSettings& settings,
