@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/PictureLimits.h"
+
 #include <cstdint>
 
 // Constants and little-endian field access shared by the BMP reader and writer.
@@ -21,8 +23,8 @@ constexpr uint32_t BiRle4 = 2;
 constexpr uint32_t BiBitfields = 3;
 
 // Dimensions we agree to allocate; anything larger is treated as a broken header.
-constexpr int64_t MaxSide = 32768;
-constexpr int64_t MaxPixels = int64_t(1) << 28;
+constexpr int64_t MaxSide = MaxPictureSide;
+constexpr int64_t MaxPixels = MaxPicturePixels;
 
 // Bytes per stored row: each row is padded to a whole number of 32-bit words.
 constexpr uint64_t RowStride(uint64_t width, uint64_t bitsPerPixel) { return (width * bitsPerPixel + 31) / 32 * 4; }
