@@ -6,8 +6,7 @@
 #include "cli/TerminalProgress.h"
 
 #include "imaging/AtomicFile.h"
-#include "imaging/BmpReader.h"
-#include "imaging/BmpWriter.h"
+#include "imaging/PictureFile.h"
 #include "tiles/MergeApply.h"
 #include "tiles/MergeCandidates.h"
 #include "tiles/MergePlan.h"
@@ -37,7 +36,7 @@ struct OpenedMap {
 
 OpenedMap OpenMap(const std::string& path, int32_t tileSize) {
     OpenedMap opened;
-    opened.Map = ReadBmpFile(path);
+    opened.Map = ReadPictureFile(path);
     ApplyCursorColors(opened.Map, clLime, clYellow);
     SetStartDefaults(opened.State);
     opened.State.TileSize = tileSize;
@@ -206,7 +205,7 @@ CommandRun AddMergeCommand(CLI::App& tool) {
     CLI::App* command = tool.add_subcommand(
         "merge", "Write OUT with the merges of a plan applied, made here (--budget) or read (--plan); print the plan.");
     AddFileArgument(*command, "MAP", options->MapPath, "the map to merge");
-    AddFileArgument(*command, "OUT", options->OutPath, "the BMP file to write");
+    AddFileArgument(*command, "OUT", options->OutPath, "the file to write: indexed PNG for .png, else an 8-bit BMP");
     CLI::Option* budget = AddBudgetOption(*command, *options);
     CLI::Option* plan = AddFileOption(*command, "--plan", options->PlanPath, "a plan written by plan --out");
     budget->excludes(plan);
@@ -239,7 +238,7 @@ CommandRun AddMergeCommand(CLI::App& tool) {
             applied = PlanAsMapped(opened.Catalog, read);
         }
         ApplyMergePlan(opened.State, opened.Map, applied);
-        WriteBmpFile(opened.Map, options->OutPath);
+        WritePictureFile(opened.Map, options->OutPath);
         out << JsonText(PlanJson(applied)) << '\n';
         return 0;
     };

@@ -1,7 +1,6 @@
 #include "editor/Document.h"
 
-#include "imaging/BmpReader.h"
-#include "imaging/BmpWriter.h"
+#include "imaging/PictureFile.h"
 #include "tiles/SliceMap.h"
 #include "tiles/SortTilesByUse.h"
 #include "views/DrawMap.h"
@@ -130,7 +129,7 @@ StepSelection Document::CurrentSelection() const { return {state_.TileSize, stat
 // File
 
 TRedrawResult Document::Load(const std::string& path) {
-    TIndexedImage map = ReadBmpFile(path);
+    TIndexedImage map = ReadPictureFile(path);
     const TPalette palette = map.ReadPalette();
     std::array<TRgb, 4> reserved{};
     for (size_t i = 0; i < reserved.size(); ++i)
@@ -160,7 +159,7 @@ void Document::Export(const std::string& path) {
         saved[FirstReserved + i] = fileReserved_[i];
     pictures_.ImageMap.WritePalette(saved);
     try {
-        WriteBmpFile(pictures_.ImageMap, path);
+        WritePictureFile(pictures_.ImageMap, path);
     } catch (...) {
         pictures_.ImageMap.WritePalette(shown);
         throw;
