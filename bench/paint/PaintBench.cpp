@@ -40,6 +40,7 @@ public:
     std::optional<std::string> SaveExportFile(const std::string&) override { return std::nullopt; }
     std::optional<quarvel::TColor> ChooseColor(quarvel::TColor) override { return std::nullopt; }
     void ShowError(const std::string& message) override { std::fprintf(stderr, "error: %s\n", message.c_str()); }
+    ExportChangesAnswer AskExportChanges(const std::string&) override { return ExportChangesAnswer::Discard; }
 };
 
 struct TWorkload {

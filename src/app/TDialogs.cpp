@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -59,6 +60,24 @@ std::optional<quarvel::TColor> TQtDialogs::ChooseColor(quarvel::TColor current) 
 }
 
 void TQtDialogs::ShowError(const std::string& message) { ShowErrorBox(parent_, message); }
+
+ExportChangesAnswer TQtDialogs::AskExportChanges(const std::string& name) {
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                    QStringLiteral("Export changes to %1?").arg(QString::fromStdString(name)), QMessageBox::NoButton,
+                    parent_);
+    box.setObjectName(QStringLiteral("MessageBoxExportChanges"));
+    QPushButton* exportButton = box.addButton(QStringLiteral("Export"), QMessageBox::AcceptRole);
+    QPushButton* discardButton = box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    QPushButton* cancelButton = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(exportButton);
+    box.setEscapeButton(cancelButton);
+    box.exec();
+    if (box.clickedButton() == exportButton)
+        return ExportChangesAnswer::Export;
+    if (box.clickedButton() == discardButton)
+        return ExportChangesAnswer::Discard;
+    return ExportChangesAnswer::Cancel;
+}
 
 void ShowErrorBox(QWidget* parent, const std::string& message) {
     QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),

@@ -7,6 +7,9 @@
 
 class QWidget;
 
+// The answers to "Export changes to NAME?".
+enum class ExportChangesAnswer { Export, Discard, Cancel };
+
 // The window's modal dialogs. The window only ever talks to them through this
 // interface, so tests can answer them without running a modal loop.
 class TDialogs {
@@ -21,6 +24,9 @@ public:
     virtual std::optional<quarvel::TColor> ChooseColor(quarvel::TColor current) = 0;
     // A modal box with the error's message and an OK button.
     virtual void ShowError(const std::string& message) = 0;
+    // Asks "Export changes to NAME?" with Export, Discard and Cancel; closing
+    // the box counts as Cancel.
+    virtual ExportChangesAnswer AskExportChanges(const std::string& name) = 0;
 };
 
 // The real dialogs: file dialogs filtered to Windows bitmaps and PNGs, starting in the
@@ -33,6 +39,7 @@ public:
     std::optional<std::string> SaveExportFile(const std::string& proposedPath) override;
     std::optional<quarvel::TColor> ChooseColor(quarvel::TColor current) override;
     void ShowError(const std::string& message) override;
+    ExportChangesAnswer AskExportChanges(const std::string& name) override;
 
 private:
     QWidget* parent_;

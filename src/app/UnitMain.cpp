@@ -3,17 +3,19 @@
 #include "app/TColorSwatch.h"
 #include "app/TSplitterBar.h"
 #include "app/TZoomedImage.h"
-#include "imaging/PictureFile.h"
 #include "tiles/SliceMap.h"
-#include "editor/ReplaceTile.h"
-#include "views/DrawTile.h"
 
+#include <QAction>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 
 namespace {
 
@@ -33,6 +36,7 @@ constexpr int ClientHeight = 717;
 constexpr int LabelHeight = 16;
 constexpr int TilesetLeft = 552;
 constexpr int TilesetTop = 6;
+const char* const WindowCaption = "Quarvel v1.0";
 
 const char* const CursorHint = "Show cursor on selected tile";
 const char* const SoloHint = "Hide all but selected tiles";
@@ -91,6 +95,10 @@ int32_t ZoomOf(const QToolButton* x2, const QToolButton* x3, const QToolButton* 
     return 0;
 }
 
+quarvel::PointerButtons ButtonsOf(Qt::MouseButtons held) {
+    return quarvel::PointerButtons{bool(held & Qt::LeftButton), bool(held & Qt::RightButton)};
+}
+
 }  // namespace
 
 TFormMain::TFormMain(const std::string& firstArgument, std::unique_ptr<TDialogs> dialogs)
@@ -114,13 +122,14 @@ TFormMain::~TFormMain() {
 
 void TFormMain::CreateControls() {
     setObjectName(QStringLiteral("FormMain"));
-    setWindowTitle(QStringLiteral("Quarvel v1.0"));
+    setWindowTitle(QString::fromLatin1(WindowCaption));
     setFont(WindowFont());
-    resize(ClientWidth, ClientHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(ClientWidth / 2, ClientHeight / 2));
+    MenuBarMain = new QMenuBar(this);
+    MenuBarMain->setObjectName(QStringLiteral("MenuBarMain"));
+    ClientAreaMain = new QWidget(this);
+    ClientAreaMain->setObjectName(QStringLiteral("ClientArea"));
 
-    PanelMapView = new QWidget(this);
+    PanelMapView = new QWidget(ClientAreaMain);
     PanelMapView->setObjectName(QStringLiteral("PanelMapView"));
     ScrollBoxMap = new QScrollArea(PanelMapView);
     ScrollBoxMap->setObjectName(QStringLiteral("ScrollBoxMap"));
@@ -129,20 +138,59 @@ void TFormMain::CreateControls() {
     auto* mapLayout = new QVBoxLayout(PanelMapView);
     mapLayout->setContentsMargins(0, 0, 0, 0);
     mapLayout->addWidget(ScrollBoxMap);
-    ImageMap = new TZoomedImage(&pictures_.ImageMap);
+    ImageMap = new TZoomedImage(&document_.Pictures().ImageMap);
     ImageMap->setObjectName(QStringLiteral("ImageMap"));
     ScrollBoxMap->setWidget(ImageMap);
     ImageMap->setAutoFillBackground(false);
 
-    SplitterMap = new TSplitterBar(this);
+    SplitterMap = new TSplitterBar(ClientAreaMain);
     SplitterMap->setObjectName(QStringLiteral("SplitterMap"));
 
     CreateToolsPanel();
+    CreateMenus();
+    // The client area keeps its designed size; the menu bar comes on top.
+    const int menuHeight = MenuBarMain->sizeHint().height();
+    resize(ClientWidth, ClientHeight + menuHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(ClientWidth / 2, (ClientHeight + menuHeight) / 2));
     LayoutPanels();
 }
 
+void TFormMain::CreateMenus() {
+    MenuFile = MenuBarMain->addMenu(QStringLiteral("&File"));
+    MenuFile->setObjectName(QStringLiteral("MenuFile"));
+    ActionImport = MenuFile->addAction(QStringLiteral("&Import..."));
+    ActionImport->setObjectName(QStringLiteral("ActionImport"));
+    ActionExport = MenuFile->addAction(QStringLiteral("&Export..."));
+    ActionExport->setObjectName(QStringLiteral("ActionExport"));
+    MenuFile->addSeparator();
+    ActionQuit = MenuFile->addAction(QStringLiteral("&Quit"));
+    ActionQuit->setObjectName(QStringLiteral("ActionQuit"));
+
+    MenuEdit = MenuBarMain->addMenu(QStringLiteral("&Edit"));
+    MenuEdit->setObjectName(QStringLiteral("MenuEdit"));
+    ActionUndo = MenuEdit->addAction(QStringLiteral("&Undo"));
+    ActionUndo->setObjectName(QStringLiteral("ActionUndo"));
+    ActionRedo = MenuEdit->addAction(QStringLiteral("&Redo"));
+    ActionRedo->setObjectName(QStringLiteral("ActionRedo"));
+
+    MenuTools = MenuBarMain->addMenu(QStringLiteral("&Tools"));
+    MenuTools->setObjectName(QStringLiteral("MenuTools"));
+
+    // The same keys on every platform: Qt's standard Redo differs between
+    // them, so both usual redo keys are bound explicitly.
+    ActionImport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    ActionExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    ActionQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    ActionUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    ActionRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (QAction* action : {ActionImport, ActionExport, ActionQuit, ActionUndo, ActionRedo})
+        action->setShortcutContext(Qt::WindowShortcut);
+    ShowDocumentState();
+}
+
 void TFormMain::CreateToolsPanel() {
-    PanelTools = new QFrame(this);
+    PanelTools = new QFrame(ClientAreaMain);
     PanelTools->setObjectName(QStringLiteral("PanelTools"));
     PanelTools->setFrameStyle(QFrame::Box | QFrame::Plain);
     PanelTools->setLineWidth(1);
@@ -191,10 +239,10 @@ void TFormMain::CreateToolsPanel() {
     ShapeB->setToolTip(QStringLiteral("Color of the RMB tile cursor (click to change)"));
     Place(ShapeB, 522, 51, 14, 14);
 
-    ImageTileA = new TZoomedImage(&pictures_.ImageTileA, PanelTools);
+    ImageTileA = new TZoomedImage(&document_.Pictures().ImageTileA, PanelTools);
     ImageTileA->setObjectName(QStringLiteral("ImageTileA"));
     Place(ImageTileA, 8, 74, 256, 256);
-    ImageTileB = new TZoomedImage(&pictures_.ImageTileB, PanelTools);
+    ImageTileB = new TZoomedImage(&document_.Pictures().ImageTileB, PanelTools);
     ImageTileB->setObjectName(QStringLiteral("ImageTileB"));
     Place(ImageTileB, 280, 74, 256, 256);
 
@@ -203,7 +251,7 @@ void TFormMain::CreateToolsPanel() {
     ScrollBoxTileset->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ScrollBoxTileset->setFocusPolicy(Qt::NoFocus);
     Place(ScrollBoxTileset, TilesetLeft, TilesetTop, 737, 323);
-    ImageTileset = new TZoomedImage(&pictures_.ImageTileset);
+    ImageTileset = new TZoomedImage(&document_.Pictures().ImageTileset);
     ImageTileset->setObjectName(QStringLiteral("ImageTileset"));
     ImageTileset->setFixedSize(379, 140);
     ScrollBoxTileset->setWidget(ImageTileset);
@@ -252,13 +300,18 @@ QButtonGroup* TFormMain::Group(std::initializer_list<QToolButton*> buttons) {
     return group;
 }
 
-// The tools panel and the bar sit at the bottom; the map view takes the rest.
+// The menu bar on top, the client area below it. Inside, the tools panel and
+// the bar sit at the bottom; the map view takes the rest.
 void TFormMain::LayoutPanels() {
-    const int toolsTop = height() - toolsHeight_;
+    const int menuHeight = MenuBarMain->sizeHint().height();
+    MenuBarMain->setGeometry(0, 0, width(), menuHeight);
+    ClientAreaMain->setGeometry(0, menuHeight, width(), std::max(0, height() - menuHeight));
+    const int clientWidth = ClientAreaMain->width();
+    const int toolsTop = ClientAreaMain->height() - toolsHeight_;
     const int barTop = toolsTop - TSplitterBar::Thickness;
-    PanelTools->setGeometry(0, toolsTop, width(), toolsHeight_);
-    SplitterMap->setGeometry(0, barTop, width(), TSplitterBar::Thickness);
-    PanelMapView->setGeometry(0, 0, width(), std::max(0, barTop));
+    PanelTools->setGeometry(0, toolsTop, clientWidth, toolsHeight_);
+    SplitterMap->setGeometry(0, barTop, clientWidth, TSplitterBar::Thickness);
+    PanelMapView->setGeometry(0, 0, clientWidth, std::max(0, barTop));
 }
 
 template <typename Handler>
@@ -298,14 +351,19 @@ void TFormMain::ConnectHandlers() {
     connect(SplitterMap, &TSplitterBar::Moved, this, Handle(&TFormMain::SplitterMapMoved));
 
     connect(ImageMap, &TZoomedImage::MouseDown, this, Handle(&TFormMain::ImageMapMouseDown));
-    connect(ImageMap, &TZoomedImage::MouseMove, this, Handle(&TFormMain::ImageMapMouseMove));
     connect(ImageTileset, &TZoomedImage::MouseDown, this, Handle(&TFormMain::ImageTilesetMouseDown));
-    connect(ImageTileset, &TZoomedImage::MouseMove, this, Handle(&TFormMain::ImageTilesetMouseMove));
-    for (TZoomedImage* closeUp : {ImageTileA, ImageTileB}) {
+    for (TZoomedImage* closeUp : {ImageTileA, ImageTileB})
         connect(closeUp, &TZoomedImage::MouseDown, this, Handle(&TFormMain::ImageTileAMouseDown));
-        connect(closeUp, &TZoomedImage::MouseMove, this, Handle(&TFormMain::ImageTileAMouseMove));
-        connect(closeUp, &TZoomedImage::MouseUp, this, Handle(&TFormMain::ImageTileAMouseUp));
+    for (TZoomedImage* picture : {ImageMap, ImageTileset, ImageTileA, ImageTileB}) {
+        connect(picture, &TZoomedImage::MouseMove, this, Handle(&TFormMain::PointerMoved));
+        connect(picture, &TZoomedImage::MouseUp, this, Handle(&TFormMain::PointerReleased));
     }
+
+    connect(ActionImport, &QAction::triggered, this, [this] { Guarded([this] { SpeedButtonImportClick(); }); });
+    connect(ActionExport, &QAction::triggered, this, [this] { Guarded([this] { SpeedButtonExportClick(); }); });
+    connect(ActionQuit, &QAction::triggered, this, [this] { close(); });
+    connect(ActionUndo, &QAction::triggered, this, [this] { Guarded([this] { EditUndoClick(); }); });
+    connect(ActionRedo, &QAction::triggered, this, [this] { Guarded([this] { EditRedoClick(); }); });
 }
 
 // ---------------------------------------------------------------------------
@@ -327,6 +385,38 @@ void TFormMain::ApplyRedraw(const quarvel::TRedrawResult& result) {
     ApplySheetLayout(result.Sheet);
     ApplyInfo(result.Info);
     RepaintPictures();
+    ShowDocumentState();
+}
+
+void TFormMain::ApplyRedraw(const std::optional<quarvel::TRedrawResult>& result) {
+    if (result)
+        ApplyRedraw(*result);
+}
+
+void TFormMain::ShowDocumentState() {
+    QString title = QString::fromLatin1(WindowCaption);
+    if (document_.HasMap()) {
+        const std::string name = std::filesystem::path(document_.Path()).filename().string();
+        title = QString::fromStdString(name) + (document_.HasUnexportedChanges() ? QStringLiteral("*") : QString()) +
+                QStringLiteral(" - ") + title;
+    }
+    setWindowTitle(title);
+
+    // Undo can change the tile size back; the list shows the size in force.
+    if (ComboBoxSize != nullptr) {
+        const QSignalBlocker quiet(ComboBoxSize);
+        ComboBoxSize->setCurrentIndex(document_.State().TileSize == 8 ? 0 : 1);
+    }
+    if (ActionUndo != nullptr) {
+        ActionUndo->setEnabled(document_.CanUndo());
+        ActionUndo->setText(document_.CanUndo()
+                                ? QStringLiteral("&Undo %1").arg(QString::fromStdString(document_.UndoName()))
+                                : QStringLiteral("&Undo"));
+        ActionRedo->setEnabled(document_.CanRedo());
+        ActionRedo->setText(document_.CanRedo()
+                                ? QStringLiteral("&Redo %1").arg(QString::fromStdString(document_.RedoName()))
+                                : QStringLiteral("&Redo"));
+    }
 }
 
 void TFormMain::ApplySheetLayout(const quarvel::TSheetLayout& layout) {
@@ -365,18 +455,15 @@ void TFormMain::RepaintCloseUps() {
 
 void TFormMain::FormCreate(const std::string& firstArgument) {
     // Qt paints every widget through an off-screen backing store, so the
-    // window and the tools panel are double-buffered already.
-    quarvel::SetStartDefaults(state_);
+    // window and the tools panel are double-buffered already. The document
+    // starts with the editing state's defaults.
     UpdateInfo();
     if (!firstArgument.empty())
         Guarded([&] { LoadMap(firstArgument); });
 }
 
-void TFormMain::FormDestroy() {
-    state_.TileMap = {};
-    state_.Tiles = {};
-    state_.TileCapacity = 0;
-}
+// The document releases the grid and the store with the window.
+void TFormMain::FormDestroy() {}
 
 void TFormMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -389,29 +476,95 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
     Guarded([this] { FormResize(); });
 }
 
+void TFormMain::closeEvent(QCloseEvent* event) {
+    bool settled = false;
+    Guarded([&] { settled = SettleUnexportedChanges(); });
+    if (settled)
+        event->accept();
+    else
+        event->ignore();
+}
+
 // ---------------------------------------------------------------------------
 // Operations
 
-void TFormMain::RefreshAll() { ApplyRedraw(quarvel::RefreshAll(state_, pictures_, ReadViewSettings())); }
-
-void TFormMain::SelectTile(quarvel::Selection which, int32_t tile) {
-    quarvel::TRedrawResult result;
-    if (quarvel::SelectTile(state_, pictures_, ReadViewSettings(), which, tile, result))
-        ApplyRedraw(result);
-}
+void TFormMain::RefreshAll() { ApplyRedraw(document_.Refresh()); }
 
 void TFormMain::LoadMap(const std::string& path) {
     // The export proposes the named file even when reading it fails.
     exportFileName_ = path;
-    ApplyRedraw(quarvel::LoadMap(state_, pictures_, ReadViewSettings(), path, ShapeA->Color(), ShapeB->Color()));
+    ApplyRedraw(document_.Load(path));
 }
 
-void TFormMain::UpdateInfo() { ApplyInfo(quarvel::UpdateInfo(state_, pictures_.ImageMap)); }
+void TFormMain::UpdateInfo() { ApplyInfo(quarvel::UpdateInfo(document_.State(), document_.Pictures().ImageMap)); }
+
+void TFormMain::ExportTo(const std::string& path) {
+    try {
+        document_.Export(path);
+    } catch (...) {
+        // A failed write still leaves the map plain, as the view must show.
+        ImageMap->PictureChanged();
+        throw;
+    }
+    ImageMap->PictureChanged();
+    ShowDocumentState();
+}
+
+bool TFormMain::SettleUnexportedChanges() {
+    if (!document_.HasUnexportedChanges())
+        return true;
+    const std::string name = std::filesystem::path(document_.Path()).filename().string();
+    switch (dialogs_->AskExportChanges(name)) {
+    case ExportChangesAnswer::Export:
+        try {
+            ExportTo(document_.Path());
+        } catch (const std::exception& error) {
+            dialogs_->ShowError(error.what());
+            return false;
+        }
+        return true;
+    case ExportChangesAnswer::Discard:
+        return true;
+    case ExportChangesAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+TZoomedImage* TFormMain::PointerTarget(TZoomedImage* sender, Qt::MouseButtons held, QPoint& position) const {
+    if (leftCaptured_ || (held & Qt::LeftButton) || sender->rect().contains(position))
+        return sender;
+    const QPoint global = sender->mapToGlobal(position);
+    auto* target = qobject_cast<TZoomedImage*>(childAt(mapFromGlobal(global)));
+    if (target == nullptr)
+        return nullptr;
+    position = target->mapFromGlobal(global);
+    return target;
+}
+
+void TFormMain::PointerMoved(TZoomedImage* sender, Qt::MouseButtons held, QPoint position) {
+    TZoomedImage* target = PointerTarget(sender, held, position);
+    if (target == ImageMap)
+        ImageMapMouseMove(target, held, position);
+    else if (target == ImageTileset)
+        ImageTilesetMouseMove(target, held, position);
+    else if (target != nullptr && target == sender)
+        ImageTileAMouseMove(target, held, position);
+    // A right-button stroke that wanders onto the other close-up is neither
+    // painted nor picked there: a stroke belongs to the close-up it began on.
+}
+
+void TFormMain::PointerReleased(TZoomedImage* sender, Qt::MouseButtons held, QPoint position) {
+    TZoomedImage* target = PointerTarget(sender, held, position);
+    leftCaptured_ = false;
+    if (target != nullptr && (target == ImageTileA || target == ImageTileB))
+        ImageTileAMouseUp(target, held, position);
+}
 
 // ---------------------------------------------------------------------------
 // Event handlers
 
-void TFormMain::FormResize() { RefreshAll(); }
+void TFormMain::FormResize() { ApplyRedraw(document_.SetViewSettings(ReadViewSettings())); }
 
 void TFormMain::SplitterMapMoved(int panelHeight) {
     toolsHeight_ = panelHeight;
@@ -422,135 +575,95 @@ void TFormMain::SplitterMapMoved(int panelHeight) {
 void TFormMain::ComboBoxSizeChange() {
     const int32_t tileSize = ComboBoxSize->currentIndex() == 0 ? 8 : 16;
     try {
-        ApplyRedraw(quarvel::ChangeTileSize(state_, pictures_, ReadViewSettings(), tileSize));
-    } catch (const quarvel::TileLimitError&) {
-        // Refused: the list goes back to the size still in force.
-        const QSignalBlocker quiet(ComboBoxSize);
-        ComboBoxSize->setCurrentIndex(state_.TileSize == 8 ? 0 : 1);
+        ApplyRedraw(document_.ChangeTileSize(tileSize));
+    } catch (...) {
+        // Whatever refused it, the list goes back to the size still in force.
+        ShowDocumentState();
         RepaintPictures();
         throw;
     }
 }
 
 void TFormMain::SpeedButtonMap2xClick() {
-    const int32_t zoom = ZoomOf(SpeedButtonMap2x, SpeedButtonMap3x, SpeedButtonMap4x);
-    if (zoom == state_.MapZoom)
-        return;
-    state_.MapZoom = zoom;
-    RefreshAll();
+    ApplyRedraw(document_.SetMapZoom(ZoomOf(SpeedButtonMap2x, SpeedButtonMap3x, SpeedButtonMap4x)));
 }
 
 void TFormMain::SpeedButtonTileset2xClick() {
-    const int32_t zoom = ZoomOf(SpeedButtonTileset2x, SpeedButtonTileset3x, SpeedButtonTileset4x);
-    if (zoom == state_.TilesetZoom)
-        return;
-    state_.TilesetZoom = zoom;
-    RefreshAll();
+    ApplyRedraw(document_.SetTilesetZoom(ZoomOf(SpeedButtonTileset2x, SpeedButtonTileset3x, SpeedButtonTileset4x)));
 }
 
-void TFormMain::SpeedButtonTileACursorClick() { RefreshAll(); }
+void TFormMain::SpeedButtonTileACursorClick() { ApplyRedraw(document_.SetViewSettings(ReadViewSettings())); }
 
 void TFormMain::SpeedButtonImportClick() {
+    if (!SettleUnexportedChanges())
+        return;
     if (const std::optional<std::string> path = dialogs_->OpenImportFile())
         LoadMap(*path);
 }
 
 void TFormMain::SpeedButtonExportClick() {
+    // Without a map there is nothing to write: say so before asking for a name.
+    if (!document_.HasMap())
+        throw quarvel::NoMapError();
     const std::optional<std::string> path = dialogs_->SaveExportFile(exportFileName_);
     if (!path)
         return;
     exportFileName_ = *path;
-    const quarvel::TViewSettings settings = ReadViewSettings();
-    quarvel::DrawMap(state_, pictures_.ImageMap, false, settings.ModeA, settings.ModeB);
-    ImageMap->PictureChanged();
-    quarvel::WritePictureFile(pictures_.ImageMap, *path);
+    ExportTo(*path);
 }
 
 void TFormMain::SpeedButtonReplaceABClick(QToolButton* sender) {
     const auto direction = sender == SpeedButtonReplaceAB ? quarvel::ReplaceDirection::BWithA
                                                           : quarvel::ReplaceDirection::AWithB;
-    quarvel::ReplaceTile(state_, pictures_.ImageMap, direction);
-    RefreshAll();
+    ApplyRedraw(document_.Replace(direction));
 }
 
 void TFormMain::ShapeAMouseDown(TColorSwatch* sender) {
     const std::optional<quarvel::TColor> chosen = dialogs_->ChooseColor(sender->Color());
     sender->SetColor(chosen.value_or(sender->Color()));
-    quarvel::ApplyCursorColors(pictures_.ImageMap, ShapeA->Color(), ShapeB->Color());
-    quarvel::ApplyCursorColors(pictures_.ImageTileset, ShapeA->Color(), ShapeB->Color());
-    RefreshAll();
+    ApplyRedraw(document_.SetCursorColors(ShapeA->Color(), ShapeB->Color()));
 }
 
 // A press selects exactly as a move to the same place does.
 void TFormMain::ImageMapMouseDown(TZoomedImage* sender, Qt::MouseButtons held, QPoint position) {
+    leftCaptured_ = bool(held & Qt::LeftButton);
     ImageMapMouseMove(sender, held, position);
 }
 
-// The quotients truncate toward zero, so a pointer less than one zoomed tile
-// left of or above the view still lands in the first column or row.
 void TFormMain::ImageMapMouseMove(TZoomedImage*, Qt::MouseButtons held, QPoint position) {
-    const int32_t row = (position.y() / state_.MapZoom) / state_.TileSize;
-    const int32_t column = (position.x() / state_.MapZoom) / state_.TileSize;
-    if (column < 0 || column >= state_.MapTilesX || row < 0 || row >= state_.MapTilesY)
-        return;
-    const int32_t tile = state_.TileMap[size_t(row) * size_t(state_.MapTilesX) + size_t(column)];
-    if (held & Qt::LeftButton)
-        SelectTile(quarvel::Selection::A, tile);
-    if (held & Qt::RightButton)
-        SelectTile(quarvel::Selection::B, tile);
+    ApplyRedraw(document_.SelectAtMap(ButtonsOf(held), position.x(), position.y()));
 }
 
 void TFormMain::ImageTilesetMouseDown(TZoomedImage* sender, Qt::MouseButtons held, QPoint position) {
+    leftCaptured_ = bool(held & Qt::LeftButton);
     ImageTilesetMouseMove(sender, held, position);
 }
 
-// Unlike the map, the sheet rejects every position outside it before dividing.
 void TFormMain::ImageTilesetMouseMove(TZoomedImage*, Qt::MouseButtons held, QPoint position) {
-    if (position.x() < 0 || position.x() >= ImageTileset->width() || position.y() < 0 ||
-        position.y() >= ImageTileset->height())
-        return;
-    const int32_t cell = state_.TileSize * state_.TilesetZoom;
-    const int32_t columns = ImageTileset->width() / cell;
-    const int32_t tile = (position.y() / cell) * columns + position.x() / cell;
-    if (held & Qt::LeftButton)
-        SelectTile(quarvel::Selection::A, tile);
-    if (held & Qt::RightButton)
-        SelectTile(quarvel::Selection::B, tile);
+    ApplyRedraw(document_.SelectAtSheet(ButtonsOf(held), position.x(), position.y()));
 }
 
+// ImageTileA and ImageTileB: a press begins a stroke on that close-up.
 void TFormMain::ImageTileAMouseDown(TZoomedImage* sender, Qt::MouseButtons held, QPoint position) {
-    ImageTileAMouseMove(sender, held, position);
+    leftCaptured_ = bool(held & Qt::LeftButton);
+    if (sender != ImageTileA && sender != ImageTileB)
+        return;
+    document_.SetCloseUpSize(ImageTileA->width(), ImageTileA->height());
+    const auto side = sender == ImageTileA ? quarvel::CloseUp::A : quarvel::CloseUp::B;
+    if (document_.BeginStroke(side, ButtonsOf(held), position.x(), position.y()))
+        RepaintCloseUps();
 }
 
-// Left paints the pen into the tile, right picks the pen up from it. A
-// selection whose slot lies outside the store is neither painted nor picked.
-void TFormMain::ImageTileAMouseMove(TZoomedImage* sender, Qt::MouseButtons held, QPoint position) {
-    int32_t tile = 0;
-    if (sender == ImageTileA)
-        tile = state_.TileA;
-    else if (sender == ImageTileB)
-        tile = state_.TileB;
-    else
-        return;
-    const int32_t pixelWidth = ImageTileA->width() / state_.TileSize;
-    const int32_t pixelHeight = ImageTileA->height() / state_.TileSize;
-    const int32_t column = position.x() / pixelWidth;
-    const int32_t row = position.y() / pixelHeight;
-    if (column < 0 || row < 0 || column >= state_.TileSize || row >= state_.TileSize)
-        return;
-    uint8_t* slot = quarvel::TileSlot(state_, tile);
-    if (slot == nullptr)
-        return;
-    uint8_t& pixel = slot[row * state_.TileSize + column];
-    if (held & Qt::LeftButton) {
-        pixel = uint8_t(state_.PenColor & 0xFF);
-        quarvel::DrawTile(state_, pictures_.ImageTileset, pictures_.ImageTileA, state_.TileA);
-        quarvel::DrawTile(state_, pictures_.ImageTileset, pictures_.ImageTileB, state_.TileB);
+// Left paints the pen into the tile, right picks the pen up from it; only the
+// close-ups are redrawn until the release.
+void TFormMain::ImageTileAMouseMove(TZoomedImage*, Qt::MouseButtons held, QPoint position) {
+    if (document_.MoveStroke(ButtonsOf(held), position.x(), position.y()))
         RepaintCloseUps();
-    }
-    if (held & Qt::RightButton)
-        state_.PenColor = pixel;
 }
 
 // Whatever the button and wherever the pointer: the stroke joins the map.
-void TFormMain::ImageTileAMouseUp(TZoomedImage*, Qt::MouseButtons, QPoint) { RefreshAll(); }
+void TFormMain::ImageTileAMouseUp(TZoomedImage*, Qt::MouseButtons, QPoint) { ApplyRedraw(document_.EndStroke()); }
+
+void TFormMain::EditUndoClick() { ApplyRedraw(document_.Undo()); }
+
+void TFormMain::EditRedoClick() { ApplyRedraw(document_.Redo()); }

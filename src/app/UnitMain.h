@@ -1,27 +1,33 @@
 #pragma once
 
 #include "app/TDialogs.h"
+#include "editor/Document.h"
 #include "tiles/TEditingState.h"
 #include "views/RefreshPipeline.h"
 
 #include <QWidget>
 
+#include <optional>
+
 #include <memory>
 #include <string>
 
+class QAction;
 class QButtonGroup;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QMenu;
+class QMenuBar;
 class QScrollArea;
 class QToolButton;
 class TColorSwatch;
 class TSplitterBar;
 class TZoomedImage;
 
-// The editor's one window: the map view on top, the tools panel below, a
-// splitter between them. It reads its settings from its controls, hands the
-// editing state and the pictures to the core and shows what comes back.
+// The editor's one window: a menu bar, then the client area with the map view
+// on top, the tools panel below and a splitter between them. It reads its
+// settings from its controls, calls the document and shows what comes back.
 class TFormMain : public QWidget {
     Q_OBJECT
 
@@ -31,13 +37,20 @@ public:
     explicit TFormMain(const std::string& firstArgument, std::unique_ptr<TDialogs> dialogs = nullptr);
     ~TFormMain() override;
 
-    const quarvel::TEditingState& State() const { return state_; }
-    const quarvel::TPictures& Pictures() const { return pictures_; }
+    const quarvel::Document& EditorDocument() const { return document_; }
+    const quarvel::TEditingState& State() const { return document_.State(); }
+    const quarvel::TPictures& Pictures() const { return document_.Pictures(); }
     // The file the export dialog proposes next.
     const std::string& ExportFileName() const { return exportFileName_; }
+    // The Tools menu, for the tools that come with later features.
+    QMenu* ToolsMenu() const { return MenuTools; }
+    // The area below the menu bar that holds every control.
+    QWidget* ClientArea() const { return ClientAreaMain; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Closing with unexported changes asks first, and may be refused.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Building the window.
@@ -48,6 +61,7 @@ private:
     QLabel* AddLabel(const char* name, const char* text, int left, int top);
     void Place(QWidget* control, int left, int top, int width, int height);
     QButtonGroup* Group(std::initializer_list<QToolButton*> buttons);
+    void CreateMenus();
     void ConnectHandlers();
     void LayoutPanels();
 
@@ -61,6 +75,9 @@ private:
     // What the controls say, and showing what the core produced.
     quarvel::TViewSettings ReadViewSettings() const;
     void ApplyRedraw(const quarvel::TRedrawResult& result);
+    void ApplyRedraw(const std::optional<quarvel::TRedrawResult>& result);
+    // The title, the size list and the Undo and Redo items follow the document.
+    void ShowDocumentState();
     void ApplySheetLayout(const quarvel::TSheetLayout& layout);
     void ApplyInfo(const quarvel::TStatusInfo& info);
     void SetLabelText(QLabel* label, const std::string& text);
@@ -73,9 +90,22 @@ private:
 
     // Operations.
     void RefreshAll();
-    void SelectTile(quarvel::Selection which, int32_t tile);
     void LoadMap(const std::string& path);
     void UpdateInfo();
+    // Writes the map to `path` through the document, showing the plain map.
+    void ExportTo(const std::string& path);
+    // Before the map is closed, replaced or the program quits: asks "Export
+    // changes to NAME?" when there are unexported changes. True when the
+    // caller may go on (exported or discarded), false when cancelled or the
+    // export failed (its error has been shown).
+    bool SettleUnexportedChanges();
+
+    // Qt gives the moves and the release after a press to the pressed control
+    // whatever the button; only the left button captures the pointer. With
+    // it up, the event goes to the picture under the pointer (or nowhere).
+    TZoomedImage* PointerTarget(TZoomedImage* sender, Qt::MouseButtons held, QPoint& position) const;
+    void PointerMoved(TZoomedImage* sender, Qt::MouseButtons held, QPoint position);
+    void PointerReleased(TZoomedImage* sender, Qt::MouseButtons held, QPoint position);
 
     // Event handlers.
     void FormResize();
@@ -95,14 +125,27 @@ private:
     void ImageTileAMouseDown(TZoomedImage* sender, Qt::MouseButtons held, QPoint position);
     void ImageTileAMouseMove(TZoomedImage* sender, Qt::MouseButtons held, QPoint position);
     void ImageTileAMouseUp(TZoomedImage* sender, Qt::MouseButtons held, QPoint position);
+    // Menu items without a button of their own.
+    void EditUndoClick();
+    void EditRedoClick();
 
-    quarvel::TEditingState state_;
-    quarvel::TPictures pictures_;
+    quarvel::Document document_;
     std::string exportFileName_;
+    bool leftCaptured_ = false;  // the last press on a picture held the left button
     std::unique_ptr<TDialogs> dialogs_;
     int toolsHeight_ = 341;
     QSize refreshedSize_;
 
+    QMenuBar* MenuBarMain = nullptr;
+    QMenu* MenuFile = nullptr;
+    QMenu* MenuEdit = nullptr;
+    QMenu* MenuTools = nullptr;
+    QAction* ActionImport = nullptr;
+    QAction* ActionExport = nullptr;
+    QAction* ActionQuit = nullptr;
+    QAction* ActionUndo = nullptr;
+    QAction* ActionRedo = nullptr;
+    QWidget* ClientAreaMain = nullptr;
     QWidget* PanelMapView = nullptr;
     QScrollArea* ScrollBoxMap = nullptr;
     TZoomedImage* ImageMap = nullptr;

@@ -12,11 +12,12 @@ int main(int argc, char** argv) {
         const std::string firstArgument = argc > 1 ? argv[1] : "";
         TFormMain formMain(firstArgument);
         formMain.show();
-        application.exec();
+        return application.exec();
     } catch (const std::exception& error) {
         ShowErrorBox(nullptr, error.what());
     } catch (...) {
         ShowErrorBox(nullptr, std::string());
     }
-    return 0;
+    // The program could not go on: a script that started it must know.
+    return 1;
 }

@@ -184,10 +184,13 @@ TEST_F(Commands, ExportWritesThePlainMapAsTheCoreEncodesIt) {
     ASSERT_EQ(window.Dialogs->ProposedExports, std::vector<std::string>({mapPath}));
     EXPECT_TRUE(window.Dialogs->Errors.empty());
 
-    TIndexedImage expected = ReadBmpFile(mapPath);
-    ApplyCursorColors(expected, clLime, clYellow);
+    // The map's own colours in entries 252 to 255, not the cursor colours;
+    // the view shows the same plain pixels with the cursor colours.
+    const TIndexedImage expected = ReadBmpFile(mapPath);
     EXPECT_EQ(ReadFileBytes(target), EncodeBmp(expected));
-    EXPECT_EQ(ReadFileBytes(target), EncodeBmp(window.Pictures().ImageMap));
+    TIndexedImage shown = expected;
+    ApplyCursorColors(shown, clLime, clYellow);
+    EXPECT_EQ(EncodeBmp(window.Pictures().ImageMap), EncodeBmp(shown));
     EXPECT_EQ(window.State().TileB, 1);
     EXPECT_EQ(window.Form->ExportFileName(), target);
 }

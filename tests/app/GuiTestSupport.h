@@ -33,10 +33,12 @@ public:
     std::deque<std::optional<std::string>> ImportAnswers;
     std::deque<std::optional<std::string>> ExportAnswers;
     std::deque<std::optional<TColor>> ColorAnswers;
+    std::deque<ExportChangesAnswer> ExportChangesAnswers;  // empty: Cancel
 
     std::vector<std::string> Errors;
     std::vector<std::string> ProposedExports;
     std::vector<TColor> ColorsOffered;
+    std::vector<std::string> ExportChangesAsked;
 
     std::optional<std::string> OpenImportFile() override { return Next(ImportAnswers); }
     std::optional<std::string> SaveExportFile(const std::string& proposedPath) override {
@@ -48,6 +50,14 @@ public:
         return Next(ColorAnswers);
     }
     void ShowError(const std::string& message) override { Errors.push_back(message); }
+    ExportChangesAnswer AskExportChanges(const std::string& name) override {
+        ExportChangesAsked.push_back(name);
+        if (ExportChangesAnswers.empty())
+            return ExportChangesAnswer::Cancel;
+        const ExportChangesAnswer answer = ExportChangesAnswers.front();
+        ExportChangesAnswers.pop_front();
+        return answer;
+    }
 
 private:
     template <typename T>

@@ -31,9 +31,12 @@ protected:
         scrollBarRoom = window.Form->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     }
 
+    // Resizes the window so that its client area, below the menu bar, is
+    // width x height.
     void ResizeWindow(int width, int height) {
-        window.Form->resize(width, height);
-        QTRY_COMPARE(window.Form->size(), QSize(width, height));
+        const int menuHeight = window.Form->height() - window.Form->ClientArea()->height();
+        window.Form->resize(width, height + menuHeight);
+        QTRY_COMPARE(window.Form->ClientArea()->size(), QSize(width, height));
         QCoreApplication::processEvents();
     }
 

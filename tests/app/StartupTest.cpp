@@ -51,7 +51,10 @@ TEST(Startup, WithoutArgumentShowsTheEmptyEditor) {
 TEST(Startup, WindowHasItsTitleSizeAndFont) {
     TWindowFixture window;
     EXPECT_EQ(window.Form->windowTitle(), "Quarvel v1.0");
-    EXPECT_EQ(window.Form->size(), QSize(1298, 717));
+    // The client area has the designed size; the menu bar sits above it.
+    EXPECT_EQ(window.Form->ClientArea()->size(), QSize(1298, 717));
+    EXPECT_EQ(window.Form->ClientArea()->y(), window.Control("MenuBarMain")->height());
+    EXPECT_GT(window.Control("MenuBarMain")->height(), 0);
     EXPECT_EQ(window.Form->font().pixelSize(), 13);
     EXPECT_EQ(window.Control("PanelTools")->height(), 341);
     EXPECT_EQ(window.Control("SplitterMap")->height(), 9);
