@@ -33,8 +33,8 @@ TEST(PictureFormats, ImportsAPngAndExportsByTheChosenExtension) {
     // The export proposes the imported PNG, so a plain Export writes a PNG back.
     EXPECT_EQ(window.Dialogs->ProposedExports.front(), png);
 
-    TIndexedImage expected = picture;
-    ApplyCursorColors(expected, clLime, clYellow);
+    // The files keep the picture's own colours, the reserved entries too.
+    const TIndexedImage& expected = picture;
     EXPECT_EQ(ReadFileBytes(window.PathOf("out.png")), EncodePng(expected));
     EXPECT_EQ(ReadFileBytes(window.PathOf("out.bmp")), EncodeBmp(expected));
 }
