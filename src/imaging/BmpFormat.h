@@ -15,7 +15,7 @@ constexpr uint32_t MasksInHeaderSize = 52;  // the smallest header that carries 
 constexpr uint32_t MasksSize = 12;
 constexpr uint32_t QuadEntrySize = 4;    // RGBQUAD: blue, green, red, reserved
 constexpr uint32_t TripleEntrySize = 3;  // RGBTRIPLE: blue, green, red
-constexpr uint32_t MaxColourTableEntries = 256;
+constexpr uint32_t MaxColorTableEntries = 256;
 
 constexpr uint32_t BiRgb = 0;
 constexpr uint32_t BiRle8 = 1;

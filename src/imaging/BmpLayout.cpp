@@ -25,10 +25,16 @@ struct THeader {
     uint32_t Masks[3] = {0, 0, 0};
 };
 
-THeader ReadCoreHeader(const uint8_t* data, size_t size, const std::string& name) {
-    if (size < FileHeaderSize + CoreHeaderSize)
-        FailRead(name, "the file ends inside the bitmap header");
-    const uint8_t* field = data + FileHeaderSize;
+// Reads exactly `size` bytes at `offset`, or fails naming the part that the
+// file cuts short.
+void ReadPart(ByteSource& source, uint64_t offset, uint8_t* into, size_t size, const char* part) {
+    if (offset + size > source.Size() || source.ReadAt(offset, into, size) != size)
+        FailRead(source.Name(), std::string("the file ends inside ") + part);
+}
+
+THeader ReadCoreHeader(ByteSource& source) {
+    uint8_t field[CoreHeaderSize];
+    ReadPart(source, FileHeaderSize, field, CoreHeaderSize, "the bitmap header");
     THeader header;
     header.Core = true;
     header.Size = CoreHeaderSize;
@@ -39,12 +45,15 @@ THeader ReadCoreHeader(const uint8_t* data, size_t size, const std::string& name
     return header;
 }
 
-THeader ReadInfoHeader(const uint8_t* data, size_t size, uint32_t headerSize, const std::string& name) {
+// Only the fields we use are read (the masks at most); the rest of a longer
+// header is stepped over.
+THeader ReadInfoHeader(ByteSource& source, uint32_t headerSize) {
     if (headerSize < InfoHeaderSize)
-        FailNotValid(name, "a bitmap header of " + std::to_string(headerSize) + " bytes is not supported");
-    if (uint64_t(size) < uint64_t(FileHeaderSize) + headerSize)
-        FailRead(name, "the file ends inside the bitmap header");
-    const uint8_t* field = data + FileHeaderSize;
+        FailNotValid(source.Name(), "a bitmap header of " + std::to_string(headerSize) + " bytes is not supported");
+    if (source.Size() < uint64_t(FileHeaderSize) + headerSize)
+        FailRead(source.Name(), "the file ends inside the bitmap header");
+    uint8_t field[MasksInHeaderSize];
+    ReadPart(source, FileHeaderSize, field, std::min(headerSize, MasksInHeaderSize), "the bitmap header");
     THeader header;
     header.Size = headerSize;
     header.Width = LoadI32(field + 4);
@@ -109,7 +118,7 @@ void CheckSize(const THeader& header, const std::string& name) {
                                " pixels is larger than a map can be");
 }
 
-uint64_t ColourTableEntries(const THeader& header) {
+uint64_t ColorTableEntries(const THeader& header) {
     if (header.ClrUsed != 0 && !header.Core)
         return header.ClrUsed;
     return header.BitCount <= 8 ? uint64_t(1) << header.BitCount : 0;
@@ -133,17 +142,21 @@ uint64_t ExpectedPixelBytes(const THeader& header, uint64_t stride, uint64_t hei
 
 bool TBmpLayout::IsCompressed() const { return Compression == BiRle8 || Compression == BiRle4; }
 
-TBmpLayout ParseBmpLayout(const uint8_t* data, size_t size, const std::string& name) {
-    if (size < FileHeaderSize)
-        FailRead(name, "the file ends inside the file header");
-    if (LoadU16(data) != FileType)
+uint64_t MaxRunLengthBytes(int64_t width, int64_t height) {
+    return uint64_t(height) * (4 * uint64_t(width) + 4) + 2;
+}
+
+TBmpLayout ParseBmpLayout(ByteSource& source) {
+    const std::string& name = source.Name();
+    const uint64_t size = source.Size();
+    uint8_t fileHeader[FileHeaderSize + 4];
+    ReadPart(source, 0, fileHeader, FileHeaderSize, "the file header");
+    if (LoadU16(fileHeader) != FileType)
         FailNotValid(name, "it does not start with the letters BM");
-    const uint32_t pixelOffsetField = LoadU32(data + 10);
-    if (size < FileHeaderSize + 4)
-        FailRead(name, "the file ends inside the bitmap header");
-    const uint32_t headerSize = LoadU32(data + FileHeaderSize);
-    const THeader header =
-        headerSize == CoreHeaderSize ? ReadCoreHeader(data, size, name) : ReadInfoHeader(data, size, headerSize, name);
+    const uint32_t pixelOffsetField = LoadU32(fileHeader + 10);
+    ReadPart(source, FileHeaderSize, fileHeader + FileHeaderSize, 4, "the bitmap header");
+    const uint32_t headerSize = LoadU32(fileHeader + FileHeaderSize);
+    const THeader header = headerSize == CoreHeaderSize ? ReadCoreHeader(source) : ReadInfoHeader(source, headerSize);
     CheckFormat(header, name);
     CheckSize(header, name);
 
@@ -161,10 +174,10 @@ TBmpLayout ParseBmpLayout(const uint8_t* data, size_t size, const std::string& n
     if (header.Compression == BiBitfields) {
         uint32_t masks[3] = {header.Masks[0], header.Masks[1], header.Masks[2]};
         if (!header.MasksInHeader) {
-            if (offset + MasksSize > size)
-                FailRead(name, "the file ends inside the bit masks");
+            uint8_t stored[MasksSize];
+            ReadPart(source, offset, stored, MasksSize, "the bit masks");
             for (int i = 0; i < 3; ++i)
-                masks[i] = LoadU32(data + offset + 4 * i);
+                masks[i] = LoadU32(stored + 4 * i);
             offset += MasksSize;
         }
         layout.RedMask = masks[0];
@@ -172,15 +185,18 @@ TBmpLayout ParseBmpLayout(const uint8_t* data, size_t size, const std::string& n
         layout.BlueMask = masks[2];
     }
 
-    const uint64_t entries = ColourTableEntries(header);
+    const uint64_t entries = ColorTableEntries(header);
     const uint32_t entrySize = header.Core ? TripleEntrySize : QuadEntrySize;
     if (offset + entries * entrySize > size)
         FailRead(name, "the file ends inside the colour table");
     if (layout.IsIndexed()) {
-        const uint64_t kept = std::min<uint64_t>(entries, MaxColourTableEntries);
-        for (uint64_t i = 0; i < kept; ++i) {
-            const uint8_t* entry = data + offset + i * entrySize;
-            layout.ColourTable[i] = TRgb{entry[2], entry[1], entry[0]};
+        // Entries beyond the 256 a palette holds are never read.
+        const size_t kept = size_t(std::min<uint64_t>(entries, MaxColorTableEntries));
+        uint8_t table[MaxColorTableEntries * QuadEntrySize];
+        ReadPart(source, offset, table, kept * entrySize, "the colour table");
+        for (size_t i = 0; i < kept; ++i) {
+            const uint8_t* entry = table + i * entrySize;
+            layout.ColorTable[i] = TRgb{entry[2], entry[1], entry[0]};
         }
     }
     const uint64_t tableEnd = offset + entries * entrySize;
@@ -189,10 +205,13 @@ TBmpLayout ParseBmpLayout(const uint8_t* data, size_t size, const std::string& n
     // whenever it cannot point into the headers or past the end.
     const uint64_t pixelStart = pixelOffsetField >= tableEnd && pixelOffsetField < size ? pixelOffsetField : tableEnd;
     const uint64_t stride = RowStride(uint64_t(layout.Width), layout.BitCount);
-    const uint64_t expected = ExpectedPixelBytes(header, stride, uint64_t(layout.Height));
+    uint64_t expected = ExpectedPixelBytes(header, stride, uint64_t(layout.Height));
+    if (layout.IsCompressed())
+        expected = std::min(expected, MaxRunLengthBytes(layout.Width, layout.Height));
     layout.Stride = size_t(stride);
-    layout.Pixels = data + pixelStart;
-    layout.PixelBytes = size_t(std::min<uint64_t>(expected, size - pixelStart));
+    layout.Source = &source;
+    layout.PixelOffset = pixelStart;
+    layout.PixelBytes = std::min(expected, size - pixelStart);
     return layout;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/ByteSource.h"
 #include "imaging/TIndexedImage.h"
 
 #include <cstddef>
@@ -10,7 +11,8 @@ namespace quarvel::bmp {
 
 // Everything the pixel decoders need to know about a BMP file, taken from its
 // headers and checked: the size is sane, the bit count and compression form a
-// combination we decode, and the pixel span lies inside the buffer.
+// combination we decode, and the pixel span lies inside the file and inside
+// what the declared picture can need.
 struct TBmpLayout {
     bool CoreHeader = false;
     int32_t Width = 0;   // 1 .. MaxSide
@@ -23,17 +25,32 @@ struct TBmpLayout {
     uint32_t RedMask = 0;
     uint32_t GreenMask = 0;
     uint32_t BlueMask = 0;
-    TPalette ColourTable{};  // entries the file does not define are black
+    TPalette ColorTable{};  // entries the file does not define are black
     size_t Stride = 0;
-    const uint8_t* Pixels = nullptr;
-    size_t PixelBytes = 0;  // may be less than Stride * Height: the file can end early
+    ByteSource* Source = nullptr;
+    uint64_t PixelOffset = 0;  // where the pixel data starts in the source
+    // The pixel bytes to decode: at most what the picture can need, and less
+    // than Stride * Height when the file ends early.
+    uint64_t PixelBytes = 0;
 
     bool IsIndexed() const { return BitCount <= 8; }
     bool IsCompressed() const;
 };
 
-// Parses and checks the headers, the bit masks and the colour table. Throws
-// BmpError (NotValidBitmap or ReadError) naming `name`. `size` must not be 0.
-TBmpLayout ParseBmpLayout(const uint8_t* data, size_t size, const std::string& name);
+// The longest run-length stream a picture of this size can need: when every
+// code moves the position on by at least one pixel inside a row (a one-pixel
+// delta, 4 bytes, is the dearest), plus one line end per row and the end of
+// the bitmap. A longer stream must be padded with codes that change nothing
+// (empty deltas, runs past the right edge), which no encoder writes, so
+// reading stops there.
+uint64_t MaxRunLengthBytes(int64_t width, int64_t height);
+
+// Reads and checks the headers, the bit masks and the colour table, and
+// nothing else: the pixel data is only located, and never beyond what the
+// picture can need, whatever the file's length. A few hundred bytes are read.
+// Throws BmpError (NotValidBitmap or ReadError) naming the source, or
+// FileError (ReadError) when the source cannot be read. The source must not be
+// empty and must outlive the layout.
+TBmpLayout ParseBmpLayout(ByteSource& source);
 
 }  // namespace quarvel::bmp

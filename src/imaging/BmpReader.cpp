@@ -3,15 +3,10 @@
 #include "imaging/BmpFailures.h"
 #include "imaging/BmpIndexedDecoder.h"
 #include "imaging/BmpLayout.h"
-#include "imaging/BmpTrueColourDecoder.h"
+#include "imaging/BmpTrueColorDecoder.h"
+#include "imaging/RegularFile.h"
 
-#include <cerrno>
 #include <new>
-#include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quarvel {
 namespace {
@@ -41,82 +36,24 @@ TExtensionKind KindOfExtension(const std::string& extension) {
     return TExtensionKind::Unknown;
 }
 
-class TOpenFile {
-public:
-    explicit TOpenFile(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (fd_ < 0)
-            bmp::FailCannotOpen(path, bmp::SystemReason(errno));
-        if (::fstat(fd_, &info_) != 0) {
-            const int error = errno;
-            ::close(fd_);
-            bmp::FailCannotOpen(path, bmp::SystemReason(error));
-        }
-        if (S_ISDIR(info_.st_mode)) {
-            ::close(fd_);
-            bmp::FailCannotOpen(path, bmp::SystemReason(EISDIR));
-        }
-    }
-
-    ~TOpenFile() { ::close(fd_); }
-
-    TOpenFile(const TOpenFile&) = delete;
-    TOpenFile& operator=(const TOpenFile&) = delete;
-
-    // The whole file in one buffer; a regular file is read in one go.
-    std::vector<uint8_t> ReadAll() {
-        std::vector<uint8_t> bytes;
-        try {
-            if (S_ISREG(info_.st_mode)) {
-                bytes.resize(size_t(info_.st_size));
-                bytes.resize(ReadInto(bytes, 0));
-                return bytes;
-            }
-            size_t filled = 0;
-            do {  // a pipe or device: its length is known only at its end
-                bytes.resize(bytes.size() + 65536);
-                filled = ReadInto(bytes, filled);
-            } while (filled == bytes.size());
-            bytes.resize(filled);
-        } catch (const std::bad_alloc&) {
-            bmp::FailRead(path_, "not enough memory to hold the file");
-        }
-        return bytes;
-    }
-
-private:
-    // Reads until the buffer is full or the file ends; returns the bytes held.
-    size_t ReadInto(std::vector<uint8_t>& bytes, size_t filled) {
-        while (filled < bytes.size()) {
-            const ssize_t got = ::read(fd_, bytes.data() + filled, bytes.size() - filled);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                bmp::FailRead(path_, bmp::SystemReason(errno));
-            if (got == 0)
-                break;
-            filled += size_t(got);
-        }
-        return filled;
-    }
-
-    std::string path_;
-    int fd_;
-    struct stat info_ {};
-};
-
 }  // namespace
 
-TIndexedImage ReadBmpBytes(const uint8_t* data, size_t size, const std::string& name) {
-    if (size == 0)
+TIndexedImage ReadBmpSource(ByteSource& source) {
+    if (source.Size() == 0)
         return TIndexedImage();
-    const bmp::TBmpLayout layout = bmp::ParseBmpLayout(data, size, name);
+    const bmp::TBmpLayout layout = bmp::ParseBmpLayout(source);
     try {
-        return layout.IsIndexed() ? bmp::DecodeIndexedBmp(layout) : bmp::DecodeTrueColourBmp(layout);
+        return layout.IsIndexed() ? bmp::DecodeIndexedBmp(layout) : bmp::DecodeTrueColorBmp(layout);
+    } catch (const OutOfMemoryError&) {
     } catch (const std::bad_alloc&) {
-    } catch (const QuarvelError&) {
     }
-    bmp::FailRead(name, "not enough memory for a picture of " + std::to_string(layout.Width) + " x " +
-                            std::to_string(layout.Height) + " pixels");
+    bmp::FailRead(source.Name(), "not enough memory for a picture of " + std::to_string(layout.Width) + " x " +
+                                     std::to_string(layout.Height) + " pixels");
+}
+
+TIndexedImage ReadBmpBytes(const uint8_t* data, size_t size, const std::string& name) {
+    MemoryByteSource source(data, size, name);
+    return ReadBmpSource(source);
 }
 
 TIndexedImage ReadBmpFile(const std::string& path) {
@@ -124,12 +61,11 @@ TIndexedImage ReadBmpFile(const std::string& path) {
     const TExtensionKind kind = KindOfExtension(extension);
     if (kind == TExtensionKind::Unknown)
         bmp::FailUnknownExtension(path, extension);
-    TOpenFile file(path);
+    RegularFile file(path);
     // Icons and metafiles are not bitmaps: once the file opens, the map is simply empty.
     if (kind == TExtensionKind::OtherPicture)
         return TIndexedImage();
-    const std::vector<uint8_t> bytes = file.ReadAll();
-    return ReadBmpBytes(bytes.data(), bytes.size(), path);
+    return ReadBmpSource(file);
 }
 
 }  // namespace quarvel

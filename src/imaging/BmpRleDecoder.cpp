@@ -15,18 +15,17 @@ constexpr uint8_t Delta = 2;
 class TRleExpander {
 public:
     TRleExpander(const TBmpLayout& layout, TIndexedImage& image)
-        : in_(layout.Pixels),
-          size_(layout.PixelBytes),
+        : in_(*layout.Source, layout.PixelOffset, layout.PixelBytes),
           fourBits_(layout.Compression == BiRle4),
           width_(layout.Width),
           height_(layout.Height),
           pixels_(image.Pixels()) {}
 
     void Run() {
-        while (pos_ + 2 <= size_ && y_ < height_) {
-            const uint8_t count = in_[pos_];
-            const uint8_t value = in_[pos_ + 1];
-            pos_ += 2;
+        while (y_ < height_ && in_.Fill(2) == 2) {
+            const uint8_t count = in_.Data()[0];
+            const uint8_t value = in_.Data()[1];
+            in_.Consume(2);
             if (count > 0) {
                 Repeat(count, value);
             } else if (value == EndOfLine) {
@@ -35,11 +34,11 @@ public:
             } else if (value == EndOfBitmap) {
                 return;
             } else if (value == Delta) {
-                if (pos_ + 2 > size_)
+                if (in_.Fill(2) < 2)
                     return;
-                x_ += in_[pos_];
-                y_ += in_[pos_ + 1];
-                pos_ += 2;
+                x_ += in_.Data()[0];
+                y_ += in_.Data()[1];
+                in_.Consume(2);
             } else {
                 CopyAbsolute(value);
             }
@@ -66,27 +65,29 @@ private:
     }
 
     // An absolute run: `count` literal pixels, padded to a whole 16-bit word.
+    // A run the data cuts short gives the pixels it holds.
     void CopyAbsolute(uint8_t count) {
         const size_t bytes = fourBits_ ? (size_t(count) + 1) / 2 : count;
-        const size_t present = std::min(bytes, size_ - pos_);
+        const size_t padded = (bytes + 1) & ~size_t(1);
+        const size_t available = in_.Fill(padded);
+        const size_t present = std::min(bytes, available);
         const int64_t pixels = std::min<int64_t>(count, fourBits_ ? int64_t(present) * 2 : int64_t(present));
+        const uint8_t* literal = in_.Data();
         uint8_t* row = VisibleRow();
         const int64_t end = std::min<int64_t>(x_ + pixels, width_);
         for (int64_t x = x_; x < end; ++x) {
             const int64_t i = x - x_;
-            row[x] = Nibble(in_[pos_ + size_t(fourBits_ ? i / 2 : i)], i);
+            row[x] = Nibble(literal[size_t(fourBits_ ? i / 2 : i)], i);
         }
         x_ += count;
-        pos_ += std::min((bytes + 1) & ~size_t(1), size_ - pos_);
+        in_.Consume(available);
     }
 
-    const uint8_t* in_;
-    size_t size_;
+    BoundedReader in_;
     bool fourBits_;
     int64_t width_;
     int64_t height_;
     uint8_t* pixels_;
-    size_t pos_ = 0;
     int64_t x_ = 0;
     int64_t y_ = 0;
 };

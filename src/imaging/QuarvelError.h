@@ -12,4 +12,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// No memory could be had for something the user asked for (a picture, a
+// table); the message says for what.
+class OutOfMemoryError : public QuarvelError {
+public:
+    using QuarvelError::QuarvelError;
+};
+
 }  // namespace quarvel

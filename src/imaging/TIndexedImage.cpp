@@ -17,8 +17,8 @@ namespace {
 // than handed to the allocator.
 constexpr uint64_t MaxPixels = uint64_t(1) << 31;
 
-QuarvelError NoMemoryFor(int32_t width, int32_t height) {
-    return QuarvelError("Not enough memory for a picture of " + std::to_string(width) + " x " +
+OutOfMemoryError NoMemoryFor(int32_t width, int32_t height) {
+    return OutOfMemoryError("Not enough memory for a picture of " + std::to_string(width) + " x " +
                         std::to_string(height) + " pixels.");
 }
 
@@ -36,7 +36,7 @@ void TIndexedImage::Resize(int32_t width, int32_t height) {
     const uint64_t count = uint64_t(width) * uint64_t(height);
     if (count > MaxPixels)
         throw NoMemoryFor(width, height);
-    std::vector<uint8_t> resized;
+    std::vector<uint8_t, UninitializedAllocator<uint8_t>> resized;
     try {
         resized.assign(size_t(count), NearestWhiteIndex());
     } catch (const std::bad_alloc&) {
@@ -50,6 +50,24 @@ void TIndexedImage::Resize(int32_t width, int32_t height) {
                     size_t(keepWidth));
 
     pixels_.swap(resized);
+    width_ = width;
+    height_ = height;
+}
+
+void TIndexedImage::Allocate(int32_t width, int32_t height) {
+    if (width < 0 || height < 0)
+        throw QuarvelError("Cannot resize a picture to " + std::to_string(width) + " x " +
+                           std::to_string(height) + " pixels.");
+    const uint64_t count = uint64_t(width) * uint64_t(height);
+    if (count > MaxPixels)
+        throw NoMemoryFor(width, height);
+    std::vector<uint8_t, UninitializedAllocator<uint8_t>> fresh;
+    try {
+        fresh.resize(size_t(count));
+    } catch (const std::bad_alloc&) {
+        throw NoMemoryFor(width, height);
+    }
+    pixels_.swap(fresh);
     width_ = width;
     height_ = height;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace quarvel {
@@ -19,6 +20,30 @@ struct TRgb {
 
 using TPalette = std::array<TRgb, 256>;
 
+// Leaves new elements of a vector uninitialised when it grows, so a picture
+// about to be written whole is not first filled (for a large picture the fill
+// costs as much as the writing).
+template <typename T>
+class UninitializedAllocator : public std::allocator<T> {
+public:
+    template <typename U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <typename U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+
+    template <typename U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
 // An 8-bit palette-indexed raster: one byte per pixel, row 0 at the top, and
 // always exactly 256 palette entries. The four file traits are written only by
 // the BMP reader and read only by the BMP writer.
@@ -32,8 +57,15 @@ public:
 
     // Same size is a no-op. Otherwise overlapping pixels keep their values and
     // new pixels take the nearest-white index. Throws QuarvelError (leaving the
-    // image as it was) for a negative size or when no memory can be had.
+    // image as it was) for a negative size, OutOfMemoryError when no memory
+    // can be had.
     void Resize(int32_t width, int32_t height);
+
+    // Gives the image a new size whose pixels hold no defined values yet, for
+    // a caller that writes every pixel at once (a file reader): no fill and
+    // no copy, so the pixels are touched only by that writing. The palette and
+    // traits stay. Throws like Resize, leaving the image as it was.
+    void Allocate(int32_t width, int32_t height);
 
     // Constant time, no allocation. Throws std::out_of_range outside 0..Height-1.
     uint8_t* PixelRow(int32_t row);
@@ -60,7 +92,7 @@ public:
 private:
     int32_t width_ = 0;
     int32_t height_ = 0;
-    std::vector<uint8_t> pixels_;
+    std::vector<uint8_t, UninitializedAllocator<uint8_t>> pixels_;
     TPalette palette_{};
 };
 

@@ -1,6 +1,7 @@
-#include "imaging/BmpTrueColourDecoder.h"
+#include "imaging/BmpTrueColorDecoder.h"
 
 #include "imaging/BmpFormat.h"
+#include "imaging/BmpStoredRows.h"
 #include "imaging/TrueColourIndexer.h"
 
 #include <algorithm>
@@ -50,18 +51,21 @@ private:
 
 uint32_t Packed(uint32_t red, uint32_t green, uint32_t blue) { return (red << 16) | (green << 8) | blue; }
 
-class TTrueColourRows {
+class TrueColorRows {
 public:
-    explicit TTrueColourRows(const TBmpLayout& layout)
+    explicit TrueColorRows(const TBmpLayout& layout)
         : layout_(layout),
           bitfields_(layout.Compression == BiBitfields || layout.BitCount == 16),
           red_(layout.Compression == BiBitfields ? layout.RedMask : Rgb555Masks[0]),
           green_(layout.Compression == BiBitfields ? layout.GreenMask : Rgb555Masks[1]),
           blue_(layout.Compression == BiBitfields ? layout.BlueMask : Rgb555Masks[2]),
-          scratch_(layout.Stride) {}
+          stored_(layout) {}
 
+    // Picture rows may be asked for top to bottom, twice: the stored rows are
+    // read a block at a time, so either order reads each block once a pass.
+    // Missing pixels read as zero bytes, that is black.
     void Read(int32_t row, uint32_t* out) {
-        const uint8_t* stored = StoredRow(row);
+        const uint8_t* stored = stored_.Row(layout_.StoredTopDown ? row : layout_.Height - 1 - row);
         const size_t width = size_t(layout_.Width);
         if (bitfields_)
             ReadBitfields(stored, width, out);
@@ -70,20 +74,6 @@ public:
     }
 
 private:
-    // The stored bytes of a picture row; a row the file cuts short is padded
-    // with zeros, so its missing pixels come out black.
-    const uint8_t* StoredRow(int32_t row) {
-        const int32_t stored = layout_.StoredTopDown ? row : layout_.Height - 1 - row;
-        const size_t start = size_t(stored) * layout_.Stride;
-        if (start + layout_.Stride <= layout_.PixelBytes)
-            return layout_.Pixels + start;
-        const size_t present = start < layout_.PixelBytes ? layout_.PixelBytes - start : 0;
-        std::fill(scratch_.begin(), scratch_.end(), uint8_t(0));
-        if (present > 0)
-            std::memcpy(scratch_.data(), layout_.Pixels + start, present);
-        return scratch_.data();
-    }
-
     // 24-bit and plain 32-bit pixels: blue, green, red bytes (and one unused).
     static void ReadBytes(const uint8_t* stored, size_t width, size_t bytesPerPixel, uint32_t* out) {
         for (size_t x = 0; x < width; ++x, stored += bytesPerPixel)
@@ -103,16 +93,16 @@ private:
     TChannel red_;
     TChannel green_;
     TChannel blue_;
-    std::vector<uint8_t> scratch_;
+    StoredRows stored_;
 };
 
 }  // namespace
 
-TIndexedImage DecodeTrueColourBmp(const TBmpLayout& layout) {
+TIndexedImage DecodeTrueColorBmp(const TBmpLayout& layout) {
     TIndexedImage image;
-    image.Resize(layout.Width, layout.Height);
+    image.Allocate(layout.Width, layout.Height);
     image.CoreHeader = layout.CoreHeader;
-    TTrueColourRows rows(layout);
+    TrueColorRows rows(layout);
     IndexTrueColour([&rows](int32_t row, uint32_t* colours) { rows.Read(row, colours); }, image);
     return image;
 }

@@ -8,6 +8,6 @@ namespace quarvel::bmp {
 // 16-, 24- and 32-bit files (BI_RGB or BI_BITFIELDS): the pixels are decoded
 // to colours and indexed by IndexTrueColour. Pixels the file leaves out are
 // black. The picture keeps only the CoreHeader trait.
-TIndexedImage DecodeTrueColourBmp(const TBmpLayout& layout);
+TIndexedImage DecodeTrueColorBmp(const TBmpLayout& layout);
 
 }  // namespace quarvel::bmp
