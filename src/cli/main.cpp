@@ -1,4 +1,5 @@
 #include "cli/CliMain.h"
+#include "cli/StandardOutput.h"
 
 #include <iostream>
 #include <string>
@@ -7,6 +8,5 @@
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const int status = quarvel::cli::RunCli(args, std::cout, std::cerr);
-    std::cout.flush();
-    return status;
+    return quarvel::cli::FinishStandardOutput(status, std::cerr);
 }

@@ -9,8 +9,11 @@
 #include <iterator>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <csignal>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -44,7 +47,54 @@ int SpawnAndWait(std::vector<std::string> argv, const std::string& outPath, cons
     return WEXITSTATUS(status);
 }
 
+// Forks and executes `argv` with a file size limit in place; between fork and
+// exec only async-signal-safe calls. A write past the limit then fails with
+// EFBIG instead of raising SIGXFSZ.
+int ForkWithLimitAndWait(std::vector<std::string> argv, const std::string& outPath, const std::string& errPath,
+                         uint64_t fileSizeLimit) {
+    std::vector<char*> pointers;
+    for (std::string& arg : argv)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("cannot start " + argv[0]);
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(126);
+        if (fileSizeLimit != 0) {
+            const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || sigaction(SIGXFSZ, &ignore, nullptr) != 0)
+                _exit(126);
+        }
+        execve(pointers[0], pointers.data(), environ);
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 }  // namespace
+
+TCliResult RunCliWith(const std::vector<std::string>& args, const TCliSetting& setting) {
+    TTempDir capture;
+    std::vector<std::string> argv{QUARVEL_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::string outPath = setting.StdoutPath.empty() ? capture.Path("out") : setting.StdoutPath;
+    TCliResult result;
+    result.ExitCode = ForkWithLimitAndWait(argv, outPath, capture.Path("err"), setting.FileSizeLimit);
+    if (setting.StdoutPath.empty())
+        result.Out = ReadText(outPath);
+    result.Err = ReadText(capture.Path("err"));
+    return result;
+}
 
 TCliResult RunCli(const std::vector<std::string>& args) {
     TTempDir capture;

@@ -18,6 +18,15 @@ struct TCliResult {
 // Runs the built quarvel-cli with `args` and collects what it printed.
 TCliResult RunCli(const std::vector<std::string>& args);
 
+// How RunCliWith changes the tool's surroundings.
+struct TCliSetting {
+    std::string StdoutPath;      // where standard output goes (e.g. /dev/full); empty: collected
+    uint64_t FileSizeLimit = 0;  // when not 0, writing a file past this many bytes fails (RLIMIT_FSIZE)
+};
+
+// RunCli in a changed setting; Out stays empty when StdoutPath is given.
+TCliResult RunCliWith(const std::vector<std::string>& args, const TCliSetting& setting);
+
 // A fresh folder for one test, removed with everything in it afterwards.
 class TTempDir {
 public:
