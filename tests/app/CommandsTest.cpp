@@ -7,6 +7,16 @@
 
 #include <QComboBox>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace quarvel::guitest {
 namespace {
 
@@ -218,6 +228,57 @@ TEST_F(Commands, FailedImportChangesOnlyTheProposedExportName) {
     EXPECT_EQ(window.State().TileCount, 3);
     EXPECT_EQ(CellLetters(), "AABC");
     EXPECT_EQ(map->size(), QSize(128, 32));
+}
+
+// Stops the whole test program when the guarded call has not returned in
+// time: an Import stuck on a file would otherwise hang the run for ever.
+class Watchdog {
+public:
+    explicit Watchdog(const char* what)
+        : thread_([this, what] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!done_.wait_for(lock, std::chrono::seconds(30), [this] { return finished_; })) {
+                  std::fprintf(stderr, "%s did not return\n", what);
+                  std::abort();
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            finished_ = true;
+        }
+        done_.notify_one();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::thread thread_;
+};
+
+// A FIFO without a writer, an endless device and a folder, all named like a
+// map: Import ends at once with one error box naming the file, and the map stays.
+TEST_F(Commands, ImportOfAFileThatIsNotRegularEndsWithOneErrorBox) {
+    const std::string fifo = window.PathOf("fifo.bmp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string endless = window.PathOf("zero.bmp");
+    ASSERT_EQ(::symlink("/dev/zero", endless.c_str()), 0);
+    const std::string folder = window.PathOf("folder.bmp");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& path : {fifo, endless, folder}) {
+        window.Dialogs->Errors.clear();
+        {
+            Watchdog watchdog("Import");
+            window.Import(path);
+        }
+        ASSERT_EQ(window.Dialogs->Errors.size(), 1u) << path;
+        EXPECT_NE(window.Dialogs->Errors[0].find("\"" + path + "\": it is not a regular file"), std::string::npos)
+            << window.Dialogs->Errors[0];
+        EXPECT_EQ(window.State().TileCount, 3);
+        EXPECT_EQ(CellLetters(), "AABC");
+    }
 }
 
 TEST_F(Commands, CancelledImportChangesNothing) {
