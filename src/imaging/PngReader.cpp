@@ -1,23 +1,18 @@
 #include "imaging/PngReader.h"
 
 #include "imaging/PictureLimits.h"
+#include "imaging/RegularFile.h"
 #include "imaging/TrueColourIndexer.h"
 
 #include <spng.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
 #include <utility>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quarvel {
 namespace {
@@ -32,21 +27,13 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
     throw FileError(FileErrorCause::ReadError, "Read error in " + Quoted(name) + ": " + reason + ".");
 }
 
-[[noreturn]] void FailCannotOpen(const std::string& name, const std::string& reason) {
-    throw FileError(FileErrorCause::CannotOpen, "Cannot open " + Quoted(name) + ": " + reason + ".");
-}
-
 // Room for the chunks around the picture data (text, colour profiles, ...)
 // that a PNG may carry before the decoder has to stop reading.
 constexpr uint64_t AncillaryAllowance = uint64_t(16) << 20;
 
-// Reads `size` bytes at `offset` into `into`; returns how many there were.
-// Throws FileError (ReadError) when the source cannot be read.
-using TReadAt = std::function<size_t(uint64_t offset, uint8_t* into, size_t size)>;
-
 // The stream libspng reads through: front to back, never beyond `Budget`.
 struct TPngStream {
-    TReadAt ReadAt;
+    ByteSource* Source = nullptr;
     std::string Name;
     uint64_t Position = 0;
     uint64_t Budget = 0;
@@ -63,7 +50,7 @@ int ReadFromStream(spng_ctx*, void* user, void* destination, size_t length) {
     }
     size_t got = 0;
     try {
-        got = stream.ReadAt(stream.Position, static_cast<uint8_t*>(destination), length);
+        got = stream.Source->ReadAt(stream.Position, destination, length);
     } catch (...) {
         stream.ReadFailure = std::current_exception();
         return SPNG_IO_ERROR;
@@ -272,96 +259,42 @@ void DecodeTrueColor(TContext context, const spng_ihdr& header, TPngStream& stre
                     image);
 }
 
-TIndexedImage DecodePng(const TReadAt& readAt, uint64_t available, const std::string& name) {
-    if (available == 0)
+}  // namespace
+
+TIndexedImage ReadPngSource(ByteSource& source) {
+    if (source.Size() == 0)
         return TIndexedImage();
+    const std::string& name = source.Name();
     TPngStream stream;
-    stream.ReadAt = readAt;
+    stream.Source = &source;
     stream.Name = name;
     spng_ihdr header{};
     TContext context = OpenAtStart(stream, header);
 
     TIndexedImage image;
     try {
-        image.Resize(int32_t(header.width), int32_t(header.height));
+        // The decoder writes every pixel or fails, so the picture is not filled first.
+        image.Allocate(int32_t(header.width), int32_t(header.height));
         if (header.color_type == SPNG_COLOR_TYPE_INDEXED)
             DecodeIndexed(context.get(), header, stream, image);
         else
             DecodeTrueColor(std::move(context), header, stream, image);
     } catch (const std::bad_alloc&) {
         FailRead(name, "not enough memory for a picture of " + SizeText(header.width, header.height));
-    } catch (const FileError&) {
-        throw;
-    } catch (const QuarvelError&) {
+    } catch (const OutOfMemoryError&) {
         FailRead(name, "not enough memory for a picture of " + SizeText(header.width, header.height));
     }
     return image;
 }
 
-// A regular file opened for reading without ever blocking on it.
-class TInputFile {
-public:
-    explicit TInputFile(const std::string& path)
-        : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
-        if (fd_ < 0)
-            FailCannotOpen(path, std::strerror(errno));
-        struct stat info {};
-        if (::fstat(fd_, &info) != 0) {
-            const int error = errno;
-            ::close(fd_);
-            FailCannotOpen(path, std::strerror(error));
-        }
-        if (!S_ISREG(info.st_mode)) {
-            ::close(fd_);
-            FailCannotOpen(path, "it is not a regular file");
-        }
-        size_ = uint64_t(info.st_size);
-    }
-    ~TInputFile() { ::close(fd_); }
-    TInputFile(const TInputFile&) = delete;
-    TInputFile& operator=(const TInputFile&) = delete;
-
-    uint64_t Size() const { return size_; }
-
-    size_t ReadAt(uint64_t offset, uint8_t* into, size_t size) const {
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t got = ::pread(fd_, into + done, size - done, off_t(offset + done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                FailRead(path_, std::strerror(errno));
-            if (got == 0)
-                break;
-            done += size_t(got);
-        }
-        return done;
-    }
-
-private:
-    std::string path_;
-    int fd_;
-    uint64_t size_ = 0;
-};
-
-}  // namespace
-
 TIndexedImage ReadPngBytes(const uint8_t* data, size_t size, const std::string& name) {
-    return DecodePng(
-        [data, size](uint64_t offset, uint8_t* into, size_t length) -> size_t {
-            if (offset >= size)
-                return 0;
-            const size_t count = std::min<uint64_t>(length, size - offset);
-            std::memcpy(into, data + offset, count);
-            return count;
-        },
-        size, name);
+    MemoryByteSource source(data, size, name);
+    return ReadPngSource(source);
 }
 
 TIndexedImage ReadPngFile(const std::string& path) {
-    const TInputFile file(path);
-    return DecodePng([&file](uint64_t offset, uint8_t* into, size_t length) { return file.ReadAt(offset, into, length); },
-                     file.Size(), path);
+    RegularFile file(path);
+    return ReadPngSource(file);
 }
 
 }  // namespace quarvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/ByteSource.h"
 #include "imaging/FileError.h"
 #include "imaging/TIndexedImage.h"
 
@@ -26,10 +27,14 @@ namespace quarvel {
 // converted. Throws FileError naming the file: CannotOpen, ReadError (the
 // file ends early, cannot be read, or no memory), NotValidBitmap (a damaged
 // or unsupported PNG, a palette index beyond PLTE, a picture too large).
+// Only a regular file is read (see RegularFile): a FIFO, device, socket or
+// folder fails at once with CannotOpen.
 TIndexedImage ReadPngFile(const std::string& path);
 
-// The decoder underneath ReadPngFile over bytes in memory; `name` is used in
-// error messages only.
+// The decoder underneath ReadPngFile, over any source (reading from its start).
+TIndexedImage ReadPngSource(ByteSource& source);
+
+// ReadPngSource over bytes in memory; `name` is used in error messages only.
 TIndexedImage ReadPngBytes(const uint8_t* data, size_t size, const std::string& name);
 
 }  // namespace quarvel

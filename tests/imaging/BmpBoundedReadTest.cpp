@@ -2,6 +2,8 @@
 #include "imaging/BmpReader.h"
 #include "imaging/BmpTestFiles.h"
 #include "imaging/BmpWriter.h"
+#include "imaging/PngReader.h"
+#include "imaging/PngWriter.h"
 #include "imaging/RegularFile.h"
 #include "support/BmpBuilder.h"
 
@@ -84,8 +86,9 @@ TEST_P(BmpJunkTail, CostsThePictureNotTheFile) {
 
     EXPECT_EQ(picture.Width(), expected.Width());
     EXPECT_EQ(picture.Height(), expected.Height());
-    if (!c.tailIsPixelData)
+    if (!c.tailIsPixelData) {
         EXPECT_EQ(Pixels(picture), Pixels(expected));
+    }
     EXPECT_EQ(picture.Palette(), expected.Palette());
     EXPECT_LE(tailed.FurthestEnd, c.picturePart);
     EXPECT_LE(tailed.BytesRead, 2 * c.picturePart);  // true colour may be read twice
@@ -148,6 +151,23 @@ TEST(BmpJunkTailFile, ThreeGigabyteTailIsNeverRead) {
     EXPECT_LE(counted.FurthestEnd, uint64_t(1078 + 40 * 24));
     EXPECT_LE(counted.BytesRead, uint64_t(1078 + 40 * 24 + 64));  // a header field may be read twice
     EXPECT_EQ(Pixels(ReadBmpFile(path)), Pixels(small));
+}
+
+// The PNG reader stops at the end chunk: a tail after it is never read.
+TEST(PngJunkTail, IsNeverRead) {
+    TIndexedImage small;
+    small.Resize(40, 24);
+    for (int32_t y = 0; y < 24; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            small.PixelRow(y)[x] = uint8_t((x + y) % 3);
+    const std::vector<uint8_t> png = EncodePng(small);
+    MemoryByteSource bare(png.data(), png.size(), "tail.png");
+    JunkTailSource tailed(bare, uint64_t(1) << 40);
+
+    const TIndexedImage picture = ReadPngSource(tailed);
+
+    EXPECT_EQ(Pixels(picture), Pixels(small));
+    EXPECT_LE(tailed.FurthestEnd, uint64_t(png.size()));
 }
 
 // 8-bit rows are read in blocks straight into the picture; a file that ends

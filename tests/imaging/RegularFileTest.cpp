@@ -1,6 +1,7 @@
 #include "imaging/BmpReader.h"
 #include "imaging/BmpTestFiles.h"
 #include "imaging/BmpWriter.h"
+#include "imaging/PictureFile.h"
 #include "imaging/RegularFile.h"
 
 #include <gtest/gtest.h>
@@ -89,8 +90,9 @@ protected:
             break;
         }
         }
-        if (c.throughLink)
+        if (c.throughLink) {
             EXPECT_EQ(::symlink(target.c_str(), folder_.File("map.bmp").c_str()), 0);
+        }
         return folder_.File("map.bmp");
     }
 
@@ -146,20 +148,24 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"LinkToSocket", Kind::Socket, true, "a socket"}),
     [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 
-// Icons and metafiles give an empty picture once the file opens; a FIFO of
-// that name is not a file that opens.
-TEST(RegularFile, FifoNamedLikeAnIconIsRefusedToo) {
+// Every reader the name can choose refuses a FIFO at once: PNG as well as
+// BMP, and an icon (whose name gives an empty picture once the file opens).
+TEST(RegularFile, FifoIsRefusedWhateverReaderItsNameChooses) {
     test::BmpTempFolder folder;
-    const std::string path = folder.File("map.ico");
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    bool finished = false;
-    try {
-        Guarded([&] { ReadBmpFile(path); }, finished)();
-        ADD_FAILURE() << "read without an error";
-    } catch (const BmpError& error) {
-        EXPECT_EQ(error.Cause(), BmpErrorCause::CannotOpen);
+    for (const char* name : {"map.ico", "map.png", "map.bmp"}) {
+        const std::string path = folder.File(name);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        bool finished = false;
+        try {
+            Guarded([&] { ReadPictureFile(path); }, finished)();
+            ADD_FAILURE() << name << " read without an error";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.Cause(), FileErrorCause::CannotOpen) << name;
+            EXPECT_NE(std::string(error.what()).find("it is not a regular file but a FIFO"), std::string::npos)
+                << error.what();
+        }
+        EXPECT_TRUE(finished) << name;
     }
-    EXPECT_TRUE(finished);
 }
 
 TEST(RegularFile, ReadsScatteredSpansAndStopsAtTheEnd) {
