@@ -3,6 +3,7 @@
 #include "tiles/TileBand.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,7 +55,7 @@ public:
     // likely compare with.
     void PrefetchTile(uint64_t hash, const std::vector<uint8_t>& store) const {
         const uint64_t entry = entries_[Home(hash)];
-        if (entry == 0)
+        if (entry == 0 || size_t((entry & 0xffffffffu) - 1) * tileBytes_ >= store.size())
             return;
         const uint8_t* tile = store.data() + size_t((entry & 0xffffffffu) - 1) * tileBytes_;
         for (size_t offset = 0; offset < tileBytes_; offset += 64)
@@ -63,8 +64,10 @@ public:
     }
 
     // The number of the stored tile equal to the band's cell in `column`, or
-    // -1 after remembering where a new tile with this hash goes.
-    int64_t Find(const TileBand<FixedSize>& band, size_t column, const std::vector<uint8_t>& store) {
+    // -1 after remembering where a new tile with this hash goes. `tileOf`
+    // gives the bytes of a tile by its number.
+    template <typename TileOf>
+    int64_t Find(const TileBand<FixedSize>& band, size_t column, TileOf&& tileOf) {
         const uint64_t hash = band.Hash(column);
         const uint64_t tag = hash >> 32;
         size_t position = Home(hash);
@@ -75,7 +78,7 @@ public:
                 return -1;
             }
             const int64_t number = int64_t(entry & 0xffffffffu) - 1;
-            if ((entry >> 32) == tag && band.Equals(column, store.data() + size_t(number) * tileBytes_))
+            if ((entry >> 32) == tag && band.Equals(column, tileOf(number)))
                 return number;
             position = (position + 1) & (entries_.size() - 1);
         }
@@ -94,8 +97,12 @@ private:
 
     static uint64_t Entry(uint64_t hash, int64_t number) { return ((hash >> 32) << 32) | uint64_t(number + 1); }
 
+    // The entries are rebuilt from the hashes, so the old ones go first: on a
+    // map far over the limit the table is the largest thing beside the picture.
     void Grow() {
-        entries_.assign(entries_.size() * 2, 0);
+        const size_t size = entries_.size() * 2;
+        std::vector<uint64_t>().swap(entries_);
+        entries_.assign(size, 0);
         const size_t mask = entries_.size() - 1;
         for (size_t number = 0; number < hashes_.size(); ++number) {
             size_t position = size_t(hashes_[number]) & mask;
@@ -142,6 +149,23 @@ void CutCells(const TIndexedImage& map, int32_t tileSize, SliceResult& result) {
     // Reserved address space only; pages are touched as tiles are added.
     result.Store.reserve(size_t(CapacityFor(int64_t(tilesAtMost))) * band.TileBytes());
 
+    // A map over the limit is only counted past it: the tiles found after the
+    // limit keep their bytes in the picture, where each was first seen, so
+    // counting costs the table rather than a second copy of the picture.
+    std::vector<uint32_t> overflowCells;  // cells number at most 2^28 / 64
+    std::vector<uint8_t> gathered(band.TileBytes());
+    const auto tileOf = [&](int64_t number) -> const uint8_t* {
+        if (number < MaxDistinctTiles)
+            return result.Store.data() + size_t(number) * band.TileBytes();
+        const size_t cell = overflowCells[size_t(number - MaxDistinctTiles)];
+        const int32_t top = int32_t(cell / across) * tileSize;
+        const size_t left = cell % across * size_t(tileSize);
+        for (int32_t y = 0; y < tileSize; ++y)
+            std::memcpy(gathered.data() + size_t(y) * size_t(tileSize), map.PixelRow(top + y) + left,
+                        size_t(tileSize));
+        return gathered.data();
+    };
+
     uint16_t* grid = result.Grid.data();
     for (int32_t tileRow = 0; tileRow < result.TilesY; ++tileRow) {
         band.Load(map, tileRow);
@@ -152,10 +176,13 @@ void CutCells(const TIndexedImage& map, int32_t tileSize, SliceResult& result) {
                 table.PrefetchEntry(band.Hash(column + FetchAhead));
             if (column + FetchAhead / 2 < across)
                 table.PrefetchTile(band.Hash(column + FetchAhead / 2), result.Store);
-            int64_t number = table.Find(band, column, result.Store);
+            int64_t number = table.Find(band, column, tileOf);
             if (number < 0) {
                 number = result.Count++;
-                band.CopyTo(column, NewSlot(result, band.TileBytes()));
+                if (number < MaxDistinctTiles)
+                    band.CopyTo(column, NewSlot(result, band.TileBytes()));
+                else
+                    overflowCells.push_back(uint32_t(size_t(tileRow) * across + column));
                 table.Add(number, band.Hash(column));
             }
             *grid++ = uint16_t(number);

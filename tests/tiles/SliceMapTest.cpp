@@ -230,6 +230,24 @@ TEST(SliceMap, TooManyDistinctTilesAreRefusedWithTheCountAndNothingChanges) {
     EXPECT_EQ(PictureBytes(map), pixels);
 }
 
+// Past the limit tiles are only counted, and compared with the picture
+// itself: repeats of tiles found after the limit still count once.
+TEST(SliceMap, TilesPastTheLimitThatRepeatAreCountedOnce) {
+    for (const int32_t tileSize : {8, 16}) {
+        TEditingState state = StateWithTileSize(tileSize);
+        std::vector<int32_t> ids(70000);
+        std::iota(ids.begin(), ids.end(), 0);
+        for (size_t i = 0; i < 100; ++i)
+            ids[69900 + i] = int32_t(66000 + i % 7);  // tiles first seen past the limit, again
+        try {
+            SliceMap(state, MapOfTiles(tileSize, 280, 250, ids));
+            FAIL() << "no TileLimitError at " << tileSize;
+        } catch (const TileLimitError& error) {
+            EXPECT_EQ(error.DistinctTiles(), 69900) << tileSize;
+        }
+    }
+}
+
 TEST(SliceMap, TheLimitErrorIsAnEditorError) {
     const TileLimitError error(70000, 16);
     const QuarvelError& general = error;
