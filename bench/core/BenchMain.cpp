@@ -1,11 +1,14 @@
 // Runs the benchmarks, then prints how each workload's refresh and select
-// compare with a plain copy of its picture, and how the literal algorithms
-// compare with ours, one `ratio WORKLOAD NAME VALUE` line each.
+// compare with a plain copy of its picture, how the literal algorithms
+// compare with ours and how loading a map compares with reading its file,
+// one `ratio WORKLOAD NAME VALUE` line each.
 
+#include "support/BenchWorkloads.h"
 #include "support/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -23,5 +26,10 @@ int main(int argc, char** argv) {
                             std::string("Memcpy/") + workload);
     }
     reporter.PrintRatio("typical", "literal/ours", "LiteralSliceSort/typical", "SliceSort/typical");
+    reporter.PrintRatio("large", "load/read", "Load/large", "Read/large");
+    reporter.PrintRatio("huge", "load/read", "Load/huge", "Read/huge");
+    std::string why;
+    if (!quarvel::bench::HasRoomForHugeWorkload(why))
+        std::printf("huge workload %s\n", why.c_str());
     return 0;
 }

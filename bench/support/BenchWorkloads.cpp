@@ -1,9 +1,16 @@
 #include "BenchWorkloads.h"
 
+#include "imaging/BmpWriter.h"
+
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <set>
 #include <vector>
 
@@ -92,12 +99,84 @@ const TWorkload& MaxWorkload() {
     return workload;
 }
 
+const TWorkload& HugeWorkload() {
+    static const TWorkload workload{"huge", 16384, 16384, 8, 60000};
+    return workload;
+}
+
+namespace {
+
+uint64_t AvailableKiB() {
+    uint64_t availableKiB = 0;
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    while (meminfo >> key) {
+        if (key == "MemAvailable:") {
+            meminfo >> availableKiB;
+            break;
+        }
+        meminfo.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return availableKiB;
+}
+
+}  // namespace
+
+// Asked once, before the workload takes any memory, so that every benchmark
+// and the closing report agree.
+bool HasRoomForHugeWorkload(std::string& why) {
+    constexpr uint64_t NeededKiB = uint64_t(4) << 20;
+    static const uint64_t availableKiB = AvailableKiB();
+    if (availableKiB >= NeededKiB)
+        return true;
+    why = "skipped: the huge workload needs 4 GiB of free memory, the machine has " +
+          std::to_string(availableKiB / 1024) + " MiB";
+    return false;
+}
+
 const TIndexedImage& WorkloadMap(const TWorkload& workload) {
     static std::map<std::string, std::unique_ptr<TIndexedImage>> made;
     std::unique_ptr<TIndexedImage>& map = made[workload.Name];
     if (!map)
         map = std::make_unique<TIndexedImage>(MakeMap(workload));
     return *map;
+}
+
+namespace {
+
+// Holds the benchmark's files and removes them with the process.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quarvel-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
+const std::string& WorkloadFile(const TWorkload& workload) {
+    static TemporaryFolder folder;
+    static std::map<std::string, std::string> written;
+    std::string& path = written[workload.Name];
+    if (path.empty()) {
+        if (folder.Path().empty())
+            throw std::runtime_error("no temporary folder for the benchmark's files");
+        const std::string target = folder.Path() + "/" + workload.Name + ".bmp";
+        WriteBmpFile(WorkloadMap(workload), target);
+        path = target;
+    }
+    return path;
 }
 
 }  // namespace quarvel::bench

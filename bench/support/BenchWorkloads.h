@@ -22,9 +22,20 @@ struct TWorkload {
 const TWorkload& TypicalWorkload();  // 1024 x 1024, 16 px, 500 tiles
 const TWorkload& LargeWorkload();    // 4096 x 4096, 8 px, 30000 tiles
 const TWorkload& MaxWorkload();      // 4096 x 4096, 16 px, every cell different
+const TWorkload& HugeWorkload();     // 16384 x 16384, 8 px, 60000 tiles: 2^28 pixels, the largest map
+
+// Whether the machine has room for the huge workload (its picture, a file of
+// it and the copies a benchmark makes): at least 4 GiB available. When it has
+// not, `why` says so, for a benchmark to report as its skip message.
+bool HasRoomForHugeWorkload(std::string& why);
 
 // The workload's picture, made once per process from a fixed seed, so that a
 // run that measures only one workload builds only that one.
 const TIndexedImage& WorkloadMap(const TWorkload& workload);
+
+// The workload's picture as an uncompressed 8-bit BMP file (as the editor
+// exports it) in a temporary folder: written once per process, removed with
+// its folder when the process ends.
+const std::string& WorkloadFile(const TWorkload& workload);
 
 }  // namespace quarvel::bench
