@@ -3,6 +3,7 @@
 // compare with ours and how loading a map compares with reading its file,
 // one `ratio WORKLOAD NAME VALUE` line each.
 
+#include "HistoryBench.h"
 #include "support/BenchWorkloads.h"
 #include "support/RatioReporter.h"
 
@@ -31,5 +32,9 @@ int main(int argc, char** argv) {
     std::string why;
     if (!quarvel::bench::HasRoomForHugeWorkload(why))
         std::printf("huge workload %s\n", why.c_str());
+    reporter.PrintRatio("large", "undo-replace/refresh", "UndoReplace/large", "DocumentRefresh/large");
+    reporter.PrintRatio("large", "redo-replace/refresh", "RedoReplace/large", "DocumentRefresh/large");
+    if (quarvel::bench::HistoryMiBAfterStrokes >= 0)
+        std::printf("ratio large history-MiB-after-200-strokes %.2f\n", quarvel::bench::HistoryMiBAfterStrokes);
     return 0;
 }
