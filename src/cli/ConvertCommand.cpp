@@ -2,7 +2,6 @@
 #include "cli/CliOptions.h"
 
 #include "imaging/PictureFile.h"
-#include "views/CursorPalette.h"
 
 #include <CLI/CLI.hpp>
 
@@ -11,8 +10,8 @@
 namespace quarvel::cli {
 
 // What the editor writes when a map is exported right after it was imported:
-// the import puts the start-up cursor colours and greys into the reserved
-// entries, and the export writes the picture as it then is.
+// the picture as read, its own colours in every palette entry (the cursor
+// colours are the editor's display only), in the format OUT's name asks for.
 CommandRun AddConvertCommand(CLI::App& tool) {
     struct Paths {
         std::string In;
@@ -23,8 +22,7 @@ CommandRun AddConvertCommand(CLI::App& tool) {
     AddFileArgument(*command, "IN", paths->In, "the map to read");
     AddFileArgument(*command, "OUT", paths->Out, "the file to write: indexed PNG for .png, else an 8-bit BMP");
     return [paths](std::ostream&, std::ostream&) {
-        TIndexedImage map = ReadPictureFile(paths->In);
-        ApplyCursorColors(map, clLime, clYellow);
+        const TIndexedImage map = ReadPictureFile(paths->In);
         WritePictureFile(map, paths->Out);
         return 0;
     };

@@ -8,8 +8,8 @@
 namespace quarvel::clitest {
 namespace {
 
-// A picture whose own reserved entries are red and whose pixels use them, so
-// the conversion shows that only the colours change, never the indices.
+// A picture whose own reserved entries are red and whose pixels use them: the
+// conversion keeps both the indices and those colours.
 TIndexedImage PictureWithRedReservedEntries() {
     TIndexedImage picture = MakePicture(5, 3, [](int32_t x, int32_t y) { return uint8_t(250 + (x + y) % 6); });
     TPalette palette = picture.ReadPalette();
@@ -19,15 +19,8 @@ TIndexedImage PictureWithRedReservedEntries() {
     return picture;
 }
 
-std::vector<uint8_t> ExpectedExport(TIndexedImage picture) {
-    TPalette palette = picture.ReadPalette();
-    palette[252] = TRgb{240, 240, 240};
-    palette[253] = TRgb{192, 192, 192};
-    palette[254] = TRgb{255, 255, 0};
-    palette[255] = TRgb{0, 255, 0};
-    picture.WritePalette(palette);
-    return EncodeBmp(picture);
-}
+// The editor's export shows the cursor colours but writes the map's own.
+std::vector<uint8_t> ExpectedExport(const TIndexedImage& picture) { return EncodeBmp(picture); }
 
 struct TFormCase {
     const char* Name;
