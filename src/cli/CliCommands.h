@@ -24,5 +24,6 @@ CommandRun AddSuggestCommand(CLI::App& tool);
 CommandRun AddPlanCommand(CLI::App& tool);
 CommandRun AddMergeCommand(CLI::App& tool);
 CommandRun AddReportCommand(CLI::App& tool);
+CommandRun AddExportTiledCommand(CLI::App& tool);
 
 }  // namespace quarvel::cli

@@ -35,6 +35,7 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         {"plan", AddPlanCommand(tool)},
         {"merge", AddMergeCommand(tool)},
         {"report", AddReportCommand(tool)},
+        {"export-tiled", AddExportTiledCommand(tool)},
     };
     // Named here rather than left to the parser, which would call an unknown
     // command an unexpected argument.

@@ -3,13 +3,14 @@
 #include "cli/CliOptions.h"
 #include "cli/CliUsage.h"
 #include "cli/TileGridCsv.h"
-#include "cli/TileSheetExport.h"
 
 #include "imaging/AtomicFile.h"
 #include "imaging/PictureFile.h"
+#include "imaging/PictureLimits.h"
 #include "tiles/SliceMap.h"
 #include "tiles/SortTilesByUse.h"
 #include "tiles/TEditingState.h"
+#include "views/TileSheetExport.h"
 #include "views/CursorPalette.h"
 
 #include <CLI/CLI.hpp>
@@ -20,9 +21,9 @@
 namespace quarvel::cli {
 namespace {
 
-// The widest sheet the BMP reader will take back: wider pictures are refused
-// as hostile, so a sheet wider than this could not be opened again.
-constexpr int64_t MaxSheetWidth = 32768;
+// The widest sheet the readers will take back: wider pictures are refused as
+// hostile, so a sheet wider than this could not be opened again.
+constexpr int64_t MaxSheetWidth = MaxPictureSide;
 
 struct TilesOptions {
     std::string MapPath;

@@ -27,11 +27,12 @@ TEST_P(CliCommandHelp, ListsTheCommandsOwnOptionsOnStdout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CliCommandHelp,
-                         testing::Values("info", "convert", "tiles", "suggest", "plan", "merge", "report"));
+                         testing::Values("info", "convert", "tiles", "suggest", "plan", "merge", "report",
+                                         "export-tiled"));
 
 struct TMisuseCase {
     const char* Name;
-    std::vector<std::string> Args;  // "MAP" stands for a readable map file
+    std::vector<std::string> Args;  // "MAP" stands for a readable map file, "OUT.tmx" for one in its folder
 };
 
 void PrintTo(const TMisuseCase& c, std::ostream* os) { *os << c.Name; }
@@ -47,6 +48,8 @@ TEST_P(CliMisuse, PrintsUsageOnStderrAndExitsTwo) {
     for (std::string& arg : args)
         if (arg == "MAP")
             arg = dir.Path("map.bmp");
+        else if (arg == "OUT.tmx")
+            arg = dir.Path("out.tmx");
 
     const TCliResult result = RunCli(args);
 
@@ -72,10 +75,15 @@ INSTANTIATE_TEST_SUITE_P(
                     TMisuseCase{"ColumnsNegative", {"tiles", "MAP", "--columns", "-3"}},
                     TMisuseCase{"ColumnsWithUnit", {"tiles", "MAP", "--columns", "4px"}},
                     TMisuseCase{"ColumnsHuge", {"tiles", "MAP", "--columns", "99999999999999999999"}},
-                    TMisuseCase{"ColumnsWiderThanAReadableSheet", {"tiles", "MAP", "--columns", "4096"}},
+                    TMisuseCase{"ColumnsWiderThanAReadableSheet", {"tiles", "MAP", "--columns", "65537"}},
                     TMisuseCase{"SheetWithoutValue", {"tiles", "MAP", "--sheet"}},
                     TMisuseCase{"GridWithEmptyValue", {"tiles", "MAP", "--grid", ""}},
-                    TMisuseCase{"UnknownOption", {"tiles", "MAP", "--colour", "red"}}),
+                    TMisuseCase{"UnknownOption", {"tiles", "MAP", "--colour", "red"}},
+                    TMisuseCase{"ExportTiledWithoutOut", {"export-tiled", "MAP"}},
+                    TMisuseCase{"ExportTiledSizeTwelve", {"export-tiled", "MAP", "OUT.tmx", "--size", "12"}},
+                    TMisuseCase{"ExportTiledColumnsZero", {"export-tiled", "MAP", "OUT.tmx", "--columns", "0"}},
+                    TMisuseCase{"ExportTiledWiderThanAReadableTileset",
+                                {"export-tiled", "MAP", "OUT.tmx", "--columns", "65537"}}),
     [](const testing::TestParamInfo<TMisuseCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "cli/TileSheetExport.h"
+#include "views/TileSheetExport.h"
 
 #include "views/TilesetSheet.h"
 
-namespace quarvel::cli {
+namespace quarvel {
 namespace {
 
 // The sheet laid out for a fixed column count at zoom 1: there is no window
@@ -32,4 +32,4 @@ TIndexedImage MakeTileSheet(const TEditingState& state, const TIndexedImage& map
     return sheet;
 }
 
-}  // namespace quarvel::cli
+}  // namespace quarvel

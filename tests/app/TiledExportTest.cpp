@@ -1,0 +1,106 @@
+#include "GuiTestSupport.h"
+
+#include "editor/TiledMapExport.h"
+#include "imaging/PngReader.h"
+#include "support/BmpBuilder.h"
+#include "support/TiledRender.h"
+#include "tiles/SliceMap.h"
+#include "tiles/SortTilesByUse.h"
+#include "views/TileSheetExport.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+namespace quarvel::guitest {
+namespace {
+
+// Reads a TMX file with Qt's XML reader: the attributes of the map, its one
+// tileset and image, and the CSV data of its one layer.
+test::TiledMapRead ReadTmx(const std::string& path, std::string& problems) {
+    test::TiledMapRead read;
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        problems += "cannot open the map; ";
+        return read;
+    }
+    QXmlStreamReader xml(&file);
+    int layers = 0;
+    auto number = [&xml](const char* name) { return xml.attributes().value(QLatin1String(name)).toInt(); };
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView element = xml.name();
+        if (element == QLatin1String("map")) {
+            if (xml.attributes().value(QLatin1String("orientation")) != QLatin1String("orthogonal"))
+                problems += "not orthogonal; ";
+            read.Width = number("width");
+            read.Height = number("height");
+            read.TileWidth = number("tilewidth");
+            read.TileHeight = number("tileheight");
+        } else if (element == QLatin1String("tileset")) {
+            read.FirstGid = number("firstgid");
+            read.TileCount = number("tilecount");
+            read.Columns = number("columns");
+        } else if (element == QLatin1String("image")) {
+            read.Image = xml.attributes().value(QLatin1String("source")).toString().toStdString();
+            read.ImageWidth = number("width");
+            read.ImageHeight = number("height");
+        } else if (element == QLatin1String("layer")) {
+            ++layers;
+        } else if (element == QLatin1String("data")) {
+            if (xml.attributes().value(QLatin1String("encoding")) != QLatin1String("csv"))
+                problems += "data not CSV; ";
+            const QString text = xml.readElementText();
+            for (const QString& field : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                read.Gids.push_back(field.trimmed().toUInt());
+        }
+    }
+    if (xml.hasError())
+        problems += "XML error: " + xml.errorString().toStdString() + "; ";
+    if (layers != 1)
+        problems += std::to_string(layers) + " layers; ";
+    return read;
+}
+
+TEST(TiledExport, TmxParsedBackGivesTheGridAndATilesetEqualToTheSheet) {
+    QTemporaryDir folder;
+    // 9 x 4 cells of 16 pixels and a 5-pixel strip at the right.
+    TIndexedImage map = LetterMapImage(16, 9, "ABACDEFGAABBCCDDAEAFAGBBACCDDEEFFGGA", 5);
+    for (int32_t y = 0; y < map.Height(); ++y)
+        map.PixelRow(y)[(y * 3) % map.Width()] = uint8_t(30 + y % 4);
+    const std::string path = (folder.path() + "/level.tmx").toStdString();
+
+    TiledExportOptions options;
+    options.Columns = 5;
+    const TiledExportResult result = ExportTiledMap(map, path, options);
+
+    std::string problems;
+    const test::TiledMapRead tiled = ReadTmx(path, problems);
+    EXPECT_EQ(problems, "");
+    const TIndexedImage tileset = ReadPngFile(result.TilesetPicturePath);
+    EXPECT_EQ(test::CompareRendering(tiled, tileset, map), "");
+
+    TEditingState state;
+    SetStartDefaults(state);
+    state.TileSize = 16;
+    SliceMap(state, map);
+    SortTilesByUse(state);
+    ASSERT_EQ(tiled.Gids.size(), state.TileMap.size());
+    for (size_t cell = 0; cell < state.TileMap.size(); ++cell)
+        EXPECT_EQ(tiled.Gids[cell], uint32_t(state.TileMap[cell]) + 1) << cell;
+    EXPECT_EQ(tiled.Width, 9);
+    EXPECT_EQ(tiled.Height, 4);
+    EXPECT_EQ(tiled.TileWidth, 16);
+    EXPECT_EQ(tiled.FirstGid, 1);
+    EXPECT_EQ(tiled.TileCount, state.TileCount);
+    EXPECT_EQ(tiled.Columns, 5);
+    EXPECT_EQ(tiled.Image, "level-tileset.png");
+    EXPECT_EQ(test::IndexRows(tileset), test::IndexRows(MakeTileSheet(state, map, 5)));
+    EXPECT_EQ(tileset.Palette(), map.Palette());
+    EXPECT_EQ(result.RightStrip, 5);
+}
+
+}  // namespace
+}  // namespace quarvel::guitest
