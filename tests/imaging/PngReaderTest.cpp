@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace quarvel {
 namespace {
@@ -327,6 +331,74 @@ TEST(PngReader, ReadsAFileByItsPath) {
     const TIndexedImage fromBytes = Read(bytes);
     EXPECT_EQ(test::IndexRows(fromFile), test::IndexRows(fromBytes));
     EXPECT_EQ(fromFile.Palette(), fromBytes.Palette());
+}
+
+// Stands for a file of `inner` followed by a junk tail as long as asked and
+// counts what the reader takes from it.
+class CountingSource : public ByteSource {
+public:
+    CountingSource(const std::vector<uint8_t>& inner, uint64_t tail) : inner_(inner), size_(inner.size() + tail) {}
+    uint64_t Size() const override { return size_; }
+    const std::string& Name() const override { return name_; }
+    size_t ReadAt(uint64_t offset, const ByteSpan* spans, size_t count) override {
+        size_t done = 0;
+        for (size_t i = 0; i < count && offset < size_; ++i) {
+            const size_t part = size_t(std::min<uint64_t>(spans[i].Size, size_ - offset));
+            for (size_t k = 0; k < part; ++k)
+                spans[i].Data[k] = offset + k < inner_.size() ? inner_[size_t(offset + k)] : 0xAB;
+            offset += part;
+            done += part;
+            BytesRead += part;
+        }
+        return done;
+    }
+    using ByteSource::ReadAt;
+
+    uint64_t BytesRead = 0;
+
+private:
+    std::vector<uint8_t> inner_;
+    uint64_t size_;
+    std::string name_ = "tail.png";
+};
+
+TEST(PngReader, AJunkTailAfterTheEndIsNeverRead) {
+    const std::vector<uint8_t> bytes = test::BuildPng(SmallRgb());
+    CountingSource source(bytes, uint64_t(3) << 30);
+    const TIndexedImage image = ReadPngSource(source);
+    EXPECT_EQ(test::IndexRows(image), test::IndexRows(Read(bytes)));
+    EXPECT_LE(source.BytesRead, bytes.size());
+}
+
+// A chunk that declares a gigabyte is read no further than a picture of the
+// declared size could need (its raw data twice and 16 MiB for other chunks).
+TEST(PngReader, AGiantChunkIsReadNoFurtherThanThePictureCanNeed) {
+    std::vector<test::PngChunk> chunks = test::PngChunks(SmallRgb());
+    std::vector<uint8_t> bytes = test::AssemblePng({chunks[0]});
+    const uint8_t giant[] = {0x40, 0, 0, 0, 'q', 'u', 'A', 'r'};
+    bytes.insert(bytes.end(), std::begin(giant), std::end(giant));
+    CountingSource source(bytes, uint64_t(1) << 30);
+    try {
+        ReadPngSource(source);
+        FAIL() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_NE(std::string(error.what()).find("far more data than its picture can need"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_LE(source.BytesRead, (uint64_t(16) << 20) + 2 * 64 * (64 * 3 + 1) + 4096);
+}
+
+TEST(PngReader, AFifoNamedLikeAPngIsRefusedAtOnce) {
+    test::BmpTempFolder folder;
+    const std::string path = folder.File("map.png");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    try {
+        ReadPngFile(path);
+        FAIL() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Cause(), FileErrorCause::CannotOpen);
+        EXPECT_NE(std::string(error.what()).find("not a regular file"), std::string::npos) << error.what();
+    }
 }
 
 TEST(PngReader, MissingFileCannotBeOpened) {
