@@ -118,6 +118,7 @@ Document::Document(size_t historyBytes) : history_(historyBytes) {
 
 TRedrawResult Document::Keep(TRedrawResult result) {
     sheet_ = result.Sheet;
+    AddBudget(result.Info);
     return result;
 }
 

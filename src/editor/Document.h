@@ -4,7 +4,9 @@
 #include "editor/ReplaceTile.h"
 #include "imaging/QuarvelError.h"
 #include "imaging/TIndexedImage.h"
+#include "tiles/MergePlan.h"
 #include "tiles/TEditingState.h"
+#include "tiles/TileCatalog.h"
 #include "views/CursorPalette.h"
 #include "views/RefreshPipeline.h"
 
@@ -115,6 +117,45 @@ public:
     TRedrawResult EndStroke();
     bool StrokeOpen() const { return stroke_.has_value(); }
 
+    // --- Merge assistant and palette (DocumentMerges.cpp) ------------------
+    // Changes whenever the picture does (an edit, an undo, a load), so a tool
+    // that computed something from it knows when to compute again.
+    uint64_t PictureId() const { return picture_; }
+    // The map's own colours: the picture's palette with entries 252 to 255 as
+    // the loaded file had them, not the cursor colours shown in their place.
+    TPalette MapPalette() const;
+    // Copies for work done away from the document (another thread may read
+    // them while the document goes on): the used tiles with their uses and
+    // first cells in the map's own colours, and the plain map picture (no
+    // overlays, the map's own colours). Linear in the tiles, or the map.
+    TileCatalog MakeCatalog() const;
+    TIndexedImage PlainMapCopy() const;
+    // Selects `tileA` as A and `tileB` as B through the same path as a click
+    // on the sheet; a number that names no tile leaves that side alone.
+    // Nothing when neither side changed.
+    std::optional<TRedrawResult> SelectTiles(int32_t tileA, int32_t tileB);
+    // Merges tile `from` into tile `to` (every cell of `from` becomes `to`) as
+    // one undoable step "Merge FROM into TO"; both selections then name the
+    // survivor. Throws MergePlanError, with nothing changed, when either
+    // number names no tile or both name the same.
+    TRedrawResult MergeTiles(int32_t from, int32_t to);
+    // Applies every step of `plan`, made for this map as it is now, as one
+    // undoable step "Apply plan (N merges)". The engine checks the plan first:
+    // tiles named by number and first cell, the tile size, no survivor merged
+    // away; a plan that does not fit throws MergePlanError with nothing
+    // changed. A plan without steps changes nothing but the redraw.
+    TRedrawResult ApplyPlan(const MergePlan& plan);
+    // The palette entry the pen paints with (0 to 255; others are refused
+    // with QuarvelError). The close-ups show it as the pointer.
+    void SetPenColor(int32_t index);
+    int32_t PenColor() const { return state_.PenColor; }
+    // A tile budget to show beside the tile count ("300 tiles (budget 256)")
+    // from the next redraw on; nothing shows the count alone, as always.
+    void SetTileBudget(std::optional<int32_t> budget);
+    std::optional<int32_t> TileBudget() const { return budget_; }
+    // The status texts as the next redraw would give them.
+    TStatusInfo CurrentInfo() const;
+
     // --- History ---------------------------------------------------------
     bool CanUndo() const { return history_.CanUndo(); }
     bool CanRedo() const { return history_.CanRedo(); }
@@ -144,6 +185,7 @@ private:
     TRedrawResult ApplyCells(const EditStep& step, bool after, const StepSelection* selection,
                              const std::vector<uint8_t>* survivor);
     TRedrawResult ApplySizeStep(const StepSelection& selection);
+    void AddBudget(TStatusInfo& info) const;
     StepSelection CurrentSelection() const;
 
     TEditingState state_;
@@ -163,6 +205,7 @@ private:
 
     EditHistory history_;
     std::optional<Stroke> stroke_;
+    std::optional<int32_t> budget_;
 };
 
 }  // namespace quarvel

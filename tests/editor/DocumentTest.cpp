@@ -2,6 +2,7 @@
 
 #include "imaging/BmpReader.h"
 #include "imaging/BmpWriter.h"
+#include "tiles/MergeProgress.h"
 #include "tiles/TileTestMaps.h"
 
 #include <gtest/gtest.h>
@@ -174,7 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
                       for (uint16_t& entry : grid)
                           entry = entry == 1 || entry == 2 ? 0 : entry;
                       d.RewriteGrid("Merge", grid, 0);
-                  }}),
+                  }},
+        RoundTrip{"MergeTiles", "Merge 2 into 1", [](Document& d) { d.MergeTiles(2, 1); }},
+        RoundTrip{"ApplyPlan", "Apply plan (3 merges)",
+                  [](Document& d) { d.ApplyPlan(PlanMerges(d.MakeCatalog(), 4)); }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(DocumentTest, AStrokeThatMakesTwoTilesEqualMergesThemAndUndoSeparatesThem) {
@@ -296,6 +300,92 @@ TEST_F(DocumentTest, ChangesAreUnexportedUntilExportedOrUndoneBackToTheExportedP
     EXPECT_EQ(document.Path(), exported);
     document.Undo();
     EXPECT_TRUE(document.HasUnexportedChanges());
+}
+
+TEST_F(DocumentTest, AMergeLowersTheCountByOneAndSelectsTheSurvivorOnBothSides) {
+    const std::vector<uint8_t> survivor = testing::SlotBytes(document.State(), 1);
+    document.MergeTiles(4, 1);
+    EXPECT_EQ(document.State().TileCount, 6);
+    EXPECT_EQ(testing::SlotBytes(document.State(), document.State().TileA), survivor);
+    EXPECT_EQ(document.State().TileB, document.State().TileA);
+    EXPECT_EQ(document.History().UndoCount(), 1u);
+}
+
+TEST_F(DocumentTest, MergesThatNameNoTileOrOneTileTwiceChangeNothing) {
+    const Snapshot before(document);
+    for (auto [from, to] : {std::pair{7, 0}, std::pair{0, -1}, std::pair{3, 3}}) {
+        EXPECT_THROW(document.MergeTiles(from, to), MergePlanError) << from << " into " << to;
+        ExpectSame(before, document, "after a refused merge");
+    }
+    EXPECT_FALSE(document.CanUndo());
+}
+
+TEST_F(DocumentTest, APlanMadeBeforeTheMapChangedIsRefusedWithNothingChanged) {
+    const MergePlan plan = PlanMerges(document.MakeCatalog(), 3);
+    document.MergeTiles(1, 0);  // tile numbers and first cells move on
+    const Snapshot before(document);
+    EXPECT_THROW(document.ApplyPlan(plan), MergePlanError);
+    ExpectSame(before, document, "after a refused plan");
+    EXPECT_EQ(document.History().UndoCount(), 1u);
+}
+
+TEST_F(DocumentTest, AWholePlanIsOneStepThatReachesItsBudget) {
+    const MergePlan plan = PlanMerges(document.MakeCatalog(), 2);
+    ASSERT_EQ(plan.Reached, 2);
+    document.ApplyPlan(plan);
+    EXPECT_EQ(document.State().TileCount, 2);
+    EXPECT_EQ(document.History().UndoCount(), 1u);
+    document.Undo();
+    EXPECT_EQ(document.State().TileCount, 7);
+}
+
+TEST_F(DocumentTest, SelectingTwoTilesSetsBothAndIgnoresANumberThatNamesNoTile) {
+    ASSERT_TRUE(document.SelectTiles(3, 5));
+    EXPECT_EQ(document.State().TileA, 3);
+    EXPECT_EQ(document.State().TileB, 5);
+    EXPECT_FALSE(document.SelectTiles(3, 5));
+    ASSERT_TRUE(document.SelectTiles(9, 2));
+    EXPECT_EQ(document.State().TileA, 3);
+    EXPECT_EQ(document.State().TileB, 2);
+    EXPECT_FALSE(document.CanUndo());
+}
+
+TEST_F(DocumentTest, TheTileCountNamesTheBudgetOnlyWhileOneIsSet) {
+    EXPECT_EQ(document.Refresh().Info.Info, "7 tiles");
+    document.SetTileBudget(4);
+    EXPECT_EQ(document.CurrentInfo().Info, "7 tiles (budget 4)");
+    EXPECT_EQ(document.MergeTiles(2, 1).Info.Info, "6 tiles (budget 4)");
+    document.SetTileBudget(std::nullopt);
+    EXPECT_EQ(document.Refresh().Info.Info, "6 tiles");
+}
+
+TEST_F(DocumentTest, ThePenTakesAnyOfTheTwoHundredFiftySixEntriesAndNothingElse) {
+    document.SetPenColor(255);
+    EXPECT_EQ(document.PenColor(), 255);
+    EXPECT_THROW(document.SetPenColor(256), QuarvelError);
+    EXPECT_THROW(document.SetPenColor(-1), QuarvelError);
+    EXPECT_EQ(document.PenColor(), 255);
+}
+
+TEST_F(DocumentTest, TheAssistantsCopiesShowTheMapsOwnColoursWithoutOverlays) {
+    TIndexedImage map = MapOfTiles(16, 2, 1, {1, 2});
+    TPalette palette = DistinctPalette();
+    palette[255] = TRgb{255, 255, 255};
+    map.WritePalette(palette);
+    const std::string source = folder.File("white.bmp");
+    WriteBmpFile(map, source);
+    document.Load(source);
+    ASSERT_EQ(document.Pictures().ImageMap.Palette()[255], ColorToRgb(clLime));  // cursors shown
+
+    EXPECT_EQ(document.MapPalette(), palette);
+    const TIndexedImage plain = document.PlainMapCopy();
+    EXPECT_EQ(plain.Palette(), palette);
+    EXPECT_EQ(testing::PictureBytes(plain), testing::PictureBytes(map));
+    const TileCatalog catalog = document.MakeCatalog();
+    EXPECT_EQ(catalog.TileCount, 2);
+    // Distances are measured between the file's colours, white at 255.
+    EXPECT_EQ(catalog.Distances(255, 0), ColorDistanceTable(palette)(255, 0));
+    EXPECT_NE(catalog.Distances(255, 0), ColorDistanceTable(document.Pictures().ImageMap.Palette())(255, 0));
 }
 
 TEST(DocumentWithoutMap, ExportWritesNoFileAndSaysThereIsNoMap) {
