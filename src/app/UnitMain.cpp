@@ -1,6 +1,9 @@
 #include "app/UnitMain.h"
 
+#include "app/PenCursor.h"
 #include "app/TColorSwatch.h"
+#include "app/TMergeAssistant.h"
+#include "app/TPaletteWindow.h"
 #include "app/TSplitterBar.h"
 #include "app/TZoomedImage.h"
 #include "tiles/SliceMap.h"
@@ -176,6 +179,10 @@ void TFormMain::CreateMenus() {
 
     MenuTools = MenuBarMain->addMenu(QStringLiteral("&Tools"));
     MenuTools->setObjectName(QStringLiteral("MenuTools"));
+    ActionMergeAssistant = MenuTools->addAction(QStringLiteral("&Merge assistant..."));
+    ActionMergeAssistant->setObjectName(QStringLiteral("ActionMergeAssistant"));
+    ActionPalette = MenuTools->addAction(QStringLiteral("&Palette..."));
+    ActionPalette->setObjectName(QStringLiteral("ActionPalette"));
 
     // The same keys on every platform: Qt's standard Redo differs between
     // them, so both usual redo keys are bound explicitly.
@@ -364,6 +371,8 @@ void TFormMain::ConnectHandlers() {
     connect(ActionQuit, &QAction::triggered, this, [this] { close(); });
     connect(ActionUndo, &QAction::triggered, this, [this] { Guarded([this] { EditUndoClick(); }); });
     connect(ActionRedo, &QAction::triggered, this, [this] { Guarded([this] { EditRedoClick(); }); });
+    connect(ActionMergeAssistant, &QAction::triggered, this, [this] { Guarded([this] { ToolsMergeAssistantClick(); }); });
+    connect(ActionPalette, &QAction::triggered, this, [this] { Guarded([this] { ToolsPaletteClick(); }); });
 }
 
 // ---------------------------------------------------------------------------
@@ -417,6 +426,30 @@ void TFormMain::ShowDocumentState() {
                                 ? QStringLiteral("&Redo %1").arg(QString::fromStdString(document_.RedoName()))
                                 : QStringLiteral("&Redo"));
     }
+    if (ImageTileA != nullptr)
+        ShowPenCursor();
+    emit DocumentShown();
+}
+
+void TFormMain::ShowPenCursor() {
+    const quarvel::TRgb pen = document_.Pictures().ImageMap.Palette()[size_t(document_.PenColor() & 0xFF)];
+    if (penShown_ && pen == shownPen_)
+        return;
+    const QCursor cursor = PenCursor(QColor(pen.Red, pen.Green, pen.Blue));
+    ImageTileA->setCursor(cursor);
+    ImageTileB->setCursor(cursor);
+    shownPen_ = pen;
+    penShown_ = true;
+}
+
+void TFormMain::RunCommand(const std::function<std::optional<quarvel::TRedrawResult>(quarvel::Document&)>& command) {
+    Guarded([&] { ApplyRedraw(command(document_)); });
+    ShowDocumentState();
+}
+
+void TFormMain::SetTileBudget(std::optional<int32_t> budget) {
+    document_.SetTileBudget(budget);
+    ApplyInfo(document_.CurrentInfo());
 }
 
 void TFormMain::ApplySheetLayout(const quarvel::TSheetLayout& layout) {
@@ -652,6 +685,7 @@ void TFormMain::ImageTileAMouseDown(TZoomedImage* sender, Qt::MouseButtons held,
     const auto side = sender == ImageTileA ? quarvel::CloseUp::A : quarvel::CloseUp::B;
     if (document_.BeginStroke(side, ButtonsOf(held), position.x(), position.y()))
         RepaintCloseUps();
+    ShowPenCursor();
 }
 
 // Left paints the pen into the tile, right picks the pen up from it; only the
@@ -659,6 +693,7 @@ void TFormMain::ImageTileAMouseDown(TZoomedImage* sender, Qt::MouseButtons held,
 void TFormMain::ImageTileAMouseMove(TZoomedImage*, Qt::MouseButtons held, QPoint position) {
     if (document_.MoveStroke(ButtonsOf(held), position.x(), position.y()))
         RepaintCloseUps();
+    ShowPenCursor();  // a right button picks the pen up as it goes
 }
 
 // Whatever the button and wherever the pointer: the stroke joins the map.
@@ -667,3 +702,21 @@ void TFormMain::ImageTileAMouseUp(TZoomedImage*, Qt::MouseButtons, QPoint) { App
 void TFormMain::EditUndoClick() { ApplyRedraw(document_.Undo()); }
 
 void TFormMain::EditRedoClick() { ApplyRedraw(document_.Redo()); }
+
+// The tool windows stand beside this one, made the first time they are asked
+// for and kept (with what they computed) when closed.
+void TFormMain::ToolsMergeAssistantClick() {
+    if (FormMergeAssistant == nullptr)
+        FormMergeAssistant = new TMergeAssistant(this);
+    FormMergeAssistant->show();
+    FormMergeAssistant->raise();
+    FormMergeAssistant->activateWindow();
+}
+
+void TFormMain::ToolsPaletteClick() {
+    if (FormPalette == nullptr)
+        FormPalette = new TPaletteWindow(this);
+    FormPalette->show();
+    FormPalette->raise();
+    FormPalette->activateWindow();
+}

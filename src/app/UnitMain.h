@@ -7,9 +7,9 @@
 
 #include <QWidget>
 
-#include <optional>
-
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -22,6 +22,8 @@ class QMenuBar;
 class QScrollArea;
 class QToolButton;
 class TColorSwatch;
+class TMergeAssistant;
+class TPaletteWindow;
 class TSplitterBar;
 class TZoomedImage;
 
@@ -46,6 +48,18 @@ public:
     QMenu* ToolsMenu() const { return MenuTools; }
     // The area below the menu bar that holds every control.
     QWidget* ClientArea() const { return ClientAreaMain; }
+
+    // For the tool windows beside this one: runs a document command as a
+    // handler of this window (an error goes to the error box) and shows what
+    // it returns; DocumentShown follows either way.
+    void RunCommand(const std::function<std::optional<quarvel::TRedrawResult>(quarvel::Document&)>& command);
+    // The budget the tile count is shown against; nothing for the count alone.
+    void SetTileBudget(std::optional<int32_t> budget);
+
+signals:
+    // Whatever this window shows of the document may have changed: a tool
+    // window compares the document's PictureId to see whether the map did.
+    void DocumentShown();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -83,6 +97,8 @@ private:
     void SetLabelText(QLabel* label, const std::string& text);
     void RepaintPictures();
     void RepaintCloseUps();
+    // The pointer over the close-ups is a square of the pen colour.
+    void ShowPenCursor();
 
     // Start-up and shutdown.
     void FormCreate(const std::string& firstArgument);
@@ -128,6 +144,8 @@ private:
     // Menu items without a button of their own.
     void EditUndoClick();
     void EditRedoClick();
+    void ToolsMergeAssistantClick();
+    void ToolsPaletteClick();
 
     quarvel::Document document_;
     std::string exportFileName_;
@@ -145,6 +163,12 @@ private:
     QAction* ActionQuit = nullptr;
     QAction* ActionUndo = nullptr;
     QAction* ActionRedo = nullptr;
+    QAction* ActionMergeAssistant = nullptr;
+    QAction* ActionPalette = nullptr;
+    TMergeAssistant* FormMergeAssistant = nullptr;  // made when first asked for
+    TPaletteWindow* FormPalette = nullptr;
+    quarvel::TRgb shownPen_{};
+    bool penShown_ = false;
     QWidget* ClientAreaMain = nullptr;
     QWidget* PanelMapView = nullptr;
     QScrollArea* ScrollBoxMap = nullptr;

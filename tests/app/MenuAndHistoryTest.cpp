@@ -46,7 +46,7 @@ protected:
     QWidget* map = nullptr;
 };
 
-TEST_F(MenuAndHistory, TheMenuBarHoldsFileEditAndAnEmptyToolsMenu) {
+TEST_F(MenuAndHistory, TheMenuBarHoldsFileEditAndTools) {
     auto* bar = window.Control<QMenuBar>("MenuBarMain");
     ASSERT_NE(bar, nullptr);
     QStringList titles;
@@ -59,7 +59,10 @@ TEST_F(MenuAndHistory, TheMenuBarHoldsFileEditAndAnEmptyToolsMenu) {
             file << action->text();
     EXPECT_EQ(file, (QStringList{"&Import...", "&Export...", "&Quit"}));
     ASSERT_NE(window.Form->ToolsMenu(), nullptr);
-    EXPECT_TRUE(window.Form->ToolsMenu()->actions().isEmpty());
+    QStringList tools;
+    for (QAction* action : window.Form->ToolsMenu()->actions())
+        tools << action->text();
+    EXPECT_EQ(tools, (QStringList{"&Merge assistant...", "&Palette..."}));
     // Every control of the tools panel keeps its place inside the client area.
     EXPECT_EQ(window.Control("PanelTools")->parentWidget(), window.Form->ClientArea());
     EXPECT_EQ(window.Control("PanelTools")->y(), 717 - 341);

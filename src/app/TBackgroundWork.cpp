@@ -1,0 +1,62 @@
+#include "app/TBackgroundWork.h"
+
+#include <QThread>
+
+#include <exception>
+#include <optional>
+
+TBackgroundWork::TBackgroundWork(QObject* parent) : QObject(parent) {}
+
+TBackgroundWork::~TBackgroundWork() {
+    for (auto& [thread, run] : threads_)
+        run->Cancelled = true;
+    for (auto& [thread, run] : threads_) {
+        thread->wait();
+        delete thread;
+    }
+}
+
+void TBackgroundWork::Start(Work work, Failed failed) {
+    Cancel();
+    auto run = std::make_shared<Run>();
+    run->Clock.start();
+    auto deliver = std::make_shared<std::function<void()>>();
+    auto error = std::make_shared<std::optional<std::string>>();
+    QThread* thread = QThread::create([run, work = std::move(work), deliver, error] {
+        const quarvel::ProgressHook hook = [run](double fraction) {
+            run->Progress = fraction;
+            return !run->Cancelled.load();
+        };
+        try {
+            *deliver = work(hook);
+        } catch (const quarvel::MergeCancelledError&) {
+        } catch (const std::exception& failure) {
+            *error = std::string(failure.what());
+        } catch (...) {
+            *error = std::string("The work failed for an unknown reason.");
+        }
+    });
+    // Queued to this object's thread: the result is delivered on the window's thread.
+    connect(thread, &QThread::finished, this, [this, thread, run, deliver, error, failed = std::move(failed)] {
+        threads_.erase(thread);
+        thread->deleteLater();
+        if (run != current_ || run->Cancelled)
+            return;
+        current_.reset();
+        if (*error)
+            failed(**error);
+        else if (*deliver)
+            (*deliver)();
+        emit Delivered();
+    });
+    threads_[thread] = run;
+    current_ = run;
+    // Below the window's thread, so repainting wins on a busy machine.
+    thread->start(QThread::LowPriority);
+}
+
+void TBackgroundWork::Cancel() {
+    if (current_)
+        current_->Cancelled = true;
+    current_.reset();
+}

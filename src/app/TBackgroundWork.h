@@ -1,0 +1,58 @@
+#pragma once
+
+#include "tiles/MergeProgress.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class QThread;
+
+// Runs one kind of long work (finding candidates, a plan, a report) on a
+// thread of its own, so the window goes on repainting meanwhile. The work
+// gets copies of what it needs, never the document. Starting again cancels
+// the run in progress, whose result is then dropped: only the newest run is
+// delivered, on the window's thread.
+class TBackgroundWork : public QObject {
+    Q_OBJECT
+
+public:
+    // The work runs on the other thread with a hook that reports its
+    // progress and stops it (MergeCancelledError) once cancelled; it returns
+    // what to do with its result back on the window's thread.
+    using Work = std::function<std::function<void()>(const quarvel::ProgressHook& progress)>;
+    using Failed = std::function<void(const std::string& message)>;
+
+    explicit TBackgroundWork(QObject* parent = nullptr);
+    // Cancels every run and waits for their threads: they stop at their next
+    // progress report.
+    ~TBackgroundWork() override;
+
+    void Start(Work work, Failed failed);
+    void Cancel();
+
+    bool Running() const { return current_ != nullptr; }
+    // 0 to 1 for the current run.
+    double Progress() const { return current_ ? current_->Progress.load() : 0; }
+    // Milliseconds since the current run started.
+    qint64 Elapsed() const { return current_ ? current_->Clock.elapsed() : 0; }
+
+signals:
+    // The newest run finished and its result (or failure) was delivered.
+    void Delivered();
+
+private:
+    struct Run {
+        std::atomic<bool> Cancelled{false};
+        std::atomic<double> Progress{0};
+        QElapsedTimer Clock;
+    };
+
+    std::shared_ptr<Run> current_;
+    std::map<QThread*, std::shared_ptr<Run>> threads_;
+};

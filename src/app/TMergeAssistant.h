@@ -1,0 +1,122 @@
+#pragma once
+
+#include "tiles/MergeCandidates.h"
+#include "tiles/MergePlan.h"
+#include "tiles/TileCatalog.h"
+#include "tiles/TileReports.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class TBackgroundWork;
+class TFormMain;
+class TileListModel;
+
+// The histogram of tile uses as a bar chart: one bar per bin (1, 2, 3-4,
+// 5-8, ...), its height the number of tiles, the count above it.
+class TUsesChart : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TUsesChart(QWidget* parent = nullptr);
+    void Show(std::vector<quarvel::UsesBin> bins);
+    const std::vector<quarvel::UsesBin>& Bins() const { return bins_; }
+    QSize sizeHint() const override { return QSize(420, 180); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<quarvel::UsesBin> bins_;
+};
+
+// Tools > Merge assistant...: beside the main window, the merges that would
+// cost the picture least, a plan down to a tile budget and a report on the
+// map, all following the map as it changes. The searches run on copies of
+// the tiles on threads of their own; the window shows their progress once a
+// search takes longer than 200 ms and can cancel it. Every change to the map
+// goes through the main window's document commands.
+class TMergeAssistant : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TMergeAssistant(TFormMain* form);
+    ~TMergeAssistant() override;
+
+    // Whether a search is still running (tests wait for it to end).
+    bool Busy() const;
+    const std::vector<quarvel::MergeCandidate>& Candidates() const { return candidates_; }
+    const std::optional<quarvel::MergePlan>& Plan() const { return plan_; }
+    // Milliseconds from the map change to the candidates shown, for the last search.
+    qint64 LastCandidatesMilliseconds() const { return lastCandidatesMs_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateControls();
+    QWidget* CreateCandidatesTab();
+    QWidget* CreateReportTab();
+    // Starts the searches again when the map or its cut changed since they ran.
+    void FollowDocument();
+    void StartCandidates();
+    void StartReport();
+    void StartPlan();
+    void MergeSelected();
+    void ApplyPlan();
+    void SelectRow(int row);
+    void BudgetChanged(int value);
+    void ShowProgress();
+    void ShowPlan();
+    void EnableButtons();
+
+    TFormMain* form_;
+    std::shared_ptr<const quarvel::TileCatalog> catalog_;
+    uint64_t picture_ = 0;  // what catalog_ was made from
+    int32_t tileSize_ = 0;
+    bool followed_ = false;
+    bool reportCurrent_ = false;
+    std::vector<quarvel::MergeCandidate> candidates_;
+    std::optional<quarvel::MergePlan> plan_;
+    uint64_t planPicture_ = 0;  // the picture the plan was made for
+    qint64 lastCandidatesMs_ = -1;
+
+    TBackgroundWork* candidateWork_;
+    TBackgroundWork* planWork_;
+    TBackgroundWork* reportWork_;
+    QTimer* progressTimer_;
+
+    QTabWidget* Tabs = nullptr;
+    QSpinBox* SpinMaxPixels = nullptr;
+    QLabel* LabelCandidates = nullptr;
+    QTableView* TableCandidates = nullptr;
+    TileListModel* candidateModel_ = nullptr;
+    QPushButton* ButtonMerge = nullptr;
+    QSpinBox* SpinBudget = nullptr;
+    QCheckBox* CheckWithinMaxPixels = nullptr;
+    QPushButton* ButtonPlan = nullptr;
+    QPushButton* ButtonApplyPlan = nullptr;
+    QLabel* LabelPlan = nullptr;
+    QTableView* TablePlan = nullptr;
+    TileListModel* planModel_ = nullptr;
+    QLabel* LabelPaletteDuplicates = nullptr;
+    QLabel* LabelUsedOnce = nullptr;
+    QLabel* LabelFlips = nullptr;
+    QLabel* LabelOffsets = nullptr;
+    TUsesChart* ChartUses = nullptr;
+    QProgressBar* ProgressWork = nullptr;
+    QLabel* LabelWork = nullptr;
+    QPushButton* ButtonCancel = nullptr;
+};

@@ -1,0 +1,200 @@
+#include "app/TPaletteWindow.h"
+
+#include "app/UnitMain.h"
+
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace {
+
+QColor ColorOf(const quarvel::TRgb& rgb) { return QColor(rgb.Red, rgb.Green, rgb.Blue); }
+
+// Black on light colours, white on dark ones.
+QColor MarkColor(const quarvel::TRgb& rgb) {
+    return 299 * rgb.Red + 587 * rgb.Green + 114 * rgb.Blue > 128000 ? Qt::black : Qt::white;
+}
+
+QString Hex(const quarvel::TRgb& rgb) {
+    return QStringLiteral("#%1%2%3")
+        .arg(rgb.Red, 2, 16, QLatin1Char('0'))
+        .arg(rgb.Green, 2, 16, QLatin1Char('0'))
+        .arg(rgb.Blue, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+bool IsEditorsEntry(int32_t entry) { return entry >= quarvel::HideIndexLight; }
+
+const char* EditorsUse(int32_t entry) {
+    switch (entry) {
+    case quarvel::CursorIndexA: return "the cursor of tile A";
+    case quarvel::CursorIndexB: return "the cursor of tile B";
+    case quarvel::HideIndexDark: return "the dark squares that hide other tiles";
+    default: return "the light squares that hide other tiles";
+    }
+}
+
+}  // namespace
+
+PaletteEntryMarks MarkPaletteEntries(const quarvel::TPalette& palette, const uint8_t* tiles, int32_t count,
+                                     int32_t area) {
+    PaletteEntryMarks marks;
+    const size_t bytes = count > 0 && area > 0 ? size_t(count) * size_t(area) : 0;
+    for (size_t i = 0; i < bytes; ++i)
+        marks.Used[tiles[i]] = true;
+    std::map<uint32_t, int> seen;
+    for (size_t i = 0; i < palette.size(); ++i)
+        ++seen[uint32_t(palette[i].Red) << 16 | uint32_t(palette[i].Green) << 8 | palette[i].Blue];
+    for (size_t i = 0; i < palette.size(); ++i)
+        marks.Duplicate[i] = seen[uint32_t(palette[i].Red) << 16 | uint32_t(palette[i].Green) << 8 | palette[i].Blue] > 1;
+    return marks;
+}
+
+// ---------------------------------------------------------------------------
+
+TPaletteGrid::TPaletteGrid(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("PaletteGrid"));
+    setFixedSize(16 * CellSize + 1, 16 * CellSize + 1);
+    setMouseTracking(true);
+}
+
+void TPaletteGrid::Show(const quarvel::TPalette& palette, const PaletteEntryMarks& marks, int32_t pen) {
+    palette_ = palette;
+    marks_ = marks;
+    pen_ = pen;
+    update();
+}
+
+QPoint TPaletteGrid::EntryCentre(int32_t entry) {
+    return QPoint(entry % 16 * CellSize + CellSize / 2, entry / 16 * CellSize + CellSize / 2);
+}
+
+int32_t TPaletteGrid::EntryAt(QPoint point) {
+    if (point.x() < 0 || point.y() < 0 || point.x() >= 16 * CellSize || point.y() >= 16 * CellSize)
+        return -1;
+    return point.y() / CellSize * 16 + point.x() / CellSize;
+}
+
+QString TPaletteGrid::Describe(int32_t entry) const {
+    const quarvel::TRgb& rgb = palette_[size_t(entry)];
+    QString text = QStringLiteral("Entry %1: %2, %3").arg(entry).arg(Hex(rgb)).arg(
+        marks_.Used[size_t(entry)] ? QStringLiteral("used by the map") : QStringLiteral("not used"));
+    if (marks_.Duplicate[size_t(entry)]) {
+        QStringList twins;
+        for (int32_t other = 0; other < 256; ++other)
+            if (other != entry && palette_[size_t(other)] == rgb)
+                twins << QString::number(other);
+        text += QStringLiteral("; same colour as %1").arg(twins.join(QStringLiteral(", ")));
+    }
+    if (IsEditorsEntry(entry))
+        text += QStringLiteral("; the editor shows %1 with it (the file keeps this colour)")
+                    .arg(QString::fromLatin1(EditorsUse(entry)));
+    return text;
+}
+
+void TPaletteGrid::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    for (int32_t entry = 0; entry < 256; ++entry) {
+        const QRect cell(entry % 16 * CellSize, entry / 16 * CellSize, CellSize, CellSize);
+        const quarvel::TRgb& rgb = palette_[size_t(entry)];
+        const QColor mark = MarkColor(rgb);
+        painter.fillRect(cell, ColorOf(rgb));
+        if (IsEditorsEntry(entry))
+            painter.fillRect(cell.adjusted(1, 1, 0, 0), QBrush(mark, Qt::BDiagPattern));
+        if (marks_.Used[size_t(entry)])
+            painter.fillRect(QRect(cell.right() - 6, cell.bottom() - 6, 5, 5), mark);
+        if (marks_.Duplicate[size_t(entry)]) {
+            painter.setPen(mark);
+            painter.drawText(cell.adjusted(3, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("="));
+        }
+    }
+    painter.setPen(palette().color(QPalette::Mid));
+    for (int i = 0; i <= 16; ++i) {
+        painter.drawLine(i * CellSize, 0, i * CellSize, 16 * CellSize);
+        painter.drawLine(0, i * CellSize, 16 * CellSize, i * CellSize);
+    }
+    // The pen: a black frame inside a white one, visible on any colour.
+    const QRect pen(pen_ % 16 * CellSize, pen_ / 16 * CellSize, CellSize, CellSize);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawRect(pen.adjusted(1, 1, -1, -1));
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawRect(pen.adjusted(3, 3, -3, -3));
+}
+
+void TPaletteGrid::mousePressEvent(QMouseEvent* event) {
+    const int32_t entry = EntryAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && entry >= 0)
+        emit EntryClicked(entry);
+}
+
+bool TPaletteGrid::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int32_t entry = EntryAt(help->pos());
+        if (entry >= 0)
+            QToolTip::showText(help->globalPos(), Describe(entry), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+// ---------------------------------------------------------------------------
+
+TPaletteWindow::TPaletteWindow(TFormMain* form)
+    : QWidget(form, Qt::Window), form_(form), grid_(new TPaletteGrid(this)), penLabel_(new QLabel(this)) {
+    setObjectName(QStringLiteral("FormPalette"));
+    setWindowTitle(QStringLiteral("Palette"));
+    penLabel_->setObjectName(QStringLiteral("LabelPen"));
+    penLabel_->setWordWrap(true);
+    auto* legend = new QLabel(
+        QStringLiteral("Click an entry to paint with it.\nDot: used by the map.  \"=\": same colour as another "
+                       "entry.\nHatched (252 to 255): the editor's own, shown as cursors."),
+        this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grid_);
+    layout->addWidget(penLabel_);
+    layout->addWidget(legend);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(grid_, &TPaletteGrid::EntryClicked, this, [this](int32_t entry) {
+        form_->RunCommand([entry](quarvel::Document& document) -> std::optional<quarvel::TRedrawResult> {
+            document.SetPenColor(entry);
+            return std::nullopt;
+        });
+    });
+    connect(form_, &TFormMain::DocumentShown, this, [this] {
+        if (isVisible())
+            FollowDocument();
+    });
+    // Placed to the right of the main window, where it hides nothing of it.
+    move(form_->frameGeometry().topRight() + QPoint(8, 0));
+}
+
+void TPaletteWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FollowDocument();
+}
+
+void TPaletteWindow::FollowDocument() {
+    const quarvel::Document& document = form_->EditorDocument();
+    const quarvel::TEditingState& state = document.State();
+    const quarvel::TPalette palette = document.MapPalette();
+    // The marks cost a pass over the tiles: only a new picture or cut needs them.
+    if (!marked_ || markedPicture_ != document.PictureId() || markedTileSize_ != state.TileSize) {
+        marks_ = MarkPaletteEntries(palette, state.Tiles.data(), std::min(state.TileCount, state.TileCapacity),
+                                    quarvel::TileBytes(state));
+        markedPicture_ = document.PictureId();
+        markedTileSize_ = state.TileSize;
+        marked_ = true;
+    }
+    const int32_t pen = document.PenColor() & 0xFF;
+    grid_->Show(palette, marks_, pen);
+    penLabel_->setText(QStringLiteral("Pen: entry %1, %2").arg(pen).arg(Hex(palette[size_t(pen)])));
+}

@@ -1,0 +1,257 @@
+#include "GuiTestSupport.h"
+
+#include "app/PenCursor.h"
+#include "app/TMergeAssistant.h"
+#include "app/TPaletteWindow.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace quarvel::guitest {
+namespace {
+
+// 16-pixel tiles, so one tile pixel is 16 x 16 pixels of a close-up.
+QPoint TilePixel(int column, int row) { return {column * 16 + 5, row * 16 + 7}; }
+
+// Solid 1 but for its first 34 pixels, which hold 3: two pixels more than
+// the default 32 away from solid 1.
+std::vector<uint8_t> AlmostSolid() {
+    std::vector<uint8_t> tile = SolidTile(16, 1);
+    std::fill(tile.begin(), tile.begin() + 34, uint8_t(3));
+    return tile;
+}
+
+std::vector<uint8_t> Twin() {
+    std::vector<uint8_t> tile = SolidTile(16, 5);
+    tile[0] = 6;
+    return tile;
+}
+
+// Cells, 4 x 3:  S S S T / U U V E / N E U S, where S is solid 1, T is
+// AlmostSolid, U solid 5, V its one-pixel twin, E solid 8, N solid 9: the
+// one candidate is V into U.
+class MergeAssistant : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tiles = {SolidTile(16, 1), AlmostSolid(), SolidTile(16, 5), Twin(), SolidTile(16, 8), SolidTile(16, 9)};
+        window.Import(window.WriteMap("map.bmp", TileMapImage(16, 4, {0, 0, 0, 1, 2, 2, 3, 4, 5, 4, 2, 0}, tiles)));
+        ASSERT_EQ(window.State().TileCount, 6);
+        window.Control<QAction>("ActionMergeAssistant")->trigger();
+        assistant = window.Form->findChild<TMergeAssistant*>();
+        ASSERT_NE(assistant, nullptr);
+        ASSERT_TRUE(assistant->isVisible());
+        WaitIdle();
+        table = assistant->findChild<QTableView*>("TableCandidates");
+    }
+
+    void WaitIdle() { ASSERT_TRUE(QTest::qWaitFor([this] { return !assistant->Busy(); }, 20000)); }
+
+    // The current number of the tile with these pixels.
+    int32_t NumberOf(const std::vector<uint8_t>& pixels) const {
+        const TEditingState& state = window.State();
+        for (int32_t t = 0; t < state.TileCount; ++t)
+            if (std::memcmp(TileSlot(state, t), pixels.data(), pixels.size()) == 0)
+                return t;
+        return -1;
+    }
+
+    bool CellShows(int column, int row, uint8_t index) const {
+        const TIndexedImage& map = window.Pictures().ImageMap;
+        for (int y = row * 16; y < row * 16 + 16; ++y)
+            for (int x = column * 16; x < column * 16 + 16; ++x)
+                if (map.PixelRow(y)[x] == index)
+                    return true;
+        return false;
+    }
+
+    void Click(const char* button) { QTest::mouseClick(assistant->findChild<QPushButton*>(button), Qt::LeftButton); }
+    void Undo() { window.Control<QAction>("ActionUndo")->trigger(); }
+
+    TWindowFixture window;
+    std::vector<std::vector<uint8_t>> tiles;
+    TMergeAssistant* assistant = nullptr;
+    QTableView* table = nullptr;
+};
+
+TEST_F(MergeAssistant, ListsTheNearDuplicatesWithBothTilesDrawn) {
+    ASSERT_EQ(assistant->Candidates().size(), 1u);
+    const MergeCandidate& only = assistant->Candidates()[0];
+    EXPECT_EQ(only.To, NumberOf(tiles[2]));
+    EXPECT_EQ(only.From, NumberOf(tiles[3]));
+    EXPECT_EQ(only.Pixels, 1);
+    EXPECT_EQ(only.Cells, 1);
+    ASSERT_EQ(table->model()->rowCount(), 1);
+    // Both tiles are drawn at the sheet's zoom.
+    const QPixmap survivor = table->model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>();
+    EXPECT_EQ(survivor.size(), QSize(32, 32));
+    const TRgb five = DistinctPalette()[5];
+    EXPECT_EQ(survivor.toImage().pixelColor(20, 20), QColor(five.Red, five.Green, five.Blue));
+    EXPECT_EQ(table->model()->index(0, 3).data().toInt(), 1);
+}
+
+TEST_F(MergeAssistant, SelectingARowMarksBothTilesOnTheMap) {
+    table->setCurrentIndex(table->model()->index(0, 0));
+    EXPECT_EQ(window.State().TileA, NumberOf(tiles[2]));
+    EXPECT_EQ(window.State().TileB, NumberOf(tiles[3]));
+    EXPECT_TRUE(CellShows(0, 1, CursorIndexA));   // U
+    EXPECT_TRUE(CellShows(2, 1, CursorIndexB));   // V
+    EXPECT_FALSE(CellShows(0, 0, CursorIndexA));  // S is not marked
+    EXPECT_FALSE(window.Form->EditorDocument().CanUndo());  // selecting is no step
+}
+
+TEST_F(MergeAssistant, MergeIsOneStepThatUndoTakesBack) {
+    table->setCurrentIndex(table->model()->index(0, 0));
+    Click("ButtonMerge");
+    EXPECT_EQ(window.State().TileCount, 5);
+    EXPECT_EQ(window.Text("LabelInfo"), "5 tiles");
+    EXPECT_EQ(NumberOf(tiles[3]), -1);
+    WaitIdle();
+    EXPECT_TRUE(assistant->Candidates().empty());  // the list followed the merge
+
+    Undo();
+    EXPECT_EQ(window.State().TileCount, 6);
+    EXPECT_NE(NumberOf(tiles[3]), -1);
+    WaitIdle();
+    EXPECT_EQ(assistant->Candidates().size(), 1u);
+}
+
+TEST_F(MergeAssistant, APlanReachesItsBudgetInOneUndoableStep) {
+    auto* budget = assistant->findChild<QSpinBox*>("SpinBudget");
+    budget->setValue(3);
+    EXPECT_EQ(window.Text("LabelInfo"), "6 tiles (budget 3)");
+    Click("ButtonPlan");
+    WaitIdle();
+    ASSERT_TRUE(assistant->Plan());
+    EXPECT_EQ(assistant->Plan()->Reached, 3);
+    EXPECT_EQ(assistant->findChild<QTableView*>("TablePlan")->model()->rowCount(), 3);
+    const size_t steps = window.Form->EditorDocument().History().UndoCount();
+
+    Click("ButtonApplyPlan");
+    EXPECT_EQ(window.State().TileCount, 3);
+    EXPECT_EQ(window.Text("LabelInfo"), "3 tiles (budget 3)");
+    EXPECT_EQ(window.Form->EditorDocument().History().UndoCount(), steps + 1);
+    // The plan was for the map before it: it cannot be applied again.
+    EXPECT_FALSE(assistant->findChild<QPushButton*>("ButtonApplyPlan")->isEnabled());
+
+    Undo();
+    EXPECT_EQ(window.State().TileCount, 6);
+    budget->setValue(0);
+    EXPECT_EQ(window.Text("LabelInfo"), "6 tiles");
+}
+
+TEST_F(MergeAssistant, TheListFollowsAPaintThatMakesANewNearDuplicate) {
+    const int32_t almost = NumberOf(tiles[1]);
+    for (const MergeCandidate& c : assistant->Candidates())
+        ASSERT_TRUE(c.From != almost && c.To != almost);
+    auto* map = window.Control("ImageMap");
+    auto* closeUp = window.Control("ImageTileA");
+    guitest::Click(map, Qt::LeftButton, {3 * 32 + 5, 5});  // T as A
+    ASSERT_EQ(window.State().TileA, almost);
+    guitest::Click(closeUp, Qt::RightButton, TilePixel(15, 15));  // the pen takes 1
+    ASSERT_EQ(window.State().PenColor, 1);
+    // Two of T's 34 pixels of 3 become 1: it is now 32 pixels from S.
+    Press(closeUp, Qt::LeftButton, TilePixel(0, 2), Qt::LeftButton);
+    Move(closeUp, Qt::LeftButton, TilePixel(1, 2));
+    Release(closeUp, Qt::NoButton, TilePixel(1, 2), Qt::LeftButton);
+    WaitIdle();
+
+    std::vector<uint8_t> painted = tiles[1];
+    painted[32] = painted[33] = 1;
+    const int32_t now = NumberOf(painted);
+    ASSERT_GE(now, 0);
+    bool found = false;
+    for (const MergeCandidate& c : assistant->Candidates())
+        found = found || ((c.From == now && c.To == NumberOf(tiles[0])) && c.Pixels == 32);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(table->model()->rowCount(), 2);
+}
+
+TEST_F(MergeAssistant, TheReportTabCountsAndChartsTheUses) {
+    assistant->findChild<QTabWidget*>("TabsAssistant")->setCurrentIndex(1);
+    WaitIdle();
+    auto* chart = assistant->findChild<TUsesChart*>("ChartUses");
+    // Uses: S 4, U 3, E 2, T 1, V 1, N 1: bins 1, 2, 3-4.
+    ASSERT_EQ(chart->Bins().size(), 3u);
+    EXPECT_EQ(chart->Bins()[0].Tiles, 3);
+    EXPECT_EQ(chart->Bins()[1].Tiles, 1);
+    EXPECT_EQ(chart->Bins()[2].Tiles, 2);
+    EXPECT_EQ(assistant->findChild<QLabel*>("LabelUsedOnce")->text(), "Tiles used once: 3 of 6.");
+    EXPECT_EQ(assistant->findChild<QLabel*>("LabelPaletteDuplicates")->text(), "Palette duplicates: none.");
+    EXPECT_TRUE(assistant->findChild<QLabel*>("LabelOffsets")->text().contains("Current (0, 0): 6."));
+}
+
+// The palette: 20 repeats the colour of 1.
+class PaletteWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TIndexedImage image = TileMapImage(16, 3, {0, 1, 2}, {SolidTile(16, 1), SolidTile(16, 2), SolidTile(16, 20)});
+        TPalette palette = DistinctPalette();
+        palette[20] = palette[1];
+        image.WritePalette(palette);
+        window.Import(window.WriteMap("map.bmp", image));
+        window.Control<QAction>("ActionPalette")->trigger();
+        paletteWindow = window.Form->findChild<TPaletteWindow*>();
+        ASSERT_NE(paletteWindow, nullptr);
+        ASSERT_TRUE(paletteWindow->isVisible());
+    }
+
+    // The colour at the centre of the close-ups' pointer.
+    QColor PenCursorColor(const char* closeUp) const {
+        return window.Control(closeUp)->cursor().pixmap().toImage().pixelColor(PenCursorCentre, PenCursorCentre);
+    }
+    QColor Shown(int entry) const {
+        const TRgb rgb = window.Pictures().ImageMap.Palette()[size_t(entry)];
+        return QColor(rgb.Red, rgb.Green, rgb.Blue);
+    }
+
+    TWindowFixture window;
+    TPaletteWindow* paletteWindow = nullptr;
+};
+
+TEST_F(PaletteWindow, MarksUsedAndDuplicatedEntries) {
+    const PaletteEntryMarks& marks = paletteWindow->Marks();
+    for (int entry : {1, 2, 20})
+        EXPECT_TRUE(marks.Used[size_t(entry)]) << entry;
+    EXPECT_FALSE(marks.Used[0]);
+    EXPECT_FALSE(marks.Used[7]);  // the fixture's background lies in no cell here
+    EXPECT_TRUE(marks.Duplicate[1]);
+    EXPECT_TRUE(marks.Duplicate[20]);
+    EXPECT_FALSE(marks.Duplicate[2]);
+}
+
+TEST_F(PaletteWindow, ClickingAnEntrySetsThePenAndThePointerShowsIt) {
+    auto* grid = paletteWindow->Grid();
+    guitest::Click(grid, Qt::LeftButton, TPaletteGrid::EntryCentre(9));
+    EXPECT_EQ(window.State().PenColor, 9);
+    EXPECT_EQ(PenCursorColor("ImageTileA"), Shown(9));
+    EXPECT_EQ(PenCursorColor("ImageTileB"), Shown(9));
+    EXPECT_EQ(paletteWindow->findChild<QLabel*>("LabelPen")->text().left(13), "Pen: entry 9,");
+
+    // Painting with it puts entry 9 into the tile.
+    auto* closeUp = window.Control("ImageTileA");
+    guitest::Click(closeUp, Qt::LeftButton, TilePixel(2, 2));
+    EXPECT_EQ(window.State().Tiles[size_t(window.State().TileA * 256 + 2 * 16 + 2)], 9);
+}
+
+TEST_F(PaletteWindow, ThePointerFollowsAPenPickedFromACloseUp) {
+    guitest::Click(paletteWindow->Grid(), Qt::LeftButton, TPaletteGrid::EntryCentre(200));
+    ASSERT_EQ(PenCursorColor("ImageTileA"), Shown(200));
+    auto* closeUp = window.Control("ImageTileB");
+    Press(closeUp, Qt::RightButton, TilePixel(3, 3), Qt::RightButton);
+    // Picked while the button is still down.
+    EXPECT_EQ(PenCursorColor("ImageTileB"), Shown(window.State().PenColor));
+    EXPECT_NE(window.State().PenColor, 200);
+    Release(closeUp, Qt::NoButton, TilePixel(3, 3), Qt::RightButton);
+    EXPECT_EQ(PenCursorColor("ImageTileA"), Shown(window.State().PenColor));
+}
+
+}  // namespace
+}  // namespace quarvel::guitest
