@@ -5,6 +5,7 @@
 
 #include "HistoryBench.h"
 #include "support/BenchWorkloads.h"
+#include "support/MeasuredValues.h"
 #include "support/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -36,5 +37,11 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("large", "redo-replace/refresh", "RedoReplace/large", "DocumentRefresh/large");
     if (quarvel::bench::HistoryMiBAfterStrokes >= 0)
         std::printf("ratio large history-MiB-after-200-strokes %.2f\n", quarvel::bench::HistoryMiBAfterStrokes);
+    reporter.PrintRatio("near", "allpairs/candidates", "AllPairs/near", "Candidates/near");
+    reporter.PrintRatio("near", "candidates/refresh", "Candidates/near", "Refresh/near");
+    reporter.PrintRatio("near", "plan/refresh", "Plan/near", "Refresh/near");
+    reporter.PrintRatio("near", "offsets/refresh", "Offsets/near", "Refresh/near");
+    for (const auto& [name, value] : quarvel::bench::MeasuredValues())
+        std::printf("%s %s\n", name.c_str(), value.c_str());
     return 0;
 }

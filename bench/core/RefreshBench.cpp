@@ -52,6 +52,7 @@ void Select(benchmark::State& run, const TWorkload& workload) {
 BENCHMARK_CAPTURE(Refresh, typical, TypicalWorkload())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Refresh, large, LargeWorkload())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Refresh, max, MaxWorkload())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Refresh, near, NearWorkload())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Select, typical, TypicalWorkload())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Select, large, LargeWorkload())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Select, max, MaxWorkload())->Unit(benchmark::kMillisecond);

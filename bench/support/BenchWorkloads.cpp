@@ -1,6 +1,7 @@
 #include "BenchWorkloads.h"
 
 #include "imaging/BmpWriter.h"
+#include "support/NearDuplicateMaps.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -134,9 +135,25 @@ bool HasRoomForHugeWorkload(std::string& why) {
     return false;
 }
 
+const TWorkload& NearWorkload() {
+    static const TWorkload workload{"near", 4096, 4096, 8, 30000};
+    return workload;
+}
+
 const TIndexedImage& WorkloadMap(const TWorkload& workload) {
     static std::map<std::string, std::unique_ptr<TIndexedImage>> made;
     std::unique_ptr<TIndexedImage>& map = made[workload.Name];
+    if (!map && workload.Name == "near") {
+        nearmaps::NearMapRecipe recipe;
+        recipe.Width = workload.Width;
+        recipe.Height = workload.Height;
+        recipe.TileSize = workload.TileSize;
+        recipe.Bases = 1500;
+        recipe.Distinct = workload.Distinct;
+        recipe.MaxChanges = 12;
+        recipe.Seed = 0x5eed;
+        map = std::make_unique<TIndexedImage>(nearmaps::MakeNearMap(recipe));
+    }
     if (!map)
         map = std::make_unique<TIndexedImage>(MakeMap(workload));
     return *map;

@@ -28,6 +28,10 @@ const TWorkload& HugeWorkload();     // 16384 x 16384, 8 px, 60000 tiles: 2^28 p
 // it and the copies a benchmark makes): at least 4 GiB available. When it has
 // not, `why` says so, for a benchmark to report as its skip message.
 bool HasRoomForHugeWorkload(std::string& why);
+// 4096 x 4096, 8 px, 30000 tiles in families of near-duplicates: variants of
+// 1500 bases drawn in 4 to 6 colours with flat areas, each 1 to 12 pixels
+// from its base, cells assigned as in the large workload.
+const TWorkload& NearWorkload();
 
 // The workload's picture, made once per process from a fixed seed, so that a
 // run that measures only one workload builds only that one.

@@ -48,9 +48,14 @@ public:
     // Errors above this cannot enter any more.
     int64_t Bound() const { return hits_.size() < capacity_ ? Unreachable : hits_.back().Error; }
 
+    // A tile offered twice (found among the neighbours and again by the
+    // wider search) counts once.
     void Offer(const Hit& hit) {
         if (hit.Error > Bound())
             return;
+        for (const Hit& held : hits_)
+            if (held.Tile == hit.Tile)
+                return;
         auto at = hits_.begin();
         while (at != hits_.end() && !Prefer(catalog_, hit, *at))
             ++at;
@@ -113,16 +118,34 @@ private:
     std::vector<int32_t> distances_;
 };
 
-// The current survivors, searchable for those nearest to any tile. Without a
-// pixel limit they are kept sorted by their error to the first pivot and a
-// search walks outwards from the tile's own place, stopping where the bound
-// passes the best errors found. With a limit the tiles within it are known
-// exactly (the near pairs), so a search just reads the tile's neighbours.
+// A tile's neighbours: the tiles within the neighbourhood radius in pixels,
+// with their errors, found once by the candidate search.
+struct Neighbour {
+    int32_t Tile = 0;
+    int64_t Error = 0;
+};
+using Neighbourhoods = std::vector<std::vector<Neighbour>>;
+
+Neighbourhoods FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, const ProgressHook& progress) {
+    Neighbourhoods lists(size_t(catalog.TileCount));
+    for (const TilePair& pair : FindNearPairs(catalog, radius, progress)) {
+        const int64_t error = TileError(catalog.Distances, catalog.Tile(pair.A), catalog.Tile(pair.B), catalog.TileArea);
+        lists[size_t(pair.A)].push_back({pair.B, error});
+        lists[size_t(pair.B)].push_back({pair.A, error});
+    }
+    return lists;
+}
+
+// The current survivors, searchable for those nearest to any tile. The
+// neighbourhood gives a first answer at once; without a pixel limit the
+// survivors are also kept sorted by their error to the first pivot, and an
+// exact search walks outwards from the tile's own place there, stopping where
+// the pivots' bound passes the best errors found. With a limit the
+// neighbourhood (every tile within the limit) is the whole answer.
 class SurvivorSearch {
 public:
-    SurvivorSearch(const TileCatalog& catalog, const Pivots& pivots, int32_t maxPixels,
-                   const std::vector<std::vector<int32_t>>* within)
-        : catalog_(catalog), pivots_(pivots), maxPixels_(maxPixels), within_(within),
+    SurvivorSearch(const TileCatalog& catalog, const Pivots& pivots, bool limited, const Neighbourhoods& neighbours)
+        : catalog_(catalog), pivots_(pivots), limited_(limited), neighbours_(neighbours),
           alive_(size_t(catalog.TileCount), false) {}
 
     void Reset(const std::vector<int32_t>& survivors) {
@@ -152,26 +175,32 @@ public:
         sorted_.insert(at, s);
     }
 
-    // The `count` preferred survivors of `tile`, skipping `exclude`.
-    void Nearest(int32_t tile, int32_t exclude, BestHits& hits) const {
+    // The preferred survivors of `tile` among its neighbours, skipping `exclude`.
+    void NearestNeighbours(int32_t tile, int32_t exclude, BestHits& hits) const {
+        if (tile != exclude && alive_[size_t(tile)])
+            hits.Offer({tile, 0});
+        for (const Neighbour& n : neighbours_[size_t(tile)])
+            if (n.Tile != exclude && alive_[size_t(n.Tile)])
+                hits.Offer({n.Tile, n.Error});
+    }
+
+    // The preferred survivors of `tile` among all survivors, skipping
+    // `exclude`; beyond the neighbours only those with errors up to `cap`.
+    void Nearest(int32_t tile, int32_t exclude, BestHits& hits, int64_t cap = Unreachable) const {
+        NearestNeighbours(tile, exclude, hits);
+        if (limited_)
+            return;
         const uint8_t* pixels = catalog_.Tile(tile);
         const auto consider = [&](int32_t s) {
-            if (s == exclude || !alive_[size_t(s)])
+            if (s == exclude || s == tile || !alive_[size_t(s)])
                 return;
-            const int64_t bound = hits.Bound();
-            if (s != tile && pivots_.LowerBound(tile, s) > bound)
+            const int64_t bound = std::min(hits.Bound(), cap);
+            if (pivots_.LowerBound(tile, s) > bound)
                 return;
-            const int64_t error =
-                s == tile ? 0 : TileErrorUpTo(catalog_.Distances, pixels, catalog_.Tile(s), catalog_.TileArea, bound);
+            const int64_t error = TileErrorUpTo(catalog_.Distances, pixels, catalog_.Tile(s), catalog_.TileArea, bound);
             if (error <= bound)
                 hits.Offer({s, error});
         };
-        if (within_ != nullptr) {
-            consider(tile);
-            for (int32_t s : (*within_)[size_t(tile)])
-                consider(s);
-            return;
-        }
         const int32_t key = pivots_.First(tile);
         size_t up = size_t(std::lower_bound(sorted_.begin(), sorted_.end(), key,
                                             [&](int32_t x, int32_t k) { return pivots_.First(x) < k; }) -
@@ -179,12 +208,13 @@ public:
         size_t down = up;
         const int64_t slack = catalog_.TileArea;
         for (;;) {
-            const int64_t bound = hits.Bound();
+            const int64_t bound = std::min(hits.Bound(), cap);
             const bool upOpen = up < sorted_.size() && int64_t(pivots_.First(sorted_[up])) - key - slack <= bound;
             const bool downOpen = down > 0 && int64_t(key) - pivots_.First(sorted_[down - 1]) - slack <= bound;
             if (!upOpen && !downOpen)
                 return;
-            const bool goUp = upOpen && (!downOpen || pivots_.First(sorted_[up]) - key <= key - pivots_.First(sorted_[down - 1]));
+            const bool goUp =
+                upOpen && (!downOpen || pivots_.First(sorted_[up]) - key <= key - pivots_.First(sorted_[down - 1]));
             consider(goUp ? sorted_[up++] : sorted_[--down]);
         }
     }
@@ -203,8 +233,8 @@ private:
 
     const TileCatalog& catalog_;
     const Pivots& pivots_;
-    int32_t maxPixels_;
-    const std::vector<std::vector<int32_t>>* within_;
+    bool limited_;
+    const Neighbourhoods& neighbours_;
     std::vector<bool> alive_;
     std::vector<int32_t> sorted_;
     size_t dead_ = 0;
@@ -213,12 +243,16 @@ private:
 // Greedy start: every tile survives; then, until the budget is met, the
 // survivor whose tiles would move to their next nearest survivors at the
 // least added damage is removed and its tiles move there. Costs are kept in
-// a queue and recomputed only for the survivors a removal touches.
+// a queue and recomputed only for the survivors a removal touches. A tile's
+// next survivor is looked for among its neighbours; one with none left there
+// is priced at least `outside` per cell and searched exactly only when its
+// survivor comes up for removal, which on most maps never happens.
 class GreedyElimination {
 public:
-    GreedyElimination(const TileCatalog& catalog, SurvivorSearch& search)
-        : catalog_(catalog), search_(search), n_(size_t(catalog.TileCount)), owner_(n_), ownError_(n_, 0),
-          alt_(n_, -1), altError_(n_, Unreachable), members_(n_), altUsers_(n_), version_(n_, 0) {}
+    GreedyElimination(const TileCatalog& catalog, SurvivorSearch& search, bool limited, int64_t outside)
+        : catalog_(catalog), search_(search), limited_(limited), outside_(outside), n_(size_t(catalog.TileCount)),
+          owner_(n_), ownError_(n_, 0), alt_(n_, None), altError_(n_, Unreachable), members_(n_), altUsers_(n_),
+          version_(n_, 0) {}
 
     // Returns survivorOf.
     std::vector<int32_t> Run(int32_t budget, ProgressTicker& ticker) {
@@ -244,6 +278,10 @@ public:
                 continue;
             if (cost >= Unreachable)
                 break;
+            if (Resolve(s)) {
+                Requeue(s);
+                continue;
+            }
             Remove(s);
             --survivors;
             ticker.Tick(double(n_ - survivors));
@@ -252,24 +290,50 @@ public:
     }
 
 private:
-    void FindAlternative(int32_t t) {
-        BestHits hits(catalog_, 1);
-        search_.Nearest(t, owner_[size_t(t)], hits);
-        const Hit hit = hits.At(0);
+    static constexpr int32_t None = -1;     // no survivor within reach
+    static constexpr int32_t Unknown = -2;  // none among the neighbours, not searched further yet
+
+    void Record(int32_t t, const Hit& hit) {
         alt_[size_t(t)] = hit.Tile;
         altError_[size_t(t)] = hit.Error;
         if (hit.Tile >= 0)
             altUsers_[size_t(hit.Tile)].push_back(t);
     }
 
+    void FindAlternative(int32_t t) {
+        BestHits hits(catalog_, 1);
+        search_.NearestNeighbours(t, owner_[size_t(t)], hits);
+        Hit hit = hits.At(0);
+        if (hit.Tile < 0)
+            hit.Tile = limited_ ? None : Unknown;
+        Record(t, hit);
+    }
+
+    // Searches every survivor for the members of `s` priced by the bound
+    // alone; returns whether there were any.
+    bool Resolve(int32_t s) {
+        bool any = false;
+        for (int32_t t : members_[size_t(s)]) {
+            if (alt_[size_t(t)] != Unknown)
+                continue;
+            BestHits hits(catalog_, 1);
+            search_.Nearest(t, owner_[size_t(t)], hits);
+            Record(t, hits.At(0));
+            any = true;
+        }
+        return any;
+    }
+
     void Requeue(int32_t s) {
         int64_t cost = 0;
         for (int32_t t : members_[size_t(s)]) {
-            if (alt_[size_t(t)] < 0) {
+            if (alt_[size_t(t)] == None) {
                 cost = Unreachable;
                 break;
             }
-            cost += catalog_.Uses[size_t(t)] * (altError_[size_t(t)] - ownError_[size_t(t)]);
+            const int64_t moved = alt_[size_t(t)] == Unknown ? std::max(outside_, ownError_[size_t(t)])
+                                                             : altError_[size_t(t)];
+            cost += catalog_.Uses[size_t(t)] * (moved - ownError_[size_t(t)]);
         }
         queue_.push({std::min(cost, Unreachable), catalog_.Uses[size_t(s)], -s, ++version_[size_t(s)]});
     }
@@ -303,6 +367,8 @@ private:
 
     const TileCatalog& catalog_;
     SurvivorSearch& search_;
+    bool limited_;
+    int64_t outside_;
     size_t n_;
     std::vector<int32_t> owner_;
     std::vector<int64_t> ownError_;
@@ -320,15 +386,15 @@ private:
 // Swap refinement in the manner of FasterPAM: for each tile x that is not a
 // survivor, the change of the total if x replaced the best survivor to lose,
 // from each tile's nearest and second nearest survivors. Only the tiles in
-// x's neighbourhood (its nearest tiles and those that have x among theirs)
-// are credited with moving to x, so a swap can be missed but a swap taken
-// always lowers the total. After a swap every tile whose nearest or second
+// x's neighbourhood are credited with moving to x, so a swap can be missed
+// but a swap taken always lowers the total. After a swap every tile whose nearest or second
 // nearest may have changed is searched again exactly.
 class SwapRefinement {
 public:
     SwapRefinement(const TileCatalog& catalog, const Pivots& pivots, SurvivorSearch& search,
-                   const std::vector<std::vector<int32_t>>& neighbourhoods)
+                   const Neighbourhoods& neighbourhoods)
         : catalog_(catalog), pivots_(pivots), search_(search), neighbourhoods_(neighbourhoods),
+          neighbourIds_(SortedIds(neighbourhoods)),
           n_(size_t(catalog.TileCount)), first_(n_), second_(n_), loss_(n_, 0), delta_(n_, 0), stamp_(n_, 0) {}
 
     void Run(int32_t maxPasses, int32_t rounds, ProgressTicker& ticker) {
@@ -360,6 +426,16 @@ public:
     }
 
 private:
+    static std::vector<std::vector<int32_t>> SortedIds(const Neighbourhoods& neighbourhoods) {
+        std::vector<std::vector<int32_t>> ids(neighbourhoods.size());
+        for (size_t t = 0; t < ids.size(); ++t) {
+            for (const Neighbour& n : neighbourhoods[t])
+                ids[t].push_back(n.Tile);
+            std::sort(ids[t].begin(), ids[t].end());
+        }
+        return ids;
+    }
+
     void Restart() {
         std::fill(loss_.begin(), loss_.end(), 0);
         losses_.clear();
@@ -422,11 +498,17 @@ private:
     }
 
     // Searches the nearest two survivors of `o` again and books its share of
-    // its survivor's removal loss.
+    // its survivor's removal loss. The nearest is searched exactly, the
+    // second only among the neighbours: beyond them it counts as out of
+    // reach, which can only make a removal look dearer than it is, and spares
+    // searching far across the map for every tile.
     void Refresh(int32_t o) {
+        BestHits nearest(catalog_, 1);
+        search_.Nearest(o, -1, nearest);
+        first_[size_t(o)] = nearest.At(0);
         BestHits hits(catalog_, 2);
-        search_.Nearest(o, -1, hits);
-        first_[size_t(o)] = hits.At(0);
+        hits.Offer(nearest.At(0));
+        search_.NearestNeighbours(o, -1, hits);
         second_[size_t(o)] = hits.At(1);
         loss_[size_t(first_[size_t(o)].Tile)] += Contribution(o);
     }
@@ -449,11 +531,9 @@ private:
         ++clock_;
         touched_.clear();
         int64_t gain = 0;
-        const auto credit = [&](int32_t o) {
+        const auto credit = [&](int32_t o, int64_t d) {
             const Hit& near = first_[size_t(o)];
             const Hit& next = second_[size_t(o)];
-            const int64_t d =
-                o == x ? 0 : TileErrorUpTo(catalog_.Distances, catalog_.Tile(o), catalog_.Tile(x), catalog_.TileArea, next.Error);
             if (d >= next.Error)
                 return;
             const int64_t w = catalog_.Uses[size_t(o)];
@@ -470,9 +550,9 @@ private:
                 delta_[m] += w * (d - next.Error);
             }
         };
-        credit(x);
-        for (int32_t o : neighbourhoods_[size_t(x)])
-            credit(o);
+        credit(x, 0);
+        for (const Neighbour& n : neighbourhoods_[size_t(x)])
+            credit(n.Tile, n.Error);
 
         int64_t best = Unreachable;
         int32_t out = -1;
@@ -504,11 +584,14 @@ private:
                 affected.push_back(t);
                 continue;
             }
-            // Tiles that `in` comes nearer to than their second survivor.
-            if (pivots_.LowerBound(t, in) > second_[o].Error)
+            // Tiles that `in` comes nearer to than their second survivor,
+            // or than their first where the second lies beyond the neighbours.
+            const bool neighbour = std::binary_search(neighbourIds_[o].begin(), neighbourIds_[o].end(), in);
+            const int64_t reach = neighbour ? second_[o].Error : first_[o].Error;
+            if (pivots_.LowerBound(t, in) > reach)
                 continue;
-            if (TileErrorUpTo(catalog_.Distances, catalog_.Tile(t), catalog_.Tile(in), catalog_.TileArea,
-                              second_[o].Error) <= second_[o].Error)
+            if (TileErrorUpTo(catalog_.Distances, catalog_.Tile(t), catalog_.Tile(in), catalog_.TileArea, reach) <=
+                reach)
                 affected.push_back(t);
         }
         for (int32_t o : affected)
@@ -525,7 +608,8 @@ private:
     const TileCatalog& catalog_;
     const Pivots& pivots_;
     SurvivorSearch& search_;
-    const std::vector<std::vector<int32_t>>& neighbourhoods_;
+    const Neighbourhoods& neighbourhoods_;
+    std::vector<std::vector<int32_t>> neighbourIds_;
     size_t n_;
     std::vector<Hit> first_;
     std::vector<Hit> second_;
@@ -537,30 +621,20 @@ private:
     std::vector<int32_t> touched_;
 };
 
-// Each tile's nearest tiles and the tiles that count it among theirs.
-std::vector<std::vector<int32_t>> Neighbourhoods(const TileCatalog& catalog, const Pivots& pivots,
-                                                 ProgressTicker& ticker) {
-    const size_t n = size_t(catalog.TileCount);
-    std::vector<int32_t> all(n);
-    for (size_t t = 0; t < n; ++t)
-        all[t] = int32_t(t);
-    SurvivorSearch everyone(catalog, pivots, 0, nullptr);
-    everyone.Reset(all);
-    std::vector<std::vector<int32_t>> lists(n);
-    for (size_t t = 0; t < n; ++t) {
-        BestHits hits(catalog, NeighbourCount);
-        everyone.Nearest(int32_t(t), int32_t(t), hits);
-        for (const Hit& hit : hits.Hits()) {
-            lists[t].push_back(hit.Tile);
-            lists[size_t(hit.Tile)].push_back(int32_t(t));
-        }
-        ticker.Tick(0);
-    }
-    for (auto& list : lists) {
-        std::sort(list.begin(), list.end());
-        list.erase(std::unique(list.begin(), list.end()), list.end());
-    }
-    return lists;
+// What moving a tile to a survivor outside its neighbourhood costs at least,
+// as far as the greedy start needs to know: each of the more than `radius`
+// positions where they differ costs the least distance between two different
+// colours of the tiles (an estimate only where the palette repeats colours).
+int64_t OutsideBound(const TileCatalog& catalog, int32_t radius) {
+    bool used[256] = {};
+    for (uint8_t p : catalog.Pixels)
+        used[p] = true;
+    int64_t least = Unreachable;
+    for (int32_t a = 0; a < 256; ++a)
+        for (int32_t b = 0; b < 256; ++b)
+            if (used[a] && used[b] && catalog.Distances(uint8_t(a), uint8_t(b)) > 0)
+                least = std::min<int64_t>(least, catalog.Distances(uint8_t(a), uint8_t(b)));
+    return least == Unreachable ? 0 : least * (radius + 1);
 }
 
 }  // namespace
@@ -626,26 +700,23 @@ MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixe
     if (n <= size_t(budget))
         return PlanFromSurvivors(catalog, budget, maxPixels, survivorOf);
 
-    // Work estimate for the hook: greedy, neighbourhoods, swap passes, final assignment.
+    // Work estimate for the hook: greedy, swap passes, final assignment.
     ProgressTicker ticker(progress, double(n) * 6, 64);
-    ProgressTicker quiet(progress, 1.0, 1 << 30);
     const Pivots pivots(catalog);
-    std::vector<std::vector<int32_t>> within;
-    if (maxPixels > 0) {
-        within.resize(n);
-        for (const TilePair& pair : FindNearPairs(catalog, maxPixels, {})) {
-            within[size_t(pair.A)].push_back(pair.B);
-            within[size_t(pair.B)].push_back(pair.A);
-        }
-    }
-    SurvivorSearch search(catalog, pivots, maxPixels, maxPixels > 0 ? &within : nullptr);
-    survivorOf = GreedyElimination(catalog, search).Run(budget, ticker);
+    // The neighbourhood: every tile within the pixel limit, or without one
+    // within a quarter of the tile, which holds the near-duplicates of real
+    // art; on tiny maps simply every tile.
+    const bool limited = maxPixels > 0;
+    const int32_t radius = limited ? maxPixels : n <= 256 ? catalog.TileArea : std::max(1, catalog.TileArea / 4);
+    const Neighbourhoods neighbours = FindNeighbourhoods(catalog, radius, progress);
+    SurvivorSearch search(catalog, pivots, limited, neighbours);
+    const int64_t outside = OutsideBound(catalog, radius);
+    survivorOf = GreedyElimination(catalog, search, limited, outside).Run(budget, ticker);
 
-    if (maxPixels == 0) {
-        const std::vector<std::vector<int32_t>> neighbourhoods = Neighbourhoods(catalog, pivots, ticker);
+    if (!limited) {
         // Forced moves cost a fresh search of every tile each: fewer on big maps.
-        const int32_t rounds = int32_t(std::clamp<size_t>(200000 / n, 2, 64));
-        SwapRefinement(catalog, pivots, search, neighbourhoods).Run(8, rounds, ticker);
+        const int32_t rounds = int32_t(std::clamp<size_t>(20000 / n, 1, 64));
+        SwapRefinement(catalog, pivots, search, neighbours).Run(8, rounds, ticker);
     }
 
     // Every merged tile to its nearest survivor, searched exactly.

@@ -7,6 +7,7 @@
 #include <map>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 namespace quarvel {
 namespace {
@@ -112,33 +113,127 @@ FlipReport FindFlipTwins(const TEditingState& state) {
     return report;
 }
 
+namespace {
+
+// A cell's 128-bit fingerprint: two independent keyed sums of products over
+// its rows of 8 bytes, each mixed at the end.
+struct Fingerprint {
+    uint64_t High = 0;
+    uint64_t Low = 0;
+};
+
+uint64_t MixBits(uint64_t x) {
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+uint64_t KeyedTerm(uint64_t word, uint64_t key) {
+    const uint64_t keyed = word ^ key;
+    return (keyed & 0xffffffffu) * (keyed >> 32) + word;
+}
+
+uint64_t Word(const uint8_t* bytes, size_t count) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, count);
+    return word;
+}
+
+// Distinct fingerprints, sorted in place by a radix sort on the high half
+// (its passes are sequential, where a hash set's lookups would jump about).
+int64_t CountDistinct(std::vector<Fingerprint>& prints, std::vector<Fingerprint>& spare) {
+    spare.resize(prints.size());
+    std::vector<size_t> starts(1 << 16);
+    for (int shift = 0; shift < 64; shift += 16) {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const Fingerprint& p : prints)
+            ++starts[(p.High >> shift) & 0xffff];
+        size_t next = 0;
+        for (size_t& start : starts)
+            next += std::exchange(start, next);
+        for (const Fingerprint& p : prints)
+            spare[starts[(p.High >> shift) & 0xffff]++] = p;
+        prints.swap(spare);
+    }
+    int64_t distinct = 0;
+    for (size_t i = 0; i < prints.size();) {
+        size_t end = i + 1;
+        bool sameLow = true;
+        while (end < prints.size() && prints[end].High == prints[i].High) {
+            sameLow &= prints[end].Low == prints[i].Low;
+            ++end;
+        }
+        if (sameLow) {
+            ++distinct;
+        } else {
+            std::vector<uint64_t> lows;
+            for (size_t j = i; j < end; ++j)
+                lows.push_back(prints[j].Low);
+            std::sort(lows.begin(), lows.end());
+            distinct += std::unique(lows.begin(), lows.end()) - lows.begin();
+        }
+        i = end;
+    }
+    return distinct;
+}
+
+}  // namespace
+
 std::vector<OffsetCount> CountTilesAtOffsets(const TIndexedImage& map, int32_t tileSize,
                                              const ProgressHook& progress) {
     std::vector<OffsetCount> counts;
     if (tileSize <= 0)
         return counts;
     ProgressTicker ticker(progress, double(tileSize) * tileSize, 1);
-    TIndexedImage cut;
-    TEditingState state;
-    state.TileSize = tileSize;
+    const size_t size = size_t(tileSize);
+    const size_t wordsPerRow = (size + 7) / 8;
+    std::vector<Fingerprint> prints;
+    std::vector<Fingerprint> spare;
+    std::vector<uint64_t> highKeys(size * wordsPerRow);
+    std::vector<uint64_t> lowKeys(size * wordsPerRow);
+    for (size_t position = 0; position < highKeys.size(); ++position) {
+        highKeys[position] = MixBits(position * 2 + 1);
+        lowKeys[position] = MixBits(position * 2 + 0x9e3779b97f4a7c15ull);
+    }
     for (int32_t dy = 0; dy < tileSize; ++dy)
         for (int32_t dx = 0; dx < tileSize; ++dx) {
             ticker.Report(double(dy * tileSize + dx));
-            const int32_t width = std::max(0, map.Width() - dx) / tileSize * tileSize;
-            const int32_t height = std::max(0, map.Height() - dy) / tileSize * tileSize;
-            OffsetCount count{dx, dy, int64_t(width / tileSize) * (height / tileSize), 0};
-            if (width > 0 && height > 0) {
-                cut.Resize(width, height);
-                for (int32_t y = 0; y < height; ++y)
-                    std::memcpy(cut.PixelRow(y), map.PixelRow(y + dy) + dx, size_t(width));
-                try {
-                    SliceMap(state, cut);
-                    count.Distinct = state.TileCount;
-                } catch (const TileLimitError& error) {
-                    count.Distinct = error.DistinctTiles();
+            const int64_t across = std::max(0, map.Width() - dx) / tileSize;
+            const int64_t down = std::max(0, map.Height() - dy) / tileSize;
+            prints.clear();
+            prints.reserve(size_t(across * down));
+            for (int64_t row = 0; row < down; ++row) {
+                const size_t first = prints.size();
+                prints.resize(first + size_t(across));
+                for (size_t y = 0; y < size; ++y) {
+                    const uint8_t* line = map.PixelRow(dy + int32_t(row) * tileSize + int32_t(y)) + dx;
+                    for (size_t w = 0; w < wordsPerRow; ++w) {
+                        const size_t bytes = std::min<size_t>(8, size - 8 * w);
+                        const uint64_t highKey = highKeys[y * wordsPerRow + w];
+                        const uint64_t lowKey = lowKeys[y * wordsPerRow + w];
+                        Fingerprint* p = prints.data() + first;
+                        const uint8_t* cell = line + 8 * w;
+                        if (bytes == 8) {
+                            for (int64_t column = 0; column < across; ++column, ++p, cell += size) {
+                                const uint64_t word = Word(cell, 8);
+                                p->High += KeyedTerm(word, highKey);
+                                p->Low += KeyedTerm(word, lowKey);
+                            }
+                        } else {
+                            for (int64_t column = 0; column < across; ++column, ++p, cell += size) {
+                                const uint64_t word = Word(cell, bytes);
+                                p->High += KeyedTerm(word, highKey);
+                                p->Low += KeyedTerm(word, lowKey);
+                            }
+                        }
+                    }
+                }
+                for (size_t i = first; i < prints.size(); ++i) {
+                    prints[i].High = MixBits(prints[i].High);
+                    prints[i].Low = MixBits(prints[i].Low ^ 0x632be59bd9b4e019ull);
                 }
             }
-            counts.push_back(count);
+            counts.push_back({dx, dy, across * down, CountDistinct(prints, spare)});
         }
     std::stable_sort(counts.begin(), counts.end(), [](const OffsetCount& a, const OffsetCount& b) {
         return std::tie(a.Distinct, a.Dy, a.Dx) < std::tie(b.Distinct, b.Dy, b.Dx);

@@ -59,7 +59,10 @@ struct OffsetCount {
 };
 
 // Every offset 0..tileSize-1 in both directions, fewest distinct tiles first
-// (ties: fewer dy, then dx). Each offset costs about one cut of the map.
+// (ties: fewer dy, then dx). Cells are told apart by a 128-bit fingerprint
+// rather than compared byte by byte: two different cells would share one
+// only by a chance of about cells^2 / 2^129. Each offset costs one pass
+// over the picture and a radix sort of its cells; memory is 32 bytes a cell.
 // Throws MergeCancelledError when `progress` says stop.
 std::vector<OffsetCount> CountTilesAtOffsets(const TIndexedImage& map, int32_t tileSize,
                                              const ProgressHook& progress = {});

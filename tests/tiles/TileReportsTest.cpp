@@ -1,6 +1,11 @@
 #include "tiles/MergeTestMaps.h"
+#include "tiles/TileTestMaps.h"
 
+#include "support/NearDuplicateMaps.h"
 #include "tiles/TileReports.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -85,11 +90,41 @@ TEST(TileReports, OffsetsFindArtShiftedByThreePixels) {
     EXPECT_EQ(counts[0].Dy, 0);
     EXPECT_EQ(counts[0].Distinct, 1);
     EXPECT_EQ(counts[0].Cells, 12);
-    for (const OffsetCount& count : counts) {
-        if (count.Dx == 0 && count.Dy == 0)
-            EXPECT_EQ(count.Distinct, 2);  // the first cell holds the strip, the rest straddle alike
+    // At (0, 0) the first cell holds the strip, the rest straddle alike.
+    const auto origin = std::find_if(counts.begin(), counts.end(),
+                                     [](const OffsetCount& count) { return count.Dx == 0 && count.Dy == 0; });
+    ASSERT_NE(origin, counts.end());
+    EXPECT_EQ(origin->Distinct, 2);
+}
+
+class OffsetsAgainstCroppedCuts : public ::testing::TestWithParam<int32_t> {};
+
+// Each offset's count is that of a copy of the picture cropped at the offset
+// and cut as usual.
+TEST_P(OffsetsAgainstCroppedCuts, CountWhatCuttingACroppedCopyCounts) {
+    const int32_t size = GetParam();
+    nearmaps::NearMapRecipe recipe;
+    recipe.TileSize = size;
+    recipe.Width = 12 * size + 3;
+    recipe.Height = 9 * size + 1;
+    recipe.Bases = 5;
+    recipe.Distinct = 40;
+    recipe.MaxChanges = 3;
+    const TIndexedImage map = nearmaps::MakeNearMap(recipe);
+
+    for (const OffsetCount& count : CountTilesAtOffsets(map, size)) {
+        TIndexedImage crop;
+        crop.Resize(map.Width() - count.Dx, map.Height() - count.Dy);
+        for (int32_t y = 0; y < crop.Height(); ++y)
+            std::memcpy(crop.PixelRow(y), map.PixelRow(y + count.Dy) + count.Dx, size_t(crop.Width()));
+        TEditingState state = StateWithTileSize(size);
+        SliceMap(state, crop);
+        EXPECT_EQ(count.Distinct, state.TileCount) << count.Dx << ", " << count.Dy;
+        EXPECT_EQ(count.Cells, int64_t(state.MapTilesX) * state.MapTilesY);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OffsetsAgainstCroppedCuts, ::testing::Values(8, 16, 5));
 
 TEST(TileReports, OffsetsStopWhenTheHookSaysSo) {
     TIndexedImage map;

@@ -1,0 +1,116 @@
+// The merge assistant on the near workload: the candidate search against
+// comparing every pair, a plan down to 4096 tiles, the grid offsets, and the
+// damage of a plan against weighted k-medoids on a cut of the map.
+
+#include "support/BenchWorkloads.h"
+#include "support/MeasuredValues.h"
+#include "support/MergeReferences.h"
+
+#include "tiles/MergeCandidates.h"
+#include "tiles/MergePlan.h"
+#include "tiles/SliceMap.h"
+#include "tiles/SortTilesByUse.h"
+#include "tiles/TileCatalog.h"
+#include "tiles/TileReports.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace quarvel::bench {
+namespace {
+
+constexpr double MiB = 1024.0 * 1024.0;
+
+TileCatalog CatalogOf(const TIndexedImage& map, int32_t tileSize) {
+    TEditingState state;
+    SetStartDefaults(state);
+    state.TileSize = tileSize;
+    SliceMap(state, map);
+    SortTilesByUse(state);
+    return MakeTileCatalog(state, map.Palette());
+}
+
+const TileCatalog& NearCatalog() {
+    static const TileCatalog catalog = CatalogOf(WorkloadMap(NearWorkload()), 8);
+    return catalog;
+}
+
+// Times `work` and records how much memory it took at its peak beyond what
+// was resident before, with the picture it works on counted in.
+template <typename Work>
+void MeasureNear(benchmark::State& run, const std::string& name, Work work) {
+    const TIndexedImage& map = WorkloadMap(NearWorkload());
+    NearCatalog();
+    const double picture = double(map.Width()) * double(map.Height());
+    ResetPeakMemory();
+    const double before = ResidentBytes("VmRSS");
+    for (auto _ : run)
+        work();
+    const double peak = ResidentBytes("VmHWM") - before + picture;
+    char text[160];
+    std::snprintf(text, sizeof text, "%.1f MiB (limit %.0f MiB: 4 x the picture + 64 MiB)", peak / MiB,
+                  (4 * picture + 64 * MiB) / MiB);
+    MeasuredValues()["memory near " + name] = text;
+}
+
+void Candidates(benchmark::State& run) {
+    size_t found = 0;
+    MeasureNear(run, "candidates", [&] { found = FindMergeCandidates(NearCatalog(), 8).size(); });
+    run.counters["pairs"] = double(found);
+}
+
+void AllPairs(benchmark::State& run) {
+    size_t found = 0;
+    MeasureNear(run, "allpairs", [&] { found = reference::AllPairsCandidates(NearCatalog(), 8).size(); });
+    run.counters["pairs"] = double(found);
+}
+
+void Plan(benchmark::State& run) {
+    MergePlan plan;
+    MeasureNear(run, "plan", [&] { plan = PlanMerges(NearCatalog(), 4096); });
+    run.counters["damage"] = double(plan.TotalDamage);
+}
+
+void Offsets(benchmark::State& run) {
+    MeasureNear(run, "offsets", [&] {
+        benchmark::DoNotOptimize(CountTilesAtOffsets(WorkloadMap(NearWorkload()), 8));
+    });
+}
+
+// The first rows of the near map, tall enough to hold 2000 distinct tiles,
+// where the full table of pairs that k-medoids needs is affordable. The
+// budget keeps the near map's proportion of 4096 survivors to 30000 tiles.
+void PlanAgainstReference(benchmark::State& run) {
+    const TIndexedImage& near = WorkloadMap(NearWorkload());
+    TIndexedImage cut;
+    TileCatalog catalog;
+    for (int32_t height = 8; height <= near.Height(); height += 8) {
+        cut.Resize(near.Width(), height);
+        cut.CopyPaletteFrom(near);
+        std::memcpy(cut.PixelRow(height - 8), near.PixelRow(height - 8), size_t(near.Width()) * 8);
+        catalog = CatalogOf(cut, 8);
+        if (catalog.TileCount >= 2000)
+            break;
+    }
+    const int32_t budget = int32_t(int64_t(catalog.TileCount) * 4096 / 30000);
+    MergePlan plan;
+    for (auto _ : run)
+        plan = PlanMerges(catalog, budget);
+    const int64_t reference = reference::PamDamage(catalog, budget);
+    run.counters["tiles"] = catalog.TileCount;
+    run.counters["plan"] = double(plan.TotalDamage);
+    run.counters["reference"] = double(reference);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", reference > 0 ? double(plan.TotalDamage) / double(reference) : 1.0);
+    MeasuredValues()["ratio near plan/reference"] = text;
+}
+
+BENCHMARK(Candidates)->Name("Candidates/near")->Unit(benchmark::kMillisecond);
+BENCHMARK(AllPairs)->Name("AllPairs/near")->Unit(benchmark::kMillisecond);
+BENCHMARK(Plan)->Name("Plan/near")->Unit(benchmark::kMillisecond);
+BENCHMARK(Offsets)->Name("Offsets/near")->Unit(benchmark::kMillisecond);
+BENCHMARK(PlanAgainstReference)->Name("PlanReference/near")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quarvel::bench
