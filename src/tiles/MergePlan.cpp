@@ -425,6 +425,9 @@ public:
         }
     }
 
+    // The survivor nearest to `tile`, by the plan's rule.
+    int32_t Nearest(int32_t tile) const { return first_[size_t(tile)].Tile; }
+
 private:
     static std::vector<std::vector<int32_t>> SortedIds(const Neighbourhoods& neighbourhoods) {
         std::vector<std::vector<int32_t>> ids(neighbourhoods.size());
@@ -715,8 +718,14 @@ MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixe
 
     if (!limited) {
         // Forced moves cost a fresh search of every tile each: fewer on big maps.
-        const int32_t rounds = int32_t(std::clamp<size_t>(20000 / n, 1, 64));
-        SwapRefinement(catalog, pivots, search, neighbours).Run(8, rounds, ticker);
+        // Forced moves cost a fresh search of every tile each: none on big maps.
+        const int32_t rounds = int32_t(std::min<size_t>(20000 / n, 64));
+        SwapRefinement swaps(catalog, pivots, search, neighbours);
+        swaps.Run(8, rounds, ticker);
+        // The swaps keep every tile's nearest survivor exact already.
+        for (size_t t = 0; t < n; ++t)
+            survivorOf[t] = search.IsSurvivor(int32_t(t)) ? int32_t(t) : swaps.Nearest(int32_t(t));
+        return PlanFromSurvivors(catalog, budget, maxPixels, survivorOf);
     }
 
     // Every merged tile to its nearest survivor, searched exactly.
