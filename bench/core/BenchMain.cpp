@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
         reporter.PrintRatio(workload, "select/memcpy", std::string("Select/") + workload,
                             std::string("Memcpy/") + workload);
     }
+    reporter.PrintRatio("huge", "select/typical-select", "Select/huge", "Select/typical");
     reporter.PrintRatio("typical", "literal/ours", "LiteralSliceSort/typical", "SliceSort/typical");
     reporter.PrintRatio("large", "load/read", "Load/large", "Read/large");
     reporter.PrintRatio("huge", "load/read", "Load/huge", "Read/huge");

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 namespace quarvel::bench {
 namespace {
 
@@ -28,7 +30,19 @@ struct TEditorSetup {
     }
 };
 
+// The huge workload only where the machine has room for it.
+bool Skipped(benchmark::State& run, const TWorkload& workload) {
+    std::string why;
+    if (&workload == &HugeWorkload() && !HasRoomForHugeWorkload(why)) {
+        run.SkipWithError(why.c_str());
+        return true;
+    }
+    return false;
+}
+
 void Refresh(benchmark::State& run, const TWorkload& workload) {
+    if (Skipped(run, workload))
+        return;
     TEditorSetup editor(workload);
     for (auto _ : run) {
         TRedrawResult result = RefreshAll(editor.State, editor.Pictures, editor.Settings);
@@ -39,6 +53,8 @@ void Refresh(benchmark::State& run, const TWorkload& workload) {
 
 // Clicks alternately on two tiles, as a user picking tile A would.
 void Select(benchmark::State& run, const TWorkload& workload) {
+    if (Skipped(run, workload))
+        return;
     TEditorSetup editor(workload);
     TRedrawResult result;
     int32_t tile = 0;
@@ -53,9 +69,11 @@ BENCHMARK_CAPTURE(Refresh, typical, TypicalWorkload())->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(Refresh, large, LargeWorkload())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Refresh, max, MaxWorkload())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Refresh, near, NearWorkload())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Refresh, huge, HugeWorkload())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Select, typical, TypicalWorkload())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Select, large, LargeWorkload())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Select, max, MaxWorkload())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Select, huge, HugeWorkload())->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quarvel::bench

@@ -9,6 +9,7 @@
 #include "app/UnitMain.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/TIndexedImage.h"
+#include "support/BenchWorkloads.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +29,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,11 +38,19 @@ using quarvel::TIndexedImage;
 
 class TNoDialogs : public TDialogs {
 public:
-    std::optional<std::string> OpenImportFile() override { return std::nullopt; }
+    explicit TNoDialogs(std::string importPath = {}) : importPath_(std::move(importPath)) {}
+    std::optional<std::string> OpenImportFile() override {
+        if (importPath_.empty())
+            return std::nullopt;
+        return importPath_;
+    }
     std::optional<std::string> SaveExportFile(const std::string&) override { return std::nullopt; }
     std::optional<quarvel::TColor> ChooseColor(quarvel::TColor) override { return std::nullopt; }
     void ShowError(const std::string& message) override { std::fprintf(stderr, "error: %s\n", message.c_str()); }
     ExportChangesAnswer AskExportChanges(const std::string&) override { return ExportChangesAnswer::Discard; }
+
+private:
+    std::string importPath_;
 };
 
 struct TWorkload {
@@ -85,14 +95,25 @@ TIndexedImage MakeMap(const TWorkload& workload) {
     return map;
 }
 
+// The workload's map as a BMP file, in a folder removed at exit.
+std::string WrittenMap(const TWorkload& workload) {
+    static QTemporaryDir folder;
+    const std::string path = (folder.path() + "/" + workload.Name + ".bmp").toStdString();
+    quarvel::WriteBmpFile(MakeMap(workload), path);
+    return path;
+}
+
 // The editor with the workload's map loaded and zoomed, shown off screen.
 struct TLoadedEditor {
-    explicit TLoadedEditor(const TWorkload& workload) {
-        const std::string path = (folder.path() + "/map.bmp").toStdString();
-        quarvel::WriteBmpFile(MakeMap(workload), path);
-        form = std::make_unique<TFormMain>(path, std::make_unique<TNoDialogs>());
+    explicit TLoadedEditor(const TWorkload& workload) : TLoadedEditor(workload, WrittenMap(workload)) {}
+
+    TLoadedEditor(const TWorkload& workload, const std::string& path) {
+        // The tile size first, as a user must for a map with too many
+        // distinct 16-pixel tiles, then the import.
+        form = std::make_unique<TFormMain>(std::string(), std::make_unique<TNoDialogs>(path));
         if (workload.TileSize == 8)
             form->findChild<QComboBox*>(QStringLiteral("ComboBoxSize"))->setCurrentIndex(0);
+        form->findChild<QToolButton*>(QStringLiteral("SpeedButtonImport"))->click();
         form->findChild<QToolButton*>(QString::fromLatin1(workload.ZoomButton))->click();
         form->show();
         QCoreApplication::processEvents();
@@ -109,7 +130,6 @@ struct TLoadedEditor {
         return QRect(origin, scroller->viewport()->size()).intersected(map->rect());
     }
 
-    QTemporaryDir folder;
     std::unique_ptr<TFormMain> form;
     TZoomedImage* map = nullptr;
     QScrollArea* scroller = nullptr;
@@ -137,12 +157,12 @@ void PaintVisibleMap(benchmark::State& state, const TWorkload* workload) {
     state.counters["tiles"] = double(editor.form->State().TileCount);
 }
 
-void LeftDragOverLargeMap(benchmark::State& state) {
-    TLoadedEditor editor(Large);
+// Alternates between two cells a few tiles apart, both in view: every move
+// changes the selection.
+void LeftDrag(benchmark::State& state, TLoadedEditor& editor) {
     const QRect area = editor.VisibleArea();
     int step = 0;
     for (auto _ : state) {
-        // Alternate between two cells a few tiles apart, both in view.
         const QPoint at = area.topLeft() + QPoint(40 + (step++ % 2) * 100, 40);
         QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(editor.map->mapToGlobal(at)), Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);
@@ -152,11 +172,30 @@ void LeftDragOverLargeMap(benchmark::State& state) {
     state.counters["moves_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void LeftDragOverLargeMap(benchmark::State& state) {
+    TLoadedEditor editor(Large);
+    LeftDrag(state, editor);
+}
+
+// The huge map of the core benchmark (16384 x 16384, 8-pixel tiles) at 4x.
+void LeftDragOverHugeMap(benchmark::State& state) {
+    const quarvel::bench::TWorkload& huge = quarvel::bench::HugeWorkload();
+    std::string why;
+    if (!quarvel::bench::HasRoomForHugeWorkload(why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const TWorkload shape{"huge", huge.Width, huge.TileSize, huge.Distinct, "SpeedButtonMap4x"};
+    TLoadedEditor editor(shape, quarvel::bench::WorkloadFile(huge));
+    LeftDrag(state, editor);
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(PaintVisibleMap, large_4x, &Large)->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(PaintVisibleMap, typical_2x, &Typical)->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LeftDragOverLargeMap)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(LeftDragOverHugeMap)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
