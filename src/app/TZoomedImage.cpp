@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -58,8 +59,13 @@ void TZoomedImage::PaintArea(QPainter& painter, const QRect& area) const {
 
     const std::array<QRgb, 256> colours = ColourTable(picture_->Palette());
     QImage source(x1 - x0, y1 - y0, QImage::Format_RGB32);
+    std::vector<uint8_t> composed(rowSource_ ? size_t(x1 - x0) : 0);
     for (int32_t y = y0; y < y1; ++y) {
         const uint8_t* from = picture_->PixelRow(y) + x0;
+        if (rowSource_) {
+            rowSource_(y, x0, x1, composed.data());
+            from = composed.data();
+        }
         QRgb* to = reinterpret_cast<QRgb*>(source.scanLine(y - y0));
         for (int32_t x = 0; x < x1 - x0; ++x)
             to[x] = colours[from[x]];
@@ -75,6 +81,7 @@ void TZoomedImage::PaintArea(QPainter& painter, const QRect& area) const {
 }
 
 void TZoomedImage::paintEvent(QPaintEvent* event) {
+    ++paints_;
     QPainter painter(this);
     PaintArea(painter, event->rect());
 }

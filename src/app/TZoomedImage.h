@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
+
 class QPainter;
 
 // An indexed picture shown stretched over the whole control by pixel
@@ -19,8 +22,21 @@ public:
 
     const quarvel::TIndexedImage* Picture() const { return picture_; }
 
+    // Gives the indices of picture row y from column x0 up to x1 (exclusive)
+    // as the control shows them, into `target`.
+    using RowSource = std::function<void(int32_t y, int32_t x0, int32_t x1, uint8_t* target)>;
+
+    // Shows what `source` gives instead of the picture's own rows (the
+    // picture still sets the size and the palette): how the map view lays
+    // its overlays over the plain map, only where it is seen.
+    void SetRowSource(RowSource source) { rowSource_ = std::move(source); }
+
     // To be called after the picture's pixels, palette or size changed.
     void PictureChanged();
+
+    // How many times the control has painted itself: a seam for tests that
+    // check that nothing was drawn.
+    uint64_t Paints() const { return paints_; }
 
     // Draws the part `area` of the stretched picture on `painter`, both in the
     // control's own coordinates.
@@ -41,4 +57,6 @@ protected:
 
 private:
     const quarvel::TIndexedImage* picture_;
+    RowSource rowSource_;
+    uint64_t paints_ = 0;
 };

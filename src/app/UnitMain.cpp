@@ -143,6 +143,11 @@ void TFormMain::CreateControls() {
     mapLayout->addWidget(ScrollBoxMap);
     ImageMap = new TZoomedImage(&document_.Pictures().ImageMap);
     ImageMap->setObjectName(QStringLiteral("ImageMap"));
+    // The map picture stays plain; the overlays are laid over the part seen.
+    ImageMap->SetRowSource([this](int32_t y, int32_t x0, int32_t x1, uint8_t* target) {
+        quarvel::ComposeMapRow(document_.State(), document_.Pictures().ImageMap, document_.Pictures().Drawn.MapMarks,
+                               y, x0, x1, target);
+    });
     ScrollBoxMap->setWidget(ImageMap);
     ImageMap->setAutoFillBackground(false);
 
@@ -390,10 +395,18 @@ quarvel::TViewSettings TFormMain::ReadViewSettings() const {
     return settings;
 }
 
+// Only the views the command changed are painted again.
 void TFormMain::ApplyRedraw(const quarvel::TRedrawResult& result) {
-    ApplySheetLayout(result.Sheet);
-    ApplyInfo(result.Info);
-    RepaintPictures();
+    if (result.Views & quarvel::ViewSheet) {
+        ApplySheetLayout(result.Sheet);
+        ImageTileset->PictureChanged();
+    }
+    if (result.Views & quarvel::ViewTexts)
+        ApplyInfo(result.Info);
+    if (result.Views & quarvel::ViewMap)
+        ImageMap->PictureChanged();
+    if (result.Views & quarvel::ViewCloseUps)
+        RepaintCloseUps();
     ShowDocumentState();
 }
 

@@ -124,6 +124,8 @@ TRedrawResult Document::Keep(TRedrawResult result) {
 
 TRedrawResult Document::RefreshAndKeep() { return Keep(RefreshAll(state_, pictures_, settings_)); }
 
+TRedrawResult Document::RedrawAll() { return Keep(RedrawViews(state_, pictures_, settings_, Cut::Same)); }
+
 StepSelection Document::CurrentSelection() const { return {state_.TileSize, state_.TileA, state_.TileB}; }
 
 // ---------------------------------------------------------------------------
@@ -150,7 +152,9 @@ void Document::Export(const std::string& path) {
     if (!HasMap())
         throw NoMapError();
     FinishOpenStroke();
-    DrawMap(state_, pictures_.ImageMap, false, settings_.ModeA, settings_.ModeB);
+    // The picture holds the plain map already; the view shows it so too
+    // until the next redraw, whether or not the writing succeeds.
+    pictures_.Drawn.MapMarks = TMapMarks{};
 
     // The file gets the map's own colours in the reserved entries; the shown
     // picture keeps the cursor colours, whatever the writer does.
@@ -174,8 +178,18 @@ void Document::Export(const std::string& path) {
 // View settings
 
 TRedrawResult Document::SetViewSettings(const TViewSettings& settings) {
+    FinishOpenStroke();
+    uint32_t changes = 0;
+    if (settings.ModeA != settings_.ModeA || settings.ModeB != settings_.ModeB)
+        changes |= ChangedModes;
+    if (settings.Sheet != settings_.Sheet)
+        changes |= ChangedSheetRoom;
     settings_ = settings;
-    return Refresh();
+    return RedrawKept(changes);
+}
+
+TRedrawResult Document::RedrawKept(uint32_t changes) {
+    return Keep(RedrawChanged(state_, pictures_, settings_, changes));
 }
 
 TRedrawResult Document::Refresh() {
@@ -186,23 +200,26 @@ TRedrawResult Document::Refresh() {
 std::optional<TRedrawResult> Document::SetMapZoom(int32_t zoom) {
     if (zoom == state_.MapZoom)
         return std::nullopt;
+    FinishOpenStroke();
     state_.MapZoom = zoom;
-    return Refresh();
+    return RedrawKept(ChangedMapZoom);
 }
 
 std::optional<TRedrawResult> Document::SetTilesetZoom(int32_t zoom) {
     if (zoom == state_.TilesetZoom)
         return std::nullopt;
+    FinishOpenStroke();
     state_.TilesetZoom = zoom;
-    return Refresh();
+    return RedrawKept(ChangedSheetRoom);
 }
 
 TRedrawResult Document::SetCursorColors(TColor colorA, TColor colorB) {
+    FinishOpenStroke();
     colorA_ = colorA;
     colorB_ = colorB;
     ApplyCursorColors(pictures_.ImageMap, colorA_, colorB_);
     ApplyCursorColors(pictures_.ImageTileset, colorA_, colorB_);
-    return Refresh();
+    return RedrawKept(ChangedColors);
 }
 
 void Document::SetCloseUpSize(int32_t width, int32_t height) {
@@ -216,6 +233,13 @@ void Document::SetCloseUpSize(int32_t width, int32_t height) {
 TRedrawResult Document::ChangeTileSize(int32_t tileSize) {
     FinishOpenStroke();
     const StepSelection before = CurrentSelection();
+    // The same size would cut the same tiles again: only the selections go
+    // back to 0.
+    if (tileSize == state_.TileSize) {
+        state_.TileA = 0;
+        state_.TileB = 0;
+        return RedrawKept(ChangedSelection);
+    }
     TRedrawResult result = Keep(quarvel::ChangeTileSize(state_, pictures_, settings_, tileSize));
     if (before.TileSize != tileSize && HasMap()) {
         EditStep step;
@@ -236,14 +260,7 @@ std::optional<TRedrawResult> Document::SelectAtMap(PointerButtons held, int32_t 
     const int32_t column = (x / state_.MapZoom) / state_.TileSize;
     if (column < 0 || column >= state_.MapTilesX || row < 0 || row >= state_.MapTilesY)
         return std::nullopt;
-    const int32_t tile = state_.TileMap[size_t(row) * size_t(state_.MapTilesX) + size_t(column)];
-    std::optional<TRedrawResult> shown;
-    TRedrawResult result;
-    if (held.Left && SelectTile(state_, pictures_, settings_, Selection::A, tile, result))
-        shown = Keep(result);
-    if (held.Right && SelectTile(state_, pictures_, settings_, Selection::B, tile, result))
-        shown = Keep(result);
-    return shown;
+    return SelectUnder(held, state_.TileMap[size_t(row) * size_t(state_.MapTilesX) + size_t(column)]);
 }
 
 std::optional<TRedrawResult> Document::SelectAtSheet(PointerButtons held, int32_t x, int32_t y) {
@@ -254,14 +271,24 @@ std::optional<TRedrawResult> Document::SelectAtSheet(PointerButtons held, int32_
     if (cell <= 0)
         return std::nullopt;
     const int32_t columns = sheet_.ViewWidth / cell;
-    const int32_t tile = (y / cell) * columns + x / cell;
-    std::optional<TRedrawResult> shown;
-    TRedrawResult result;
-    if (held.Left && SelectTile(state_, pictures_, settings_, Selection::A, tile, result))
-        shown = Keep(result);
-    if (held.Right && SelectTile(state_, pictures_, settings_, Selection::B, tile, result))
-        shown = Keep(result);
-    return shown;
+    return SelectUnder(held, (y / cell) * columns + x / cell);
+}
+
+std::optional<TRedrawResult> Document::SelectUnder(PointerButtons held, int32_t tile) {
+    if (tile < 0 || tile >= state_.TileCount || (!held.Left && !held.Right))
+        return std::nullopt;
+    const int32_t tileA = held.Left ? tile : state_.TileA;
+    const int32_t tileB = held.Right ? tile : state_.TileB;
+    // The same selection shows the same views: a drag inside one cell draws
+    // nothing. Only after an export, which leaves the map plain, does it
+    // bring the overlays back.
+    const bool overlaysShown =
+        pictures_.Drawn.MapMarks == MapMarksFor(state_, true, settings_.ModeA, settings_.ModeB);
+    if (tileA == state_.TileA && tileB == state_.TileB && overlaysShown)
+        return std::nullopt;
+    state_.TileA = tileA;
+    state_.TileB = tileB;
+    return RedrawKept(ChangedSelection);
 }
 
 TRedrawResult Document::Replace(ReplaceDirection direction) {
@@ -273,7 +300,7 @@ TRedrawResult Document::Replace(ReplaceDirection direction) {
     // and a tile replaced by itself changes nothing: the grid stays, and so do
     // the selections; only the refresh runs.
     if (!IsUsedTile(state_, from) || !IsUsedTile(state_, to) || from == to)
-        return RefreshAndKeep();
+        return RedrawAll();
     std::vector<uint16_t> grid = state_.TileMap;
     for (uint16_t& entry : grid)
         if (entry == uint16_t(from))
@@ -293,7 +320,7 @@ TRedrawResult Document::RewriteGrid(const std::string& name, const std::vector<u
 
     EditStep step = StepFromGrid(state_, grid);
     if (!step.ChangesPicture())
-        return RefreshAndKeep();
+        return RedrawAll();
     step.Name = name;
     step.Before = CurrentSelection();
     step.PictureBefore = picture_;
@@ -310,8 +337,8 @@ TRedrawResult Document::RewriteGrid(const std::string& name, const std::vector<u
 
 TRedrawResult Document::ApplyCells(const EditStep& step, bool after, const StepSelection* selection,
                                    const std::vector<uint8_t>* survivor) {
+    // The picture is plain between commands: the cells go straight in.
     TIndexedImage& map = pictures_.ImageMap;
-    DrawMap(state_, map, false, settings_.ModeA, settings_.ModeB);
     WriteStepCells(step, after, map);
     TEditingState cut;
     try {
@@ -319,7 +346,6 @@ TRedrawResult Document::ApplyCells(const EditStep& step, bool after, const StepS
     } catch (...) {
         // Out of memory: the picture goes back to the grid still in force.
         WriteStepCells(step, !after, map);
-        DrawMap(state_, map, true, settings_.ModeA, settings_.ModeB);
         throw;
     }
     // Nothing below can fail.
@@ -336,14 +362,14 @@ TRedrawResult Document::ApplyCells(const EditStep& step, bool after, const StepS
         }
     }
     picture_ = after ? step.PictureAfter : step.PictureBefore;
-    return Keep(RedrawViews(state_, pictures_, settings_, MapPicture::JustSliced));
+    return Keep(RedrawViews(state_, pictures_, settings_, Cut::New));
 }
 
 TRedrawResult Document::ApplySizeStep(const StepSelection& selection) {
     quarvel::ChangeTileSize(state_, pictures_, settings_, selection.TileSize);
     state_.TileA = selection.TileA;
     state_.TileB = selection.TileB;
-    return Keep(RedrawViews(state_, pictures_, settings_, MapPicture::HoldsOverlays));
+    return Keep(RedrawViews(state_, pictures_, settings_, Cut::Same));
 }
 
 // ---------------------------------------------------------------------------
@@ -400,6 +426,9 @@ bool Document::StrokeAt(PointerButtons held, int32_t x, int32_t y) {
                 y0 += sy;
             }
         }
+        // The sheet shows the slot as it was until the stroke ends: the next
+        // redraw draws it whole.
+        pictures_.Drawn.SheetDrawn = false;
         DrawTile(state_, pictures_.ImageTileset, pictures_.ImageTileA, state_.TileA);
         DrawTile(state_, pictures_.ImageTileset, pictures_.ImageTileB, state_.TileB);
         changed = true;

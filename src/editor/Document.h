@@ -72,15 +72,22 @@ public:
     // errors (the file is left as it was).
     void Export(const std::string& path);
 
+    // The map as its view shows it now, overlays included: a full copy, for
+    // checks (the view composes only the part it shows).
+    TIndexedImage ShownMap() const { return quarvel::ShownMap(state_, pictures_); }
+
     // --- View settings (not undoable) ----------------------------------
-    // The full refresh, for a resize or a change of display modes.
+    // None of these cuts the map again: each redraws the views it changes
+    // (a resize or splitter move: the sheet when its layout changes; the
+    // display modes: the map view's overlays), see the result's Views.
     TRedrawResult SetViewSettings(const TViewSettings& settings);
+    // The full refresh: writes the store back, cuts, sorts, redraws all.
     TRedrawResult Refresh();
     // Nothing when the zoom is already in force.
     std::optional<TRedrawResult> SetMapZoom(int32_t zoom);
     std::optional<TRedrawResult> SetTilesetZoom(int32_t zoom);
     // New colours for palette entries 255 (A) and 254 (B) of the shown
-    // pictures, then a full refresh.
+    // pictures; the pixels stay.
     TRedrawResult SetCursorColors(TColor colorA, TColor colorB);
     // The size of the close-up controls, which maps pointer positions to pixels.
     void SetCloseUpSize(int32_t width, int32_t height);
@@ -88,10 +95,12 @@ public:
     // --- Commands --------------------------------------------------------
     // Cuts the map again at 8 or 16 pixels with both selections 0. A different
     // size is an undoable step; throws TileLimitError with nothing changed.
+    // The size in force cuts nothing and only sets both selections to 0.
     TRedrawResult ChangeTileSize(int32_t tileSize);
     // Selects the tile under a pointer at (x, y) of the map view (zoomed
-    // pixels): A with the left button, then B with the right. Nothing when no
-    // cell is there or no button is held.
+    // pixels): A with the left button, B with the right. Nothing when no
+    // cell is there, no button is held or the selections stay as they are
+    // (so a drag inside one cell draws nothing).
     std::optional<TRedrawResult> SelectAtMap(PointerButtons held, int32_t x, int32_t y);
     // The same on the sheet view, whose size is that of the last redraw.
     std::optional<TRedrawResult> SelectAtSheet(PointerButtons held, int32_t x, int32_t y);
@@ -177,6 +186,10 @@ private:
 
     TRedrawResult Keep(TRedrawResult result);
     TRedrawResult RefreshAndKeep();
+    // Every view drawn again, no cut: for commands that changed nothing.
+    TRedrawResult RedrawAll();
+    TRedrawResult RedrawKept(uint32_t changes);
+    std::optional<TRedrawResult> SelectUnder(PointerButtons held, int32_t tile);
     bool StrokeAt(PointerButtons held, int32_t x, int32_t y);
     void FinishOpenStroke();
     // Makes the picture hold the step's cells (after it or before it), cuts,

@@ -54,7 +54,7 @@ std::optional<TRedrawResult> Document::SelectTiles(int32_t tileA, int32_t tileB)
     // Both sides at once, then one redraw: the sheet's select path for two.
     state_.TileA = a;
     state_.TileB = b;
-    return Keep(RedrawViews(state_, pictures_, settings_, MapPicture::HoldsOverlays));
+    return RedrawKept(ChangedSelection);
 }
 
 TRedrawResult Document::MergeTiles(int32_t from, int32_t to) {
@@ -88,7 +88,7 @@ TRedrawResult Document::ApplyPlan(const MergePlan& plan) {
     FinishOpenStroke();
     const std::vector<CellChange> changes = PlanCellChanges(state_, plan);
     if (plan.Steps.empty())
-        return RefreshAndKeep();
+        return RedrawAll();
     std::vector<uint16_t> grid = state_.TileMap;
     for (const CellChange& change : changes)
         grid[size_t(change.Cell)] = change.After;
@@ -111,7 +111,7 @@ void Document::AddBudget(TStatusInfo& info) const {
 }
 
 TStatusInfo Document::CurrentInfo() const {
-    TStatusInfo info = UpdateInfo(state_, pictures_.ImageMap);
+    TStatusInfo info = UpdateInfo(state_, pictures_.ImageMap, pictures_.Drawn.TileUses);
     AddBudget(info);
     return info;
 }

@@ -7,19 +7,8 @@
 
 namespace quarvel {
 
-namespace {
-
-using namespace tilerows;
-
-// Tile numbers that get marked; -1 never matches a grid entry.
-struct TSelectionMarks {
-    int32_t A = -1;
-    int32_t B = -1;
-    bool Solo = false;
-};
-
-TSelectionMarks MarksFor(const TEditingState& state, bool showSelection, DisplayMode modeA, DisplayMode modeB) {
-    TSelectionMarks marks;
+TMapMarks MapMarksFor(const TEditingState& state, bool showSelection, DisplayMode modeA, DisplayMode modeB) {
+    TMapMarks marks;
     if (!showSelection)
         return marks;
     if (modeA != DisplayMode::None)
@@ -29,6 +18,11 @@ TSelectionMarks MarksFor(const TEditingState& state, bool showSelection, Display
     marks.Solo = modeA == DisplayMode::Solo || modeB == DisplayMode::Solo;
     return marks;
 }
+
+namespace {
+
+using namespace tilerows;
+
 
 // The part of the grid that can be drawn without leaving the picture, the
 // grid or the store.
@@ -58,7 +52,7 @@ TDrawableCells DrawableCells(const TEditingState& state, const TIndexedImage& ma
 // whose width is a power of two.
 template <int32_t FixedWords>
 void DrawCells(const TEditingState& state, TIndexedImage& map, const TDrawableCells& cells,
-               const TSelectionMarks& marks, int32_t runtimeWords) {
+               const TMapMarks& marks, int32_t runtimeWords) {
     const int32_t words = FixedWords != 0 ? FixedWords : runtimeWords;
     const int32_t size = 8 * words;
     const size_t tileBytes = size_t(size) * size_t(size);
@@ -121,7 +115,7 @@ void DrawCells(const TEditingState& state, TIndexedImage& map, const TDrawableCe
 // tiles; every other cell is left as it is. Only a few cells are marked, so
 // this is a pass over the grid rather than over the picture.
 void DrawCursorCells(const TEditingState& state, TIndexedImage& map, const TDrawableCells& cells,
-                     const TSelectionMarks& marks) {
+                     const TMapMarks& marks) {
     const int32_t size = state.TileSize;
     const int32_t words = size / 8;
     const size_t tileBytes = size_t(size) * size_t(size);
@@ -156,7 +150,7 @@ void DrawMap(const TEditingState& state, TIndexedImage& map, bool showSelection,
     const TDrawableCells cells = DrawableCells(state, map);
     if (cells.Rows <= 0 || cells.Columns <= 0)
         return;
-    const TSelectionMarks marks = MarksFor(state, showSelection, modeA, modeB);
+    const TMapMarks marks = MapMarksFor(state, showSelection, modeA, modeB);
     switch (state.TileSize) {
     case 8:
         DrawCells<1>(state, map, cells, marks, 1);
@@ -171,7 +165,7 @@ void DrawMap(const TEditingState& state, TIndexedImage& map, bool showSelection,
 }
 
 void DrawMapOverlays(const TEditingState& state, TIndexedImage& map, DisplayMode modeA, DisplayMode modeB) {
-    const TSelectionMarks marks = MarksFor(state, true, modeA, modeB);
+    const TMapMarks marks = MapMarksFor(state, true, modeA, modeB);
     // The checker covers nearly every cell: that is a whole redraw anyway.
     if (marks.Solo) {
         DrawMap(state, map, true, modeA, modeB);
@@ -182,6 +176,66 @@ void DrawMapOverlays(const TEditingState& state, TIndexedImage& map, DisplayMode
     const TDrawableCells cells = DrawableCells(state, map);
     if (cells.Rows > 0 && cells.Columns > 0)
         DrawCursorCells(state, map, cells, marks);
+}
+
+void ComposeMapRow(const TEditingState& state, const TIndexedImage& map, const TMapMarks& marks, int32_t y,
+                   int32_t x0, int32_t x1, uint8_t* target) {
+    const uint8_t* source = map.PixelRow(y);
+    const int32_t size = state.TileSize;
+    TDrawableCells cells;
+    if (FitsWords(size))
+        cells = DrawableCells(state, map);
+    const bool marked = marks.A >= 0 || marks.B >= 0 || marks.Solo;
+    const int32_t cellRow = cells.Columns > 0 ? y / size : 0;
+    if (!marked || cells.Columns <= 0 || cellRow >= cells.Rows) {
+        std::copy(source + x0, source + x1, target);
+        return;
+    }
+    // Cells begin at multiples of 8, so the patterns' phases inside a cell
+    // are those of the picture's own coordinates; one pattern row of 8 bytes
+    // serves the whole picture row.
+    const TCursorDithers cursor = MakeCursorDithers(CursorIndexA, CursorIndexB);
+    uint8_t hidden[8];
+    StoreWord(hidden, MakeChecker(HideIndexLight, HideIndexDark).Row[y & 7]);
+    const int parity = y & 1;
+    const uint16_t* gridRow = state.TileMap.data() + size_t(cellRow) * size_t(state.MapTilesX);
+    const int32_t cellsEnd = cells.Columns * size;
+    int32_t x = x0;
+    while (x < x1) {
+        if (x >= cellsEnd) {
+            std::copy(source + x, source + x1, target + (x - x0));
+            break;
+        }
+        const int32_t column = x / size;
+        const int32_t end = std::min(x1, (column + 1) * size);
+        const int32_t tile = gridRow[column];
+        const bool isA = tile == marks.A;
+        const bool isB = tile == marks.B;
+        const bool selected = isA || isB;
+        uint8_t* out = target + (x - x0);
+        if (tile >= cells.Slots || (marks.Solo && selected) || (!marks.Solo && !selected)) {
+            std::copy(source + x, source + end, out);
+        } else if (marks.Solo) {
+            for (int32_t at = x; at < end; ++at)
+                out[at - x] = hidden[at & 7];
+        } else {
+            const TDitherWords& dither = cursor.For(isA, isB);
+            uint8_t keep[8];
+            uint8_t over[8];
+            StoreWord(keep, dither.Keep[parity]);
+            StoreWord(over, dither.Cursor[parity]);
+            for (int32_t at = x; at < end; ++at)
+                out[at - x] = keep[at & 7] != 0 ? source[at] : over[at & 7];
+        }
+        x = end;
+    }
+}
+
+TIndexedImage ComposeMap(const TEditingState& state, const TIndexedImage& map, const TMapMarks& marks) {
+    TIndexedImage shown = map;
+    for (int32_t y = 0; y < map.Height(); ++y)
+        ComposeMapRow(state, map, marks, y, 0, map.Width(), shown.PixelRow(y));
+    return shown;
 }
 
 void DrawDitheredTile(const uint8_t* tile, int32_t tileSize, TIndexedImage& target, int32_t left, int32_t top,

@@ -9,6 +9,22 @@ namespace quarvel {
 
 enum class DisplayMode { Cursor, Solo, None };
 
+// What the map view marks: the tile numbers that get the cursor dither (-1,
+// which no cell holds, for none) and whether every other cell is hidden.
+struct TMapMarks {
+    int32_t A = -1;
+    int32_t B = -1;
+    bool Solo = false;
+
+    bool operator==(const TMapMarks& other) const {
+        return A == other.A && B == other.B && Solo == other.Solo;
+    }
+    bool operator!=(const TMapMarks& other) const { return !(*this == other); }
+};
+
+// The marks DrawMap(showSelection, ...) draws for the state's selections.
+TMapMarks MapMarksFor(const TEditingState& state, bool showSelection, DisplayMode modeA, DisplayMode modeB);
+
 // Writes every whole cell of the grid back into `map` from the store: plainly
 // when showSelection is false, otherwise with the cursor dither on the selected
 // tiles or, when either side is in Solo, the hiding checker on every other
@@ -23,6 +39,21 @@ void DrawMap(const TEditingState& state, TIndexedImage& map, bool showSelection,
 // with no side in Solo only the cells of the marked tiles change, so only
 // they are written.
 void DrawMapOverlays(const TEditingState& state, TIndexedImage& map, DisplayMode modeA, DisplayMode modeB);
+
+// The map as the view shows it, composed while it is shown rather than kept:
+// writes pixels x0..x1-1 of picture row y into `target`, each the plain
+// picture's pixel with the overlay `marks` call for, exactly as DrawMap with
+// those marks would have left the picture. `map` must hold the plain cells of
+// the grid (as it does between commands); pixels outside the whole-tile area
+// come from the picture unchanged. The row must lie inside the picture and
+// 0 <= x0 <= x1 <= Width. Costs the pixels written plus one grid look-up per
+// cell touched, whatever the map's size.
+void ComposeMapRow(const TEditingState& state, const TIndexedImage& map, const TMapMarks& marks, int32_t y,
+                   int32_t x0, int32_t x1, uint8_t* target);
+
+// The whole composed map as a picture of its own with the map's palette, for
+// checks and tests: a full copy of the picture.
+TIndexedImage ComposeMap(const TEditingState& state, const TIndexedImage& map, const TMapMarks& marks);
 
 // Draws one tile-sized square of `target` whose top-left pixel is (left, top)
 // with the cursor dither: pixels with x + y even keep the tile, the others take

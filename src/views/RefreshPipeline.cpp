@@ -13,30 +13,78 @@ namespace quarvel {
 
 namespace {
 
-// Right after a cut the map picture holds exactly the plain cells, so only the
-// overlays remain to be drawn.
 TRedrawResult SortAndRedraw(TEditingState& state, TPictures& pictures, const TViewSettings& settings) {
     SortTilesByUse(state);
-    return RedrawViews(state, pictures, settings, MapPicture::JustSliced);
+    return RedrawViews(state, pictures, settings, Cut::New);
 }
+
+constexpr uint32_t EveryChange = ChangedSelection | ChangedModes | ChangedMapZoom | ChangedSheetRoom | ChangedColors;
 
 }  // namespace
 
-// Sheet, close-ups (A first: both copy the sheet's fresh palette), the map
-// with its overlays, and the texts: everything a redraw shows.
-TRedrawResult RedrawViews(const TEditingState& state, TPictures& pictures, const TViewSettings& settings,
-                          MapPicture map) {
+TRedrawResult RedrawViews(const TEditingState& state, TPictures& pictures, const TViewSettings& settings, Cut cut) {
+    if (cut == Cut::New) {
+        pictures.Drawn.TileUses = CountTileUses(state);
+        ++pictures.Drawn.Cuts;
+    }
+    pictures.Drawn.SheetDrawn = false;
+    TRedrawResult result = RedrawChanged(state, pictures, settings, EveryChange);
+    result.Views = AllViews;
+    return result;
+}
+
+TRedrawResult RedrawChanged(const TEditingState& state, TPictures& pictures, const TViewSettings& settings,
+                            uint32_t changes) {
+    TViewMemo& drawn = pictures.Drawn;
+    ++drawn.Redraws;
     TRedrawResult result;
+    result.Views = ViewTexts;
+
+    // The sheet first: the close-ups copy its palette.
     result.Sheet = LayoutTileset(settings.Sheet, state.TileSize, state.TilesetZoom, state.TileCount);
-    DrawTileset(state, result.Sheet, pictures.ImageMap, pictures.ImageTileset);
+    // A new size of the scroll area alone moves no tile.
+    const TSheetLayout& last = drawn.SheetLayout;
+    const bool samePicture = result.Sheet.Columns == last.Columns && result.Sheet.Rows == last.Rows &&
+                             result.Sheet.PictureWidth == last.PictureWidth &&
+                             result.Sheet.PictureHeight == last.PictureHeight;
+    if (result.Sheet != last)
+        result.Views |= ViewSheet;
+    if (!drawn.SheetDrawn || !samePicture) {
+        DrawTileset(state, result.Sheet, pictures.ImageMap, pictures.ImageTileset);
+        result.Views |= ViewSheet;
+    } else {
+        if (changes & ChangedColors) {
+            pictures.ImageTileset.CopyPaletteFrom(pictures.ImageMap);
+            result.Views |= ViewSheet;
+        }
+        if (drawn.SheetTileA != state.TileA || drawn.SheetTileB != state.TileB) {
+            const int32_t tiles[] = {drawn.SheetTileA, drawn.SheetTileB, state.TileA, state.TileB};
+            RedrawTilesetCells(state, pictures.ImageTileset, tiles, 4);
+            result.Views |= ViewSheet;
+        }
+    }
+    drawn.SheetDrawn = true;
+    drawn.SheetLayout = result.Sheet;
+    drawn.SheetTileA = state.TileA;
+    drawn.SheetTileB = state.TileB;
+
+    // A close-up is one tile: cheaper to draw than to decide.
     DrawTile(state, pictures.ImageTileset, pictures.ImageTileA, state.TileA);
     DrawTile(state, pictures.ImageTileset, pictures.ImageTileB, state.TileB);
-    if (map == MapPicture::JustSliced)
-        DrawMapOverlays(state, pictures.ImageMap, settings.ModeA, settings.ModeB);
-    else
-        DrawMap(state, pictures.ImageMap, true, settings.ModeA, settings.ModeB);
-    result.Info = UpdateInfo(state, pictures.ImageMap);
+    if (changes & (ChangedSelection | ChangedColors))
+        result.Views |= ViewCloseUps;
+
+    const TMapMarks marks = MapMarksFor(state, true, settings.ModeA, settings.ModeB);
+    if (marks != drawn.MapMarks || (changes & (ChangedColors | ChangedMapZoom)))
+        result.Views |= ViewMap;
+    drawn.MapMarks = marks;
+
+    result.Info = UpdateInfo(state, pictures.ImageMap, drawn.TileUses);
     return result;
+}
+
+TIndexedImage ShownMap(const TEditingState& state, const TPictures& pictures) {
+    return ComposeMap(state, pictures.ImageMap, pictures.Drawn.MapMarks);
 }
 
 namespace {
@@ -73,7 +121,7 @@ bool SelectTile(TEditingState& state, TPictures& pictures, const TViewSettings& 
     if (tile < 0 || tile >= state.TileCount)
         return false;
     (which == Selection::A ? state.TileA : state.TileB) = tile;
-    result = RedrawViews(state, pictures, settings, MapPicture::HoldsOverlays);
+    result = RedrawChanged(state, pictures, settings, ChangedSelection);
     return true;
 }
 
@@ -103,15 +151,9 @@ TRedrawResult ChangeTileSize(TEditingState& state, TPictures& pictures, const TV
     if (tileSize != 8 && tileSize != 16)
         throw QuarvelError("Tiles are 8 or 16 pixels wide, not " + std::to_string(tileSize) + ".");
     DrawMap(state, pictures.ImageMap, false, settings.ModeA, settings.ModeB);
-    TEditingState cut;
-    try {
-        cut = SliceApart(pictures.ImageMap, tileSize);
-    } catch (...) {
-        // Refused (over the tile limit) or out of memory: the old cut stays,
-        // and so must its overlays.
-        DrawMap(state, pictures.ImageMap, true, settings.ModeA, settings.ModeB);
-        throw;
-    }
+    // Refused (over the tile limit) or out of memory: the old cut stays, and
+    // the plain picture still matches it.
+    TEditingState cut = SliceApart(pictures.ImageMap, tileSize);
     AdoptCut(state, std::move(cut));
     state.TileA = 0;
     state.TileB = 0;

@@ -7,16 +7,39 @@
 #include "views/StatusInfo.h"
 #include "views/TilesetSheet.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quarvel {
 
-// The four pictures the editor shows.
+// What the views remember between redraws, so that a change costs what it
+// changes rather than what the map holds.
+struct TViewMemo {
+    // Cells per tile number of the current cut (CountTileUses), for the texts.
+    std::vector<int32_t> TileUses;
+    // The overlays the map view shows. The map picture itself stays plain:
+    // the view composes the overlays over the part it shows (ComposeMapRow).
+    TMapMarks MapMarks;
+    // The sheet picture holds the current store drawn with this layout and
+    // these two tiles marked; false after a new cut.
+    bool SheetDrawn = false;
+    TSheetLayout SheetLayout;
+    int32_t SheetTileA = -1;
+    int32_t SheetTileB = -1;
+    // How many redraws ran, and how many of them followed a new cut: seams
+    // for tests that check that nothing drew, or that nothing was cut.
+    uint64_t Redraws = 0;
+    uint64_t Cuts = 0;
+};
+
+// The four pictures the editor shows, and what was drawn into them.
 struct TPictures {
     TIndexedImage ImageMap;
     TIndexedImage ImageTileset;
     TIndexedImage ImageTileA;
     TIndexedImage ImageTileB;
+    TViewMemo Drawn;
 };
 
 // What the window's controls say at the moment of a redraw.
@@ -26,30 +49,60 @@ struct TViewSettings {
     TSheetGeometry Sheet;
 };
 
+// The views a redraw changed, as bits: the window repaints only these.
+enum TViewBits : uint32_t {
+    ViewMap = 1,       // the map view's pixels, colours or overlays
+    ViewSheet = 2,     // the sheet picture or its layout
+    ViewCloseUps = 4,  // both close-ups
+    ViewTexts = 8,     // the status texts and the map view's size
+    AllViews = 15,
+};
+
 // What the window must apply to its widgets after a redraw.
 struct TRedrawResult {
     TSheetLayout Sheet;
     TStatusInfo Info;
+    uint32_t Views = AllViews;
+};
+
+// What a command changed that is not the picture, the grid or the tile size,
+// as bits for RedrawChanged.
+enum TViewChangeBits : uint32_t {
+    ChangedSelection = 1,  // TileA or TileB
+    ChangedModes = 2,      // the C, S, N buttons
+    ChangedMapZoom = 4,
+    ChangedSheetRoom = 8,  // tileset zoom, window size, splitter
+    ChangedColors = 16,    // the cursor colours in the map's and sheet's palettes
 };
 
 enum class Selection { A, B };
 
-// How much of the map picture a redraw has to write.
-enum class MapPicture {
-    HoldsOverlays,  // from an earlier redraw: every cell is written again
-    JustSliced,     // holds exactly the plain cells of this grid and store
-};
+// Whether the grid and store were cut anew since the last redraw.
+enum class Cut { Same, New };
 
-// Sheet, both close-ups, the map with its overlays and the texts, without
-// cutting again: what a change of selection needs.
-TRedrawResult RedrawViews(const TEditingState& state, TPictures& pictures, const TViewSettings& settings,
-                          MapPicture map);
+// Every view drawn again from the state without cutting: the whole sheet,
+// both close-ups, the map's overlays and the texts. After a new cut it also
+// counts the tiles' uses again (one pass over the grid).
+TRedrawResult RedrawViews(const TEditingState& state, TPictures& pictures, const TViewSettings& settings, Cut cut);
+
+// Redraws only what `changes` (TViewChangeBits) touch, without cutting, for a
+// state whose grid and store the last redraw saw: a new selection redraws the
+// sheet cells of the tiles that gain or lose a mark and the close-ups; the
+// map view composes its overlays when shown, so here it only gets its new
+// marks. Every view ends up exactly as RedrawViews would leave it; the
+// result's Views says which ones changed. Constant time but for the sheet,
+// which is drawn whole when its layout changed.
+TRedrawResult RedrawChanged(const TEditingState& state, TPictures& pictures, const TViewSettings& settings,
+                            uint32_t changes);
+
+// The map as the map view shows it now, overlays included (a full copy).
+TIndexedImage ShownMap(const TEditingState& state, const TPictures& pictures);
 
 // Plain redraw, slice, sort, sheet, both close-ups, map with overlays, texts.
 TRedrawResult RefreshAll(TEditingState& state, TPictures& pictures, const TViewSettings& settings);
 
 // Ignores a tile at or above TileCount (returns false, nothing redrawn);
-// otherwise sets the selection and redraws map, sheet, close-ups and texts.
+// otherwise sets the selection and redraws what it changes (RedrawChanged).
 bool SelectTile(TEditingState& state, TPictures& pictures, const TViewSettings& settings, Selection which,
                 int32_t tile, TRedrawResult& result);
 
@@ -65,7 +118,7 @@ TRedrawResult LoadMapPicture(TEditingState& state, TPictures& pictures, const TV
 
 // Re-cuts the map at `tileSize` (8 or 16) with both selections reset to 0. A
 // size at which the map exceeds the tile limit throws TileLimitError and
-// leaves the state as it was (the map view shows its overlays again).
+// leaves the state as it was.
 TRedrawResult ChangeTileSize(TEditingState& state, TPictures& pictures, const TViewSettings& settings,
                              int32_t tileSize);
 

@@ -37,12 +37,10 @@ std::string SelectionText(int32_t tile, int32_t uses) {
 
 }  // namespace
 
-TStatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map) {
-    const bool empty = state.TileCount <= 0;
-    const int32_t a = empty ? 0 : state.TileA;
-    const int32_t b = empty ? 0 : state.TileB;
-    const TSelectionUses uses = CountSelectionUses(state, a, b);
+namespace {
 
+TStatusInfo InfoFrom(const TEditingState& state, const TIndexedImage& map, int32_t a, int32_t b,
+                     const TSelectionUses& uses) {
     TStatusInfo info;
     info.Info = std::to_string(state.TileCount) + " tiles";
     info.InfoTileA = SelectionText(a, uses.A);
@@ -50,6 +48,25 @@ TStatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map) {
     info.MapViewWidth = map.Width() * state.MapZoom;
     info.MapViewHeight = map.Height() * state.MapZoom;
     return info;
+}
+
+}  // namespace
+
+TStatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map) {
+    const bool empty = state.TileCount <= 0;
+    const int32_t a = empty ? 0 : state.TileA;
+    const int32_t b = empty ? 0 : state.TileB;
+    return InfoFrom(state, map, a, b, CountSelectionUses(state, a, b));
+}
+
+TStatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map, const std::vector<int32_t>& uses) {
+    if (uses.size() != size_t(std::max(state.TileCount, 0)))
+        return UpdateInfo(state, map);
+    const bool empty = state.TileCount <= 0;
+    const int32_t a = empty ? 0 : state.TileA;
+    const int32_t b = empty ? 0 : state.TileB;
+    auto usesOf = [&](int32_t tile) { return tile >= 0 && tile < state.TileCount ? uses[size_t(tile)] : 0; };
+    return InfoFrom(state, map, a, b, TSelectionUses{usesOf(a), usesOf(b)});
 }
 
 }  // namespace quarvel

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quarvel {
 
@@ -17,7 +18,13 @@ struct TStatusInfo {
     int32_t MapViewHeight = 0;
 };
 
-// A selection at or above TileCount shows 0 entries.
+// A selection at or above TileCount shows 0 entries. Counts the selections'
+// uses in one pass over the grid.
 TStatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map);
+
+// The same texts from `uses`, the number of cells of each tile of this very
+// grid (as CountTileUses gives it): constant time. Falls back to counting
+// when the table does not have TileCount entries.
+TStatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map, const std::vector<int32_t>& uses);
 
 }  // namespace quarvel

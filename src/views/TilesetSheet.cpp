@@ -27,36 +27,58 @@ TSheetLayout LayoutTileset(const TSheetGeometry& geometry, int32_t tileSize, int
     return layout;
 }
 
+namespace {
+
+// The tiles the sheet shows: the walk ends at the picture's end even when the
+// layout was made for fewer tiles than the store holds.
+int64_t DrawableTiles(const TEditingState& state, const TIndexedImage& sheet) {
+    const int32_t size = state.TileSize;
+    const int32_t columns = sheet.Width() / size;
+    const int32_t rows = sheet.Height() / size;
+    const int64_t slots = UsableSlots(state.Tiles.size(), size, state.TileCapacity);
+    return std::min<int64_t>({int64_t(state.TileCount), int64_t(columns) * rows, slots});
+}
+
+void DrawSheetCell(const TEditingState& state, TIndexedImage& sheet, int64_t tile, const TCursorDithers& cursor) {
+    const int32_t size = state.TileSize;
+    const int32_t columns = sheet.Width() / size;
+    const int32_t left = int32_t(tile % columns) * size;
+    const int32_t top = int32_t(tile / columns) * size;
+    const size_t stride = size_t(sheet.Width());
+    const uint8_t* slot = state.Tiles.data() + size_t(tile) * size_t(size) * size_t(size);
+    const bool isA = tile == state.TileA;
+    const bool isB = tile == state.TileB;
+    uint8_t* corner = sheet.Pixels() + size_t(top) * stride + size_t(left);
+    if (isA || isB)
+        DitherSquare(slot, size / 8, corner, stride, cursor.For(isA, isB));
+    else
+        CopySquare(slot, size / 8, corner, stride);
+}
+
+}  // namespace
+
 void DrawTileset(const TEditingState& state, const TSheetLayout& layout, const TIndexedImage& map,
                  TIndexedImage& sheet) {
     sheet.Resize(layout.PictureWidth, layout.PictureHeight);
     sheet.CopyPaletteFrom(map);
     sheet.FillWhite();
 
-    const int32_t size = state.TileSize;
-    if (!FitsWords(size))
+    if (!FitsWords(state.TileSize))
         return;
-    // Walk the picture in whole tiles; the walk ends at the picture's end even
-    // when the layout was made for fewer tiles than the store holds.
-    const int32_t columns = sheet.Width() / size;
-    const int32_t rows = sheet.Height() / size;
-    const int64_t slots = UsableSlots(state.Tiles.size(), size, state.TileCapacity);
-    const int64_t drawable = std::min<int64_t>({int64_t(state.TileCount), int64_t(columns) * rows, slots});
-    const size_t stride = size_t(sheet.Width());
-    const size_t tileBytes = size_t(size) * size_t(size);
+    const int64_t drawable = DrawableTiles(state, sheet);
     const TCursorDithers cursor = MakeCursorDithers(CursorIndexA, CursorIndexB);
-    for (int64_t tile = 0; tile < drawable; ++tile) {
-        const int32_t left = int32_t(tile % columns) * size;
-        const int32_t top = int32_t(tile / columns) * size;
-        const uint8_t* slot = state.Tiles.data() + size_t(tile) * tileBytes;
-        const bool isA = tile == state.TileA;
-        const bool isB = tile == state.TileB;
-        uint8_t* corner = sheet.Pixels() + size_t(top) * stride + size_t(left);
-        if (isA || isB)
-            DitherSquare(slot, size / 8, corner, stride, cursor.For(isA, isB));
-        else
-            CopySquare(slot, size / 8, corner, stride);
-    }
+    for (int64_t tile = 0; tile < drawable; ++tile)
+        DrawSheetCell(state, sheet, tile, cursor);
+}
+
+void RedrawTilesetCells(const TEditingState& state, TIndexedImage& sheet, const int32_t* tiles, size_t count) {
+    if (!FitsWords(state.TileSize))
+        return;
+    const int64_t drawable = DrawableTiles(state, sheet);
+    const TCursorDithers cursor = MakeCursorDithers(CursorIndexA, CursorIndexB);
+    for (size_t i = 0; i < count; ++i)
+        if (tiles[i] >= 0 && tiles[i] < drawable)
+            DrawSheetCell(state, sheet, tiles[i], cursor);
 }
 
 }  // namespace quarvel

@@ -3,6 +3,7 @@
 #include "imaging/TIndexedImage.h"
 #include "tiles/TEditingState.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quarvel {
@@ -15,6 +16,12 @@ struct TSheetGeometry {
     int32_t BoxLeft = 552;
     int32_t BoxTop = 6;
     int32_t ScrollBarRoom = 17;
+
+    bool operator==(const TSheetGeometry& other) const {
+        return PanelWidth == other.PanelWidth && PanelHeight == other.PanelHeight && BoxLeft == other.BoxLeft &&
+               BoxTop == other.BoxTop && ScrollBarRoom == other.ScrollBarRoom;
+    }
+    bool operator!=(const TSheetGeometry& other) const { return !(*this == other); }
 };
 
 struct TSheetLayout {
@@ -26,6 +33,13 @@ struct TSheetLayout {
     int32_t ViewHeight = 0;
     int32_t PictureWidth = 0;   // the sheet picture: Columns * TileSize
     int32_t PictureHeight = 0;
+
+    bool operator==(const TSheetLayout& other) const {
+        return BoxWidth == other.BoxWidth && BoxHeight == other.BoxHeight && Columns == other.Columns &&
+               Rows == other.Rows && ViewWidth == other.ViewWidth && ViewHeight == other.ViewHeight &&
+               PictureWidth == other.PictureWidth && PictureHeight == other.PictureHeight;
+    }
+    bool operator!=(const TSheetLayout& other) const { return !(*this == other); }
 };
 
 // Columns from the width left for the scroll area minus the scroll-bar room,
@@ -37,5 +51,11 @@ TSheetLayout LayoutTileset(const TSheetGeometry& geometry, int32_t tileSize, int
 // the cursor dither whatever the display modes.
 void DrawTileset(const TEditingState& state, const TSheetLayout& layout, const TIndexedImage& map,
                  TIndexedImage& sheet);
+
+// Draws again, in place, the cells of `tiles` on a sheet that DrawTileset
+// drew for this very store, tile size and layout: each plainly or with the
+// cursor dither as TileA and TileB now say. Numbers without a cell on the
+// sheet are skipped. What a change of selection needs: a few tiles' bytes.
+void RedrawTilesetCells(const TEditingState& state, TIndexedImage& sheet, const int32_t* tiles, size_t count);
 
 }  // namespace quarvel

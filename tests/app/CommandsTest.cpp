@@ -53,7 +53,7 @@ protected:
     void ExportTo(const std::string& name) {
         window.Dialogs->ExportAnswers.push_back(window.PathOf(name));
         QTest::mouseClick(window.Button("SpeedButtonExport"), Qt::LeftButton);
-        ASSERT_FALSE(HasOverlay(window.Pictures().ImageMap));
+        ASSERT_FALSE(HasOverlay(window.ShownMap()));
     }
 
     TWindowFixture window;
@@ -91,7 +91,7 @@ TEST_F(Commands, ZoomButtonAlreadyDownRunsNoRefresh) {
     QTest::mouseClick(window.Button("SpeedButtonTileset2x"), Qt::LeftButton);
     EXPECT_TRUE(window.Button("SpeedButtonMap2x")->isChecked());
     EXPECT_TRUE(window.Button("SpeedButtonTileset2x")->isChecked());
-    EXPECT_FALSE(HasOverlay(window.Pictures().ImageMap));
+    EXPECT_FALSE(HasOverlay(window.ShownMap()));
     EXPECT_EQ(map->size(), QSize(128, 32));
 }
 
@@ -111,7 +111,7 @@ TEST_F(Commands, TilesetZoomChangesTheSheetCells) {
     ExportTo("plain.bmp");
     QTest::mouseClick(window.Button("SpeedButtonTileset3x"), Qt::LeftButton);
     EXPECT_EQ(window.State().TilesetZoom, 3);
-    EXPECT_TRUE(HasOverlay(window.Pictures().ImageMap));
+    EXPECT_TRUE(HasOverlay(window.ShownMap()));
     QWidget* sheet = window.Control("ImageTileset");
     EXPECT_EQ(sheet->height(), 48);
     EXPECT_EQ(sheet->width() % 48, 0);
@@ -141,7 +141,7 @@ TEST_F(Commands, DisplayModesShowInTheMapPicture) {
         QTest::mouseClick(window.Button(mode.ButtonA), Qt::LeftButton);
         QTest::mouseClick(window.Button(mode.ButtonB), Qt::LeftButton);
         EXPECT_TRUE(window.Button(mode.ButtonA)->isChecked());
-        const TIndexedImage& picture = window.Pictures().ImageMap;
+        const TIndexedImage picture = window.ShownMap();
         EXPECT_EQ(picture.PixelRow(0)[0 * 16 + 1], mode.CellA) << mode.ButtonA << " " << mode.ButtonB;
         EXPECT_EQ(picture.PixelRow(0)[2 * 16 + 1], mode.CellB) << mode.ButtonA << " " << mode.ButtonB;
         EXPECT_EQ(picture.PixelRow(0)[3 * 16 + 1], mode.CellC) << mode.ButtonA << " " << mode.ButtonB;
@@ -152,7 +152,7 @@ TEST_F(Commands, DisplayModeButtonAlreadyDownStillRefreshes) {
     ExportTo("plain.bmp");
     QTest::mouseClick(window.Button("SpeedButtonTileACursor"), Qt::LeftButton);
     EXPECT_TRUE(window.Button("SpeedButtonTileACursor")->isChecked());
-    EXPECT_TRUE(HasOverlay(window.Pictures().ImageMap));
+    EXPECT_TRUE(HasOverlay(window.ShownMap()));
 }
 
 TEST_F(Commands, SwatchColourReachesEveryPicture) {
@@ -182,12 +182,12 @@ TEST_F(Commands, CancelledColourDialogKeepsTheColourAndStillRefreshes) {
     EXPECT_EQ(window.Dialogs->ColorsOffered.size(), 1u);
     EXPECT_EQ(shapeA->Color(), clLime);
     EXPECT_EQ(window.Pictures().ImageMap.Palette()[255], (TRgb{0, 255, 0}));
-    EXPECT_TRUE(HasOverlay(window.Pictures().ImageMap));
+    EXPECT_TRUE(HasOverlay(window.ShownMap()));
 }
 
 TEST_F(Commands, ExportWritesThePlainMapAsTheCoreEncodesIt) {
     Click(map, Qt::RightButton, {2 * 32, 0});
-    ASSERT_TRUE(HasOverlay(window.Pictures().ImageMap));
+    ASSERT_TRUE(HasOverlay(window.ShownMap()));
     const std::string target = window.PathOf("out.bmp");
     window.Dialogs->ExportAnswers.push_back(target);
     QTest::mouseClick(window.Button("SpeedButtonExport"), Qt::LeftButton);
@@ -200,7 +200,7 @@ TEST_F(Commands, ExportWritesThePlainMapAsTheCoreEncodesIt) {
     EXPECT_EQ(ReadFileBytes(target), EncodeBmp(expected));
     TIndexedImage shown = expected;
     ApplyCursorColors(shown, clLime, clYellow);
-    EXPECT_EQ(EncodeBmp(window.Pictures().ImageMap), EncodeBmp(shown));
+    EXPECT_EQ(EncodeBmp(window.ShownMap()), EncodeBmp(shown));
     EXPECT_EQ(window.State().TileB, 1);
     EXPECT_EQ(window.Form->ExportFileName(), target);
 }
@@ -208,7 +208,7 @@ TEST_F(Commands, ExportWritesThePlainMapAsTheCoreEncodesIt) {
 TEST_F(Commands, CancelledExportWritesNothingAndKeepsTheOverlays) {
     QTest::mouseClick(window.Button("SpeedButtonExport"), Qt::LeftButton);
     EXPECT_EQ(window.Dialogs->ProposedExports.size(), 1u);
-    EXPECT_TRUE(HasOverlay(window.Pictures().ImageMap));
+    EXPECT_TRUE(HasOverlay(window.ShownMap()));
     EXPECT_EQ(window.Form->ExportFileName(), mapPath);
 }
 
@@ -216,7 +216,7 @@ TEST_F(Commands, FailedExportShowsOneErrorAndLeavesTheMapPlain) {
     window.Dialogs->ExportAnswers.push_back(window.PathOf("no-such-folder/out.bmp"));
     QTest::mouseClick(window.Button("SpeedButtonExport"), Qt::LeftButton);
     EXPECT_EQ(window.Dialogs->Errors.size(), 1u);
-    EXPECT_FALSE(HasOverlay(window.Pictures().ImageMap));
+    EXPECT_FALSE(HasOverlay(window.ShownMap()));
     EXPECT_EQ(window.State().TileCount, 3);
 }
 
@@ -366,7 +366,7 @@ TEST(TileLimit, SizeChangeOverTheLimitIsRefusedAndTheListReturns) {
     EXPECT_EQ(window.State().TileSize, 16);
     EXPECT_EQ(window.State().TileCount, 128 * 128);
     EXPECT_EQ(window.State().TileB, 1);
-    EXPECT_TRUE(HasOverlay(window.Pictures().ImageMap));
+    EXPECT_TRUE(HasOverlay(window.ShownMap()));
 }
 
 }  // namespace

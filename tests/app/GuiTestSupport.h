@@ -183,6 +183,8 @@ public:
     QString Text(const char* label) const { return Control<QLabel>(label)->text(); }
     const TEditingState& State() const { return Form->State(); }
     const TPictures& Pictures() const { return Form->Pictures(); }
+    // The map as its view shows it, overlays included (the picture is plain).
+    TIndexedImage ShownMap() const { return Form->EditorDocument().ShownMap(); }
 
     QTemporaryDir Folder;
     TScriptedDialogs* Dialogs = nullptr;

@@ -80,23 +80,23 @@ TEST_F(MenuAndHistory, TheKeysAreBoundOnEveryPlatform) {
 TEST_F(MenuAndHistory, UndoAndRedoAreNamedWithTheStepAndGiveThePictureBack) {
     EXPECT_FALSE(Action("ActionUndo")->isEnabled());
     Click(map, Qt::RightButton, {2 * 32, 0});
-    const TIndexedImage loaded = window.Pictures().ImageMap;  // with B's overlay
+    const TIndexedImage loaded = window.ShownMap();  // with B's overlay
     ReplaceB();
     EXPECT_EQ(Action("ActionUndo")->text(), "&Undo Replace 1 by 0");
-    const TIndexedImage replaced = window.Pictures().ImageMap;
+    const TIndexedImage replaced = window.ShownMap();
 
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(window.State().TileCount, 3);
-    EXPECT_EQ(EncodeBmp(window.Pictures().ImageMap), EncodeBmp(loaded));
+    EXPECT_EQ(EncodeBmp(window.ShownMap()), EncodeBmp(loaded));
     EXPECT_EQ(window.State().TileB, 1);
     EXPECT_EQ(Action("ActionRedo")->text(), "&Redo Replace 1 by 0");
     EXPECT_EQ(window.Text("LabelInfo"), "3 tiles");
 
     Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(EncodeBmp(window.Pictures().ImageMap), EncodeBmp(replaced));
+    EXPECT_EQ(EncodeBmp(window.ShownMap()), EncodeBmp(replaced));
     Key(Qt::Key_Z, Qt::ControlModifier);
     Key(Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(EncodeBmp(window.Pictures().ImageMap), EncodeBmp(replaced));
+    EXPECT_EQ(EncodeBmp(window.ShownMap()), EncodeBmp(replaced));
     EXPECT_EQ(window.Text("LabelInfo"), "2 tiles");
 }
 

@@ -64,7 +64,7 @@ protected:
     }
 
     bool CellShows(int column, int row, uint8_t index) const {
-        const TIndexedImage& map = window.Pictures().ImageMap;
+        const TIndexedImage map = window.ShownMap();
         for (int y = row * 16; y < row * 16 + 16; ++y)
             for (int x = column * 16; x < column * 16 + 16; ++x)
                 if (map.PixelRow(y)[x] == index)

@@ -79,8 +79,9 @@ TEST_F(MapSelection, LeftDragFollowsThePointerOutsideTheView) {
 TEST_F(MapSelection, SelectionMarksTheMapAndTheSheet) {
     Click(map, Qt::LeftButton, {40, 2});
     // Pixel (1, 0) of every cell of tile 1 carries A's cursor index.
-    EXPECT_EQ(window.Pictures().ImageMap.PixelRow(0)[16 + 1], 255);
-    EXPECT_EQ(window.Pictures().ImageMap.PixelRow(0)[1], 254);  // B still on tile 0
+    const TIndexedImage shown = window.ShownMap();
+    EXPECT_EQ(shown.PixelRow(0)[16 + 1], 255);
+    EXPECT_EQ(shown.PixelRow(0)[1], 254);  // B still on tile 0
     EXPECT_EQ(window.Pictures().ImageTileset.PixelRow(0)[16 + 1], 255);
     EXPECT_EQ(window.Pictures().ImageTileA.PixelRow(0)[1], 2);  // the close-up is plain
 }

@@ -74,6 +74,7 @@ void ExpectSameEditor(const TEditingState& s, const TPictures& p, const TEditing
     EXPECT_EQ(s.MapZoom, t.MapZoom);
     EXPECT_EQ(s.TilesetZoom, t.TilesetZoom);
     ExpectSamePicture(p.ImageMap, q.ImageMap, "map");
+    ExpectSamePicture(ShownMap(s, p), ShownMap(t, q), "shown map");
     ExpectSamePicture(p.ImageTileset, q.ImageTileset, "sheet");
     ExpectSamePicture(p.ImageTileA, q.ImageTileA, "close-up A");
     ExpectSamePicture(p.ImageTileB, q.ImageTileB, "close-up B");
@@ -140,9 +141,11 @@ TEST(RefreshAll, CutsSortsAndDrawsEveryView) {
     EXPECT_EQ(editor.Pictures.ImageTileB.PixelRow(3)[5], PatternPixel(2, 5, 3));
     EXPECT_EQ(editor.Pictures.ImageTileB.ReadPalette(), editor.Pictures.ImageMap.ReadPalette());
 
-    // The map carries the overlays: cell 0 (tile 1) has A's cursor, cell 3
-    // (tile 2) B's, cell 1 (tile 0) is plain; the strips keep their pixels.
-    const TIndexedImage& map = editor.Pictures.ImageMap;
+    // The picture stays plain; the view shows the overlays: cell 0 (tile 1)
+    // has A's cursor, cell 3 (tile 2) B's, cell 1 (tile 0) is plain; the
+    // strips keep their pixels.
+    EXPECT_EQ(editor.Pictures.ImageMap.PixelRow(0)[1], PatternPixel(1, 1, 0));
+    const TIndexedImage map = ShownMap(editor.State, editor.Pictures);
     EXPECT_EQ(map.PixelRow(0)[1], CursorIndexA);
     EXPECT_EQ(map.PixelRow(0)[0], PatternPixel(1, 0, 0));
     EXPECT_EQ(map.PixelRow(0)[48 + 3], CursorIndexB);
@@ -182,7 +185,7 @@ TEST(RefreshAll, TheMapIsWhatAFullRedrawOfTheNewCutGives) {
             RefreshAll(editor.State, editor.Pictures, editor.Settings);
             TIndexedImage redrawn = editor.Pictures.ImageMap;
             DrawMap(editor.State, redrawn, true, modeA, modeB);
-            EXPECT_TRUE(AllPixels(redrawn) == AllPixels(editor.Pictures.ImageMap))
+            EXPECT_TRUE(AllPixels(redrawn) == AllPixels(ShownMap(editor.State, editor.Pictures)))
                 << int(modeA) << "/" << int(modeB);
             EXPECT_EQ(TileSlot(editor.State, 1)[5], 200);
         }
@@ -212,8 +215,9 @@ TEST(SelectTile, SetsTheSelectionAndRedrawsTheViews) {
     EXPECT_EQ(result.Info.InfoTileB, "Id:3 (1 entries)");
     EXPECT_EQ(editor.Pictures.ImageTileB.PixelRow(2)[7], PatternPixel(3, 7, 2));
     // Cell 7 holds tile 3 and now carries B's cursor; cell 0 lost nothing.
-    EXPECT_EQ(editor.Pictures.ImageMap.PixelRow(16)[32 + 1], CursorIndexB);
-    EXPECT_EQ(editor.Pictures.ImageMap.PixelRow(0)[1], PatternPixel(1, 1, 0));
+    const TIndexedImage shown = ShownMap(editor.State, editor.Pictures);
+    EXPECT_EQ(shown.PixelRow(16)[32 + 1], CursorIndexB);
+    EXPECT_EQ(shown.PixelRow(0)[1], PatternPixel(1, 1, 0));
     // The sheet marks tile 3 (fourth cell of its first row).
     EXPECT_EQ(editor.Pictures.ImageTileset.PixelRow(0)[48 + 1], CursorIndexB);
 }
@@ -221,23 +225,25 @@ TEST(SelectTile, SetsTheSelectionAndRedrawsTheViews) {
 TEST(SelectTile, SelectingTheSameTileAgainRedraws) {
     LoadedEditor editor(16, 2, 0);
     editor.Pictures.ImageTileA.PixelRow(0)[0] = 99;
-    editor.Pictures.ImageMap.PixelRow(0)[0] = 99;
+    const uint64_t redraws = editor.Pictures.Drawn.Redraws;
     TRedrawResult result;
     ASSERT_TRUE(SelectTile(editor.State, editor.Pictures, editor.Settings, Selection::A, 2, result));
+    EXPECT_EQ(editor.Pictures.Drawn.Redraws, redraws + 1);
     EXPECT_EQ(editor.Pictures.ImageTileA.PixelRow(0)[0], PatternPixel(2, 0, 0));
-    EXPECT_EQ(editor.Pictures.ImageMap.PixelRow(0)[0], PatternPixel(1, 0, 0));
+    EXPECT_EQ(result.Info.InfoTileA, editor.Result.Info.InfoTileA);
 }
 
 TEST(SelectTile, IgnoresNumbersWithoutATile) {
     for (int32_t tile : {4, 5, 1024, -1}) {
         LoadedEditor editor(16, 1, 2);
-        editor.Pictures.ImageMap.PixelRow(0)[0] = 99;  // a redraw would restore it
+        const uint64_t redraws = editor.Pictures.Drawn.Redraws;
         const TEditingState stateBefore = editor.State;
         const TPictures picturesBefore = editor.Pictures;
         TRedrawResult result;
         result.Info.Info = "untouched";
         EXPECT_FALSE(SelectTile(editor.State, editor.Pictures, editor.Settings, Selection::A, tile, result));
         EXPECT_EQ(result.Info.Info, "untouched");
+        EXPECT_EQ(editor.Pictures.Drawn.Redraws, redraws);
         ExpectSameEditor(editor.State, editor.Pictures, stateBefore, picturesBefore);
     }
     TEditingState empty = StartState();

@@ -1,0 +1,350 @@
+// The document redraws only what a command changes. Whatever it skips, every
+// view must end up exactly as the full refresh (write back, cut, sort, draw
+// everything) would leave it: these tests hold each command against that.
+
+#include "editor/Document.h"
+
+#include "imaging/BmpWriter.h"
+#include "tiles/TileTestMaps.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+namespace quarvel {
+namespace {
+
+using testing::MapOfTiles;
+using testing::PictureBytes;
+
+class TempFolder {
+public:
+    TempFolder() {
+        static std::atomic<int> counter{0};
+        path_ = std::filesystem::temp_directory_path() /
+                ("quarvel-redraw-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder() { std::filesystem::remove_all(path_); }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+bool SamePicture(const TIndexedImage& a, const TIndexedImage& b) {
+    return a.Width() == b.Width() && a.Height() == b.Height() && a.Palette() == b.Palette() &&
+           PictureBytes(a) == PictureBytes(b);
+}
+
+// Runs the full refresh on a copy of the document's state and pictures and
+// expects the same state, the same four pictures, the same shown map and, for
+// a command that redrew, the same texts and sheet layout.
+void ExpectAsFullRefresh(const Document& document, const std::optional<TRedrawResult>& result,
+                         const std::string& when) {
+    TEditingState state = document.State();
+    TPictures pictures = document.Pictures();
+    const TRedrawResult full = RefreshAll(state, pictures, document.Settings());
+    const TEditingState& s = document.State();
+    EXPECT_EQ(s.TileMap, state.TileMap) << when;
+    EXPECT_EQ(s.Tiles, state.Tiles) << when;
+    EXPECT_EQ(s.TileCount, state.TileCount) << when;
+    EXPECT_EQ(s.TileA, state.TileA) << when;
+    EXPECT_EQ(s.TileB, state.TileB) << when;
+    const TPictures& p = document.Pictures();
+    EXPECT_TRUE(SamePicture(p.ImageMap, pictures.ImageMap)) << when << ": map picture";
+    EXPECT_TRUE(SamePicture(document.ShownMap(), ShownMap(state, pictures))) << when << ": shown map";
+    EXPECT_TRUE(SamePicture(p.ImageTileset, pictures.ImageTileset)) << when << ": sheet";
+    EXPECT_TRUE(SamePicture(p.ImageTileA, pictures.ImageTileA)) << when << ": close-up A";
+    EXPECT_TRUE(SamePicture(p.ImageTileB, pictures.ImageTileB)) << when << ": close-up B";
+    if (result) {
+        EXPECT_EQ(result->Info.Info, full.Info.Info) << when;
+        EXPECT_EQ(result->Info.InfoTileA, full.Info.InfoTileA) << when;
+        EXPECT_EQ(result->Info.InfoTileB, full.Info.InfoTileB) << when;
+        EXPECT_EQ(result->Info.MapViewWidth, full.Info.MapViewWidth) << when;
+        EXPECT_EQ(result->Info.MapViewHeight, full.Info.MapViewHeight) << when;
+        EXPECT_TRUE(result->Sheet == full.Sheet) << when << ": sheet layout";
+    }
+}
+
+TViewSettings Settings(int32_t panelWidth, int32_t panelHeight, DisplayMode modeA = DisplayMode::Cursor,
+                       DisplayMode modeB = DisplayMode::Cursor) {
+    TViewSettings settings;
+    settings.ModeA = modeA;
+    settings.ModeB = modeB;
+    settings.Sheet.PanelWidth = panelWidth;
+    settings.Sheet.PanelHeight = panelHeight;
+    return settings;
+}
+
+// An 8-pixel map of 12 x 9 cells over 40 tile contents with strips at the
+// right and the bottom: a sheet of several rows at the usual panel width.
+TIndexedImage RedrawMap() {
+    std::vector<int32_t> ids(12 * 9);
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i] = int32_t(i < 40 ? (i * 7) % 40 : i % 3 == 0 ? 0 : (i * 11) % 40);
+    TIndexedImage map = MapOfTiles(8, 12, 9, ids, 3, 5, 7);
+    TPalette palette{};
+    for (size_t i = 0; i < palette.size(); ++i)
+        palette[i] = TRgb{uint8_t(i), uint8_t(255 - i), uint8_t(i * 5)};
+    map.WritePalette(palette);
+    return map;
+}
+
+class DocumentRedraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = folder.File("map.bmp");
+        WriteBmpFile(RedrawMap(), path);
+        document.SetViewSettings(Settings(700, 341));
+        document.ChangeTileSize(8);
+        document.Load(path);
+        ASSERT_EQ(document.State().TileCount, 40);
+    }
+
+    // The map view position of cell (column, row) at the current zoom.
+    std::pair<int32_t, int32_t> CellAt(int32_t column, int32_t row) const {
+        const int32_t zoomed = 8 * document.State().MapZoom;
+        return {column * zoomed + 1, row * zoomed + 1};
+    }
+
+    TempFolder folder;
+    std::string path;
+    Document document;
+};
+
+struct CommandCase {
+    const char* Name;
+    std::function<std::optional<TRedrawResult>(Document&)> Run;
+    int Cuts;  // how many times the command cuts the map
+};
+
+std::optional<TRedrawResult> SelectCell(Document& d, PointerButtons held, int32_t column, int32_t row) {
+    const int32_t zoomed = 8 * d.State().MapZoom;
+    return d.SelectAtMap(held, column * zoomed + 1, row * zoomed + 1);
+}
+
+const CommandCase Commands[] = {
+    {"select A on the map", [](Document& d) { return SelectCell(d, {true, false}, 5, 2); }, 0},
+    {"select B on the map", [](Document& d) { return SelectCell(d, {false, true}, 7, 4); }, 0},
+    {"select both on the map", [](Document& d) { return SelectCell(d, {true, true}, 1, 8); }, 0},
+    {"select A on the sheet", [](Document& d) { return d.SelectAtSheet({true, false}, 3 * 16 + 1, 16 + 1); }, 0},
+    {"select B on the sheet", [](Document& d) { return d.SelectAtSheet({false, true}, 5 * 16 + 2, 2); }, 0},
+    {"A solo", [](Document& d) { return d.SetViewSettings(Settings(700, 341, DisplayMode::Solo)); }, 0},
+    {"B solo, A none",
+     [](Document& d) { return d.SetViewSettings(Settings(700, 341, DisplayMode::None, DisplayMode::Solo)); }, 0},
+    {"both none",
+     [](Document& d) { return d.SetViewSettings(Settings(700, 341, DisplayMode::None, DisplayMode::None)); }, 0},
+    {"A none, B cursor", [](Document& d) { return d.SetViewSettings(Settings(700, 341, DisplayMode::None)); }, 0},
+    {"map zoom 4", [](Document& d) { return d.SetMapZoom(4); }, 0},
+    {"map zoom 3", [](Document& d) { return d.SetMapZoom(3); }, 0},
+    {"tileset zoom 3", [](Document& d) { return d.SetTilesetZoom(3); }, 0},
+    {"tileset zoom 4", [](Document& d) { return d.SetTilesetZoom(4); }, 0},
+    {"wider panel", [](Document& d) { return d.SetViewSettings(Settings(1298, 341)); }, 0},
+    {"lower panel", [](Document& d) { return d.SetViewSettings(Settings(700, 200)); }, 0},
+    {"closed panel", [](Document& d) { return d.SetViewSettings(Settings(700, 0)); }, 0},
+    {"narrow panel", [](Document& d) { return d.SetViewSettings(Settings(560, 341)); }, 0},
+    {"cursor colours", [](Document& d) { return d.SetCursorColors(0x000000FF, 0x00FF00FF); }, 0},
+    {"same colours", [](Document& d) { return d.SetCursorColors(d.ColorA(), d.ColorB()); }, 0},
+    {"replace A by A",
+     [](Document& d) {
+         d.SelectAtSheet({true, true}, 16 + 1, 1);
+         return d.Replace(ReplaceDirection::BWithA);
+     },
+     0},
+    {"replace B with A",
+     [](Document& d) {
+         d.SelectAtSheet({true, false}, 16 + 1, 1);
+         d.SelectAtSheet({false, true}, 2 * 16 + 1, 1);
+         return d.Replace(ReplaceDirection::BWithA);
+     },
+     1},
+    {"same tile size", [](Document& d) { return d.ChangeTileSize(8); }, 0},
+    {"paint a stroke",
+     [](Document& d) {
+         d.BeginStroke(CloseUp::A, {true, false}, 3, 3);
+         d.MoveStroke({true, false}, 200, 100);
+         return d.EndStroke();
+     },
+     1},
+};
+
+// Each command, from a state where both selections and a mode differ from
+// the start, gives every view exactly as the full refresh does, and cuts only
+// when it changes the picture.
+TEST_F(DocumentRedraw, EveryCommandShowsWhatTheFullRefreshShows) {
+    for (const CommandCase& command : Commands) {
+        Document& d = document;
+        d.Load(path);
+        d.SetViewSettings(Settings(700, 341));
+        d.SelectAtMap({true, false}, CellAt(3, 1).first, CellAt(3, 1).second);
+        d.SelectAtMap({false, true}, CellAt(0, 0).first, CellAt(0, 0).second);
+        const uint64_t cuts = d.Pictures().Drawn.Cuts;
+        const std::optional<TRedrawResult> result = command.Run(d);
+        EXPECT_EQ(d.Pictures().Drawn.Cuts - cuts, uint64_t(command.Cuts)) << command.Name;
+        ExpectAsFullRefresh(d, result, command.Name);
+    }
+}
+
+// A drag that stays inside one cell, or comes back to the tile already
+// selected, draws nothing; one that changes the selection draws once.
+TEST_F(DocumentRedraw, ADragInsideOneCellDrawsNothing) {
+    int32_t first = 0;
+    while (document.State().TileMap[size_t(first)] == document.State().TileA)
+        ++first;
+    const auto [x, y] = CellAt(first % 12, first / 12);
+    ASSERT_TRUE(document.SelectAtMap({true, false}, x, y));
+    const uint64_t redraws = document.Pictures().Drawn.Redraws;
+    for (int32_t dx = 0; dx < 15; dx += 3)
+        for (int32_t dy = 0; dy < 15; dy += 5)
+            EXPECT_FALSE(document.SelectAtMap({true, false}, x + dx, y + dy));
+    EXPECT_EQ(document.Pictures().Drawn.Redraws, redraws);
+
+    // Another cell of the same tile is the same selection too.
+    const int32_t tile = document.State().TileA;
+    for (int32_t cell = 0; cell < 12 * 9; ++cell)
+        if (document.State().TileMap[size_t(cell)] == tile) {
+            EXPECT_FALSE(document.SelectAtMap({true, false}, CellAt(cell % 12, cell / 12).first,
+                                              CellAt(cell % 12, cell / 12).second));
+        }
+    EXPECT_EQ(document.Pictures().Drawn.Redraws, redraws);
+
+    int32_t other = 0;
+    while (document.State().TileMap[size_t(other)] == tile)
+        ++other;
+    const auto [otherX, otherY] = CellAt(other % 12, other / 12);
+    EXPECT_TRUE(document.SelectAtMap({true, false}, otherX, otherY));
+    EXPECT_EQ(document.Pictures().Drawn.Redraws, redraws + 1);
+}
+
+// After an export the view shows the plain map; selecting the tile already
+// selected brings the overlays back, as a redraw did before.
+TEST_F(DocumentRedraw, SelectingAfterAnExportShowsTheOverlaysAgain) {
+    const auto [x, y] = CellAt(2, 2);
+    document.SelectAtMap({true, false}, x, y);
+    document.Export(folder.File("out.bmp"));
+    EXPECT_TRUE(SamePicture(document.ShownMap(), document.Pictures().ImageMap));
+    const std::optional<TRedrawResult> result = document.SelectAtMap({true, false}, x, y);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->Views & ViewMap);
+    EXPECT_FALSE(SamePicture(document.ShownMap(), document.Pictures().ImageMap));
+    ExpectAsFullRefresh(document, result, "select after export");
+}
+
+// A display-only command tells the window which views it changed, so that
+// the window repaints only those.
+TEST_F(DocumentRedraw, DisplayCommandsNameTheViewsTheyChange) {
+    struct Case {
+        const char* Name;
+        std::function<std::optional<TRedrawResult>(Document&)> Run;
+        uint32_t Views;
+    };
+    const Case cases[] = {
+        {"map zoom", [](Document& d) { return d.SetMapZoom(4); }, ViewMap | ViewTexts},
+        {"modes", [](Document& d) { return d.SetViewSettings(Settings(700, 341, DisplayMode::Solo)); },
+         ViewMap | ViewTexts},
+        {"tileset zoom", [](Document& d) { return d.SetTilesetZoom(3); }, ViewSheet | ViewTexts},
+        {"colours", [](Document& d) { return d.SetCursorColors(0x0000FF, 0xFF0000); }, AllViews},
+        {"select on the map",
+         [](Document& d) { return d.SelectAtMap({true, false}, 5 * 16 + 1, 3 * 16 + 1); },
+         ViewMap | ViewSheet | ViewCloseUps | ViewTexts},
+    };
+    for (const Case& c : cases) {
+        document.Load(path);
+        const std::optional<TRedrawResult> result = c.Run(document);
+        ASSERT_TRUE(result) << c.Name;
+        EXPECT_EQ(result->Views, c.Views) << c.Name;
+    }
+}
+
+// A random walk over every kind of command, with a fixed seed: after each
+// one the views are those of the full refresh.
+TEST_F(DocumentRedraw, ARandomSequenceShowsWhatTheFullRefreshShows) {
+    std::mt19937 random(20261216u);
+    const DisplayMode modes[] = {DisplayMode::Cursor, DisplayMode::Solo, DisplayMode::None};
+    TViewSettings settings = Settings(700, 341);
+    for (int step = 0; step < 300; ++step) {
+        const uint32_t kind = random() % 12;
+        std::optional<TRedrawResult> result;
+        std::string name = "step " + std::to_string(step) + ": ";
+        const uint64_t cuts = document.Pictures().Drawn.Cuts;
+        bool mayCut = false;
+        switch (kind) {
+        case 0:
+        case 1:
+        case 2: {
+            const PointerButtons held{random() % 2 == 0, random() % 3 == 0};
+            const int32_t zoomed = 8 * document.State().MapZoom;
+            result = document.SelectAtMap(held, int32_t(random() % uint32_t(13 * zoomed)),
+                                          int32_t(random() % uint32_t(10 * zoomed)));
+            name += "select on the map";
+            break;
+        }
+        case 3: {
+            const PointerButtons held{random() % 2 == 0, random() % 2 == 0};
+            result = document.SelectAtSheet(held, int32_t(random() % 700), int32_t(random() % 200));
+            name += "select on the sheet";
+            break;
+        }
+        case 4:
+            settings.ModeA = modes[random() % 3];
+            settings.ModeB = modes[random() % 3];
+            result = document.SetViewSettings(settings);
+            name += "modes";
+            break;
+        case 5:
+            settings.Sheet.PanelWidth = int32_t(560 + random() % 800);
+            settings.Sheet.PanelHeight = int32_t(random() % 400);
+            result = document.SetViewSettings(settings);
+            name += "panel size";
+            break;
+        case 6:
+            result = document.SetMapZoom(int32_t(2 + random() % 3));
+            name += "map zoom";
+            break;
+        case 7:
+            result = document.SetTilesetZoom(int32_t(2 + random() % 3));
+            name += "tileset zoom";
+            break;
+        case 8:
+            result = document.SetCursorColors(TColor(random() & 0xFFFFFF), TColor(random() & 0xFFFFFF));
+            name += "colours";
+            break;
+        case 9:
+            result = document.Replace(random() % 2 == 0 ? ReplaceDirection::BWithA : ReplaceDirection::AWithB);
+            name += "replace";
+            mayCut = true;
+            break;
+        case 10:
+            if (random() % 2 == 0)
+                result = document.Undo();
+            else
+                result = document.Redo();
+            name += "undo or redo";
+            mayCut = true;
+            break;
+        default:
+            document.BeginStroke(random() % 2 == 0 ? CloseUp::A : CloseUp::B, {true, false},
+                                 int32_t(random() % 256), int32_t(random() % 256));
+            result = document.EndStroke();
+            name += "stroke";
+            mayCut = true;
+            break;
+        }
+        if (!mayCut)
+            ASSERT_EQ(document.Pictures().Drawn.Cuts, cuts) << name;
+        ASSERT_LE(document.Pictures().Drawn.Cuts - cuts, 1u) << name;
+        ExpectAsFullRefresh(document, result, name);
+        if (::testing::Test::HasFailure())
+            break;
+    }
+}
+
+}  // namespace
+}  // namespace quarvel
