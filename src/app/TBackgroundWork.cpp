@@ -51,8 +51,10 @@ void TBackgroundWork::Start(Work work, Failed failed) {
     });
     threads_[thread] = run;
     current_ = run;
-    // Below the window's thread, so repainting wins on a busy machine.
-    thread->start(QThread::LowPriority);
+    // At the window's own priority: the window's thread sleeps between events
+    // and gets the processor when it needs it, while a lower priority would
+    // only leave the search starved on a busy machine.
+    thread->start();
 }
 
 void TBackgroundWork::Cancel() {

@@ -37,6 +37,9 @@ public:
     void Cancel();
 
     bool Running() const { return current_ != nullptr; }
+    // Threads not yet ended, cancelled ones included (they end at their next
+    // progress report).
+    size_t Threads() const { return threads_.size(); }
     // 0 to 1 for the current run.
     double Progress() const { return current_ ? current_->Progress.load() : 0; }
     // Milliseconds since the current run started.

@@ -198,6 +198,10 @@ bool TMergeAssistant::Busy() const {
     return candidateWork_->Running() || planWork_->Running() || reportWork_->Running();
 }
 
+bool TMergeAssistant::ThreadsAlive() const {
+    return candidateWork_->Threads() + planWork_->Threads() + reportWork_->Threads() > 0;
+}
+
 void TMergeAssistant::CreateControls() {
     Tabs = new QTabWidget(this);
     Tabs->setObjectName(QStringLiteral("TabsAssistant"));

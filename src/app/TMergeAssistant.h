@@ -57,6 +57,8 @@ public:
 
     // Whether a search is still running (tests wait for it to end).
     bool Busy() const;
+    // Whether a thread of a search, cancelled or not, has yet to end.
+    bool ThreadsAlive() const;
     const std::vector<quarvel::MergeCandidate>& Candidates() const { return candidates_; }
     const std::optional<quarvel::MergePlan>& Plan() const { return plan_; }
     // Milliseconds from the map change to the candidates shown, for the last search.

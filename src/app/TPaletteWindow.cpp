@@ -47,11 +47,17 @@ PaletteEntryMarks MarkPaletteEntries(const quarvel::TPalette& palette, const uin
     const size_t bytes = count > 0 && area > 0 ? size_t(count) * size_t(area) : 0;
     for (size_t i = 0; i < bytes; ++i)
         marks.Used[tiles[i]] = true;
-    std::map<uint32_t, int> seen;
+    // Only used entries count: an unused entry of a used colour makes no
+    // extra tile, and a palette padded with one colour would flag every entry.
+    std::map<uint32_t, int> usedWith;
+    const auto key = [&palette](size_t i) {
+        return uint32_t(palette[i].Red) << 16 | uint32_t(palette[i].Green) << 8 | palette[i].Blue;
+    };
     for (size_t i = 0; i < palette.size(); ++i)
-        ++seen[uint32_t(palette[i].Red) << 16 | uint32_t(palette[i].Green) << 8 | palette[i].Blue];
+        if (marks.Used[i])
+            ++usedWith[key(i)];
     for (size_t i = 0; i < palette.size(); ++i)
-        marks.Duplicate[i] = seen[uint32_t(palette[i].Red) << 16 | uint32_t(palette[i].Green) << 8 | palette[i].Blue] > 1;
+        marks.Duplicate[i] = marks.Used[i] && usedWith[key(i)] > 1;
     return marks;
 }
 
@@ -155,7 +161,7 @@ TPaletteWindow::TPaletteWindow(TFormMain* form)
     penLabel_->setWordWrap(true);
     auto* legend = new QLabel(
         QStringLiteral("Click an entry to paint with it.\nDot: used by the map.  \"=\": same colour as another "
-                       "entry.\nHatched (252 to 255): the editor's own, shown as cursors."),
+                       "used entry.\nHatched (252 to 255): the editor's own, shown as cursors."),
         this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid_);

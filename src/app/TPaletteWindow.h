@@ -14,7 +14,7 @@ class TFormMain;
 // What the palette window says about each entry of the map's palette.
 struct PaletteEntryMarks {
     std::array<bool, 256> Used{};       // some cell of the map shows it
-    std::array<bool, 256> Duplicate{};  // another entry has the same colour
+    std::array<bool, 256> Duplicate{};  // used, and so is another entry of the same colour
 };
 
 // Marks for `palette` given the used tiles of a cut map (`tiles`: `count`
@@ -23,8 +23,8 @@ PaletteEntryMarks MarkPaletteEntries(const quarvel::TPalette& palette, const uin
                                      int32_t area);
 
 // The 256 entries as a 16 x 16 grid of colour cells, entry 0 at the top
-// left, row by row. Used entries carry a dot, entries sharing their colour
-// with another an "=", the editor's own entries 252 to 255 a hatching; the
+// left, row by row. Used entries carry a dot, used entries sharing their
+// colour with another used one an "=", the editor's own entries 252 to 255 a hatching; the
 // pen's entry is framed. A left click on an entry reports it.
 class TPaletteGrid : public QWidget {
     Q_OBJECT

@@ -475,6 +475,17 @@ void TFormMain::ApplySheetLayout(const quarvel::TSheetLayout& layout) {
 
 void TFormMain::ApplyInfo(const quarvel::TStatusInfo& info) {
     SetLabelText(LabelInfo, info.Info);
+    // A tile budget lengthens the count past the room before "Zoom map:":
+    // the text is then condensed to fit, as the zoom label itself is.
+    QFont font = PanelTools->font();
+    const int room = Label1->x() - 4 - LabelInfo->x();
+    const int width = QFontMetrics(font).horizontalAdvance(LabelInfo->text());
+    if (width > room && room > 0)
+        font.setStretch(std::max(50, (font.stretch() > 0 ? font.stretch() : 100) * room / width));
+    if (LabelInfo->font() != font) {
+        LabelInfo->setFont(font);
+        LabelInfo->resize(LabelInfo->sizeHint().width(), LabelHeight);
+    }
     SetLabelText(LabelInfoTileA, info.InfoTileA);
     SetLabelText(LabelInfoTileB, info.InfoTileB);
     ImageMap->setFixedSize(info.MapViewWidth, info.MapViewHeight);

@@ -127,6 +127,10 @@ TEST_F(MergeAssistant, APlanReachesItsBudgetInOneUndoableStep) {
     auto* budget = assistant->findChild<QSpinBox*>("SpinBudget");
     budget->setValue(3);
     EXPECT_EQ(window.Text("LabelInfo"), "6 tiles (budget 3)");
+    // Condensed, the longer text still ends before "Zoom map:".
+    auto* info = window.Control<QLabel>("LabelInfo");
+    EXPECT_LE(info->x() + QFontMetrics(info->font()).horizontalAdvance(info->text()),
+              window.Control<QLabel>("Label1")->x());
     Click("ButtonPlan");
     WaitIdle();
     ASSERT_TRUE(assistant->Plan());
@@ -188,13 +192,14 @@ TEST_F(MergeAssistant, TheReportTabCountsAndChartsTheUses) {
     EXPECT_TRUE(assistant->findChild<QLabel*>("LabelOffsets")->text().contains("Current (0, 0): 6."));
 }
 
-// The palette: 20 repeats the colour of 1.
+// The palette: 20 repeats the colour of 1 (both used), 40 that of 2 (40 unused).
 class PaletteWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         TIndexedImage image = TileMapImage(16, 3, {0, 1, 2}, {SolidTile(16, 1), SolidTile(16, 2), SolidTile(16, 20)});
         TPalette palette = DistinctPalette();
         palette[20] = palette[1];
+        palette[40] = palette[2];
         image.WritePalette(palette);
         window.Import(window.WriteMap("map.bmp", image));
         window.Control<QAction>("ActionPalette")->trigger();
@@ -225,6 +230,7 @@ TEST_F(PaletteWindow, MarksUsedAndDuplicatedEntries) {
     EXPECT_TRUE(marks.Duplicate[1]);
     EXPECT_TRUE(marks.Duplicate[20]);
     EXPECT_FALSE(marks.Duplicate[2]);
+    EXPECT_FALSE(marks.Duplicate[40]);
 }
 
 TEST_F(PaletteWindow, ClickingAnEntrySetsThePenAndThePointerShowsIt) {
