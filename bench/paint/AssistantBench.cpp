@@ -1,6 +1,6 @@
 // The merge assistant driven in the real window on the near workload (the
-// same recipe as the core benchmark's: 4096 x 4096, 8-pixel tiles, about
-// 30000 tiles in families of near-duplicates). Two figures:
+// core benchmark's map: 4096 x 4096, 8-pixel tiles, about 30000 tiles in
+// families of near-duplicates). Two figures:
 //   ratio near assistant/candidates+refresh: from opening the assistant to
 //     its candidates shown, over one candidate search plus one refresh
 //     measured here on the same map; at most 1 when the window adds nothing
@@ -16,7 +16,7 @@
 #include "app/TMergeAssistant.h"
 #include "app/UnitMain.h"
 #include "imaging/BmpWriter.h"
-#include "support/NearDuplicateMaps.h"
+#include "support/BenchWorkloads.h"
 #include "tiles/MergeCandidates.h"
 
 #include <benchmark/benchmark.h>
@@ -87,16 +87,9 @@ void WaitIdle(const TMergeAssistant* assistant) {
 }
 
 void AssistantOnNearMap(benchmark::State& state) {
-    quarvel::nearmaps::NearMapRecipe recipe;
-    recipe.Width = recipe.Height = 4096;
-    recipe.TileSize = 8;
-    recipe.Bases = 1500;
-    recipe.Distinct = 30000;
-    recipe.MaxChanges = 12;
-    recipe.Seed = 0x5eed;
     QTemporaryDir folder;
     const std::string path = (folder.path() + "/near.bmp").toStdString();
-    quarvel::WriteBmpFile(quarvel::nearmaps::MakeNearMap(recipe), path);
+    quarvel::WriteBmpFile(quarvel::bench::WorkloadMap(quarvel::bench::NearWorkload()), path);
     TFormMain form(path, std::make_unique<TSilentDialogs>());
     form.findChild<QComboBox*>(QStringLiteral("ComboBoxSize"))->setCurrentIndex(0);
     form.show();
