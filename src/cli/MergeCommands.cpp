@@ -14,7 +14,6 @@
 #include "tiles/SortTilesByUse.h"
 #include "tiles/TileCatalog.h"
 #include "tiles/TileReports.h"
-#include "views/CursorPalette.h"
 
 #include <CLI/CLI.hpp>
 
@@ -25,9 +24,8 @@
 namespace quarvel::cli {
 namespace {
 
-// A map as the editor holds it right after opening it: cursor colours in the
-// reserved entries, cut at the tile size and ordered by use, so that tile
-// numbers here are the ones the editor shows.
+// A map as the editor holds it right after opening it, cut at the tile size
+// and ordered by use, so that tile numbers here are the ones the editor shows.
 struct OpenedMap {
     TIndexedImage Map;
     TEditingState State;
@@ -36,8 +34,10 @@ struct OpenedMap {
 
 OpenedMap OpenMap(const std::string& path, int32_t tileSize) {
     OpenedMap opened;
+    // The map keeps its own colours in every entry, 252 to 255 included: the
+    // cursor colours are the window's display only, and a merged map written
+    // with them would repaint every pixel that uses those entries.
     opened.Map = ReadPictureFile(path);
-    ApplyCursorColors(opened.Map, clLime, clYellow);
     SetStartDefaults(opened.State);
     opened.State.TileSize = tileSize;
     SliceMap(opened.State, opened.Map);

@@ -82,6 +82,21 @@ TEST_F(CliMerge, MergeWithAPlanFileWritesWhatMergeWithTheBudgetWrites) {
     EXPECT_EQ(Json::parse(info.Out)["tiles"]["8"]["distinct"], 3);
 }
 
+TEST_F(CliMerge, MergeKeepsTheMapsOwnColoursInTheReservedEntries) {
+    // Pixels in entries 252 to 255: the merged map must show them as the input did.
+    const TIndexedImage input = MakePicture(16, 8, [](int32_t x, int32_t y) {
+        return static_cast<uint8_t>(x < 8 ? 252 + (y % 4) : (x == 8 && y == 0 ? 9 : 252 + (y % 4)));
+    });
+    WriteBmpFixture(input, Path("reserved.bmp"));
+
+    const TCliResult result = RunCli({"merge", Path("reserved.bmp"), Path("out.bmp"), "--size", "8", "--budget", "1"});
+
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    const TIndexedImage output = ReadBmpFile(Path("out.bmp"));
+    EXPECT_EQ(output.Palette(), input.Palette());
+    EXPECT_EQ(Json::parse(RunCli({"info", Path("out.bmp")}).Out)["tiles"]["8"]["distinct"], 1);
+}
+
 TEST_F(CliMerge, ReportNamesThePaletteTwinTheFlipAndTheUses) {
     const TCliResult result = RunCli({"report", MapPath(), "--size", "8"});
 
