@@ -10,11 +10,6 @@
 namespace quarvel::clitest {
 namespace {
 
-std::string SampleMapPath() {
-    const std::string here = __FILE__;
-    return here.substr(0, here.rfind("/tests/cli/")) + "/examples/sample-map.bmp";
-}
-
 TEST(CliExportTiled, WritesTheMapAndItsTilesetAndDescribesThem) {
     TTempDir dir;
     const TCliResult result = RunCli({"export-tiled", SampleMapPath(), dir.Path("sample.tmx")});

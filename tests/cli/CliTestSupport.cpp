@@ -163,4 +163,6 @@ void WriteBmpFixture(const TIndexedImage& picture, const std::string& path) {
     WriteFileBytes(path, EncodeBmp(picture));
 }
 
+std::string SampleMapPath() { return QUARVEL_SOURCE_DIR "/examples/sample-map.bmp"; }
+
 }  // namespace quarvel::clitest

@@ -42,6 +42,9 @@ private:
     std::string root_;
 };
 
+// The sample map of the source tree, wherever the tests are run from.
+std::string SampleMapPath();
+
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 

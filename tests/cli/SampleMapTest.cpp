@@ -8,11 +8,6 @@
 namespace quarvel::clitest {
 namespace {
 
-std::string SampleMapPath() {
-    const std::string here = __FILE__;
-    return here.substr(0, here.rfind("/tests/cli/")) + "/examples/sample-map.bmp";
-}
-
 int DifferingPixels(const uint8_t* a, const uint8_t* b, int32_t bytes) {
     int count = 0;
     for (int32_t i = 0; i < bytes; ++i)
