@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
                             std::string("Memcpy/") + workload);
     }
     reporter.PrintRatio("huge", "select/typical-select", "Select/huge", "Select/typical");
+    reporter.PrintRatio("huge", "zoom/refresh", "Zoom/huge", "Refresh/huge");
     reporter.PrintRatio("typical", "literal/ours", "LiteralSliceSort/typical", "SliceSort/typical");
     reporter.PrintRatio("large", "load/read", "Load/large", "Read/large");
     reporter.PrintRatio("huge", "load/read", "Load/huge", "Read/huge");

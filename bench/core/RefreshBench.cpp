@@ -1,10 +1,14 @@
 #include "support/BenchWorkloads.h"
 
+#include "views/DrawMap.h"
 #include "views/RefreshPipeline.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quarvel::bench {
 namespace {
@@ -51,16 +55,59 @@ void Refresh(benchmark::State& run, const TWorkload& workload) {
     run.counters["tiles"] = editor.State.TileCount;
 }
 
-// Clicks alternately on two tiles, as a user picking tile A would.
+// What the map view then shows: the window's map area (1298 x 370 screen
+// pixels) in the middle of the map, composed with its overlays and turned
+// into colours, as the view paints it. The map view composes only what it
+// shows, so this is part of what a selection or a zoom costs.
+void ShowVisibleMap(const TEditorSetup& editor, std::vector<uint32_t>& screen) {
+    const TIndexedImage& map = editor.Pictures.ImageMap;
+    const int32_t zoom = editor.State.MapZoom;
+    const int32_t width = std::min(map.Width(), (1298 + zoom - 1) / zoom);
+    const int32_t height = std::min(map.Height(), (370 + zoom - 1) / zoom);
+    const int32_t left = (map.Width() - width) / 2;
+    const int32_t top = (map.Height() - height) / 2;
+    uint32_t colors[256];
+    const TPalette& palette = map.Palette();
+    for (size_t i = 0; i < 256; ++i)
+        colors[i] = uint32_t(palette[i].Red) << 16 | uint32_t(palette[i].Green) << 8 | palette[i].Blue;
+    std::vector<uint8_t> row(size_t(std::max(width, 0)));
+    screen.resize(size_t(std::max(width, 0)) * size_t(std::max(height, 0)));
+    for (int32_t y = 0; y < height; ++y) {
+        ComposeMapRow(editor.State, map, editor.Pictures.Drawn.MapMarks, top + y, left, left + width, row.data());
+        for (int32_t x = 0; x < width; ++x)
+            screen[size_t(y) * size_t(width) + size_t(x)] = colors[row[size_t(x)]];
+    }
+    benchmark::DoNotOptimize(screen.data());
+}
+
+// Clicks alternately on two tiles, as a user picking tile A would, and shows
+// the map view.
 void Select(benchmark::State& run, const TWorkload& workload) {
     if (Skipped(run, workload))
         return;
     TEditorSetup editor(workload);
     TRedrawResult result;
+    std::vector<uint32_t> screen;
     int32_t tile = 0;
     for (auto _ : run) {
         tile = tile == 2 ? 3 : 2;
         SelectTile(editor.State, editor.Pictures, editor.Settings, Selection::A, tile, result);
+        ShowVisibleMap(editor, screen);
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+// Switches the map between zoom 2 and 4, as the zoom buttons do, and shows
+// the map view: what the document runs for a zoom.
+void Zoom(benchmark::State& run, const TWorkload& workload) {
+    if (Skipped(run, workload))
+        return;
+    TEditorSetup editor(workload);
+    std::vector<uint32_t> screen;
+    for (auto _ : run) {
+        editor.State.MapZoom = editor.State.MapZoom == 2 ? 4 : 2;
+        TRedrawResult result = RedrawChanged(editor.State, editor.Pictures, editor.Settings, ChangedMapZoom);
+        ShowVisibleMap(editor, screen);
         benchmark::DoNotOptimize(result);
     }
 }
@@ -74,6 +121,8 @@ BENCHMARK_CAPTURE(Select, typical, TypicalWorkload())->Unit(benchmark::kMillisec
 BENCHMARK_CAPTURE(Select, large, LargeWorkload())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Select, max, MaxWorkload())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Select, huge, HugeWorkload())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Zoom, typical, TypicalWorkload())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Zoom, huge, HugeWorkload())->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quarvel::bench

@@ -65,7 +65,7 @@ public:
     // selections 0, and starts a new history. Throws the reader's errors or
     // TileLimitError with nothing changed.
     TRedrawResult Load(const std::string& path);
-    // Writes the plain map (no overlays; the map picture stays plain until
+    // Writes the plain map (no overlays; the map view shows it plain until
     // the next redraw) to `path`, with palette entries 252 to 255 as the
     // loaded file had them: the cursor colours are the editor's display only.
     // Throws NoMapError without a map (no file is written), or the writer's

@@ -111,36 +111,6 @@ void DrawCells(const TEditingState& state, TIndexedImage& map, const TDrawableCe
     }
 }
 
-// The cursor dither alone, cell by cell, on the cells of the two marked
-// tiles; every other cell is left as it is. Only a few cells are marked, so
-// this is a pass over the grid rather than over the picture.
-void DrawCursorCells(const TEditingState& state, TIndexedImage& map, const TDrawableCells& cells,
-                     const TMapMarks& marks) {
-    const int32_t size = state.TileSize;
-    const int32_t words = size / 8;
-    const size_t tileBytes = size_t(size) * size_t(size);
-    const size_t stride = size_t(map.Width());
-    const TCursorDithers cursor = MakeCursorDithers(CursorIndexA, CursorIndexB);
-    const int32_t markA = marks.A;
-    const int32_t markB = marks.B;
-    const int64_t slots = cells.Slots;
-    const int32_t columns = cells.Columns;
-
-    for (int32_t row = 0; row < cells.Rows; ++row) {
-        const uint16_t* gridRow = state.TileMap.data() + size_t(row) * size_t(state.MapTilesX);
-        uint8_t* cellRowTop = map.Pixels() + size_t(row) * size_t(size) * stride;
-        for (int32_t column = 0; column < columns; ++column) {
-            const int32_t tile = gridRow[column];
-            const bool isA = tile == markA;
-            const bool isB = tile == markB;
-            if ((!isA && !isB) || tile >= slots)
-                continue;
-            DitherSquare(state.Tiles.data() + size_t(tile) * tileBytes, words, cellRowTop + size_t(column) * size,
-                         stride, cursor.For(isA, isB));
-        }
-    }
-}
-
 }  // namespace
 
 void DrawMap(const TEditingState& state, TIndexedImage& map, bool showSelection, DisplayMode modeA,
@@ -162,20 +132,6 @@ void DrawMap(const TEditingState& state, TIndexedImage& map, bool showSelection,
         DrawCells<0>(state, map, cells, marks, state.TileSize / 8);
         break;
     }
-}
-
-void DrawMapOverlays(const TEditingState& state, TIndexedImage& map, DisplayMode modeA, DisplayMode modeB) {
-    const TMapMarks marks = MapMarksFor(state, true, modeA, modeB);
-    // The checker covers nearly every cell: that is a whole redraw anyway.
-    if (marks.Solo) {
-        DrawMap(state, map, true, modeA, modeB);
-        return;
-    }
-    if (!FitsWords(state.TileSize) || (marks.A < 0 && marks.B < 0))
-        return;
-    const TDrawableCells cells = DrawableCells(state, map);
-    if (cells.Rows > 0 && cells.Columns > 0)
-        DrawCursorCells(state, map, cells, marks);
 }
 
 void ComposeMapRow(const TEditingState& state, const TIndexedImage& map, const TMapMarks& marks, int32_t y,

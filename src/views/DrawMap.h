@@ -34,12 +34,6 @@ TMapMarks MapMarksFor(const TEditingState& state, bool showSelection, DisplayMod
 void DrawMap(const TEditingState& state, TIndexedImage& map, bool showSelection, DisplayMode modeA,
              DisplayMode modeB);
 
-// DrawMap with showSelection true for a picture that already holds the plain
-// map of this very grid and store (right after a plain DrawMap and a slice):
-// with no side in Solo only the cells of the marked tiles change, so only
-// they are written.
-void DrawMapOverlays(const TEditingState& state, TIndexedImage& map, DisplayMode modeA, DisplayMode modeB);
-
 // The map as the view shows it, composed while it is shown rather than kept:
 // writes pixels x0..x1-1 of picture row y into `target`, each the plain
 // picture's pixel with the overlay `marks` call for, exactly as DrawMap with

@@ -98,7 +98,8 @@ TRedrawResult RedrawChanged(const TEditingState& state, TPictures& pictures, con
 // The map as the map view shows it now, overlays included (a full copy).
 TIndexedImage ShownMap(const TEditingState& state, const TPictures& pictures);
 
-// Plain redraw, slice, sort, sheet, both close-ups, map with overlays, texts.
+// Writes the store back into the plain map picture, slices, sorts, then draws
+// every view (RedrawViews): the one path that cuts the map again.
 TRedrawResult RefreshAll(TEditingState& state, TPictures& pictures, const TViewSettings& settings);
 
 // Ignores a tile at or above TileCount (returns false, nothing redrawn);

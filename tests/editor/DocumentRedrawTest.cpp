@@ -337,8 +337,9 @@ TEST_F(DocumentRedraw, ARandomSequenceShowsWhatTheFullRefreshShows) {
             mayCut = true;
             break;
         }
-        if (!mayCut)
+        if (!mayCut) {
             ASSERT_EQ(document.Pictures().Drawn.Cuts, cuts) << name;
+        }
         ASSERT_LE(document.Pictures().Drawn.Cuts - cuts, 1u) << name;
         ExpectAsFullRefresh(document, result, name);
         if (::testing::Test::HasFailure())

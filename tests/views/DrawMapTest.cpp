@@ -144,11 +144,11 @@ TEST(DrawMap, ComposesEachPairOfDisplayModes) {
 
         if (!c.ShowSelection)
             continue;
-        // Onto a plain picture the overlays alone give the same picture.
-        TIndexedImage overlaid = PictureFor(state);
-        DrawMap(state, overlaid, false, c.ModeA, c.ModeB);
-        DrawMapOverlays(state, overlaid, c.ModeA, c.ModeB);
-        ExpectPicture(overlaid, state, CellLooks(FourTileGrid, c.TileLooks));
+        // The map view composes the same picture over the plain one.
+        TIndexedImage plain = PictureFor(state);
+        DrawMap(state, plain, false, c.ModeA, c.ModeB);
+        ExpectPicture(ComposeMap(state, plain, MapMarksFor(state, true, c.ModeA, c.ModeB)), state,
+                      CellLooks(FourTileGrid, c.TileLooks));
     }
 }
 
