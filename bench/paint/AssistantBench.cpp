@@ -42,8 +42,10 @@ class TSilentDialogs : public TDialogs {
 public:
     std::optional<std::string> OpenImportFile() override { return std::nullopt; }
     std::optional<std::string> SaveExportFile(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> SaveTiledMapFile(const std::string&) override { return std::nullopt; }
     std::optional<quarvel::TColor> ChooseColor(quarvel::TColor) override { return std::nullopt; }
     void ShowError(const std::string& message) override { std::fprintf(stderr, "error: %s\n", message.c_str()); }
+    void ShowNote(const std::string&) override {}
     ExportChangesAnswer AskExportChanges(const std::string&) override { return ExportChangesAnswer::Discard; }
 };
 

@@ -16,18 +16,42 @@ namespace {
 const char* const ImportFilters = "Windows bitmap or PNG (*.bmp *.png);;Windows bitmap (*.bmp);;PNG picture (*.png)";
 const char* const ExportFilters = "Windows bitmap (*.bmp);;PNG picture (*.png)";
 
+const char* const TiledFilters = "Tiled map (*.tmx);;Tiled JSON map (*.tmj)";
+
+// The extension of a filter's first pattern: "bmp" for "Windows bitmap (*.bmp)".
+QString FirstSuffix(const QString& filter) {
+    const qsizetype star = filter.indexOf(QStringLiteral("*."));
+    if (star < 0)
+        return QString();
+    qsizetype end = star + 2;
+    while (end < filter.size() && filter[end].isLetterOrNumber())
+        ++end;
+    return filter.mid(star + 2, end - star - 2);
+}
+
 std::optional<std::string> RunFileDialog(QFileDialog& dialog, const char* filters) {
-    dialog.setNameFilters(QString::fromLatin1(filters).split(QStringLiteral(";;")));
-    dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    const QStringList list = QString::fromLatin1(filters).split(QStringLiteral(";;"));
+    dialog.setNameFilters(list);
+    dialog.setDefaultSuffix(FirstSuffix(list.front()));
     // A name typed without an extension gets the one of the filter shown.
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-        dialog.setDefaultSuffix(filter.startsWith(QStringLiteral("PNG")) ? QStringLiteral("png")
-                                                                         : QStringLiteral("bmp"));
-    });
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& filter) { dialog.setDefaultSuffix(FirstSuffix(filter)); });
     dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+}
+
+std::optional<std::string> RunSaveDialog(QWidget* parent, const char* name, const std::string& proposedPath,
+                                         const char* filters) {
+    QFileDialog dialog(parent, QString(), QStringLiteral("."));
+    dialog.setObjectName(QString::fromLatin1(name));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // Overwriting asks first: QFileDialog confirms unless told otherwise.
+    // A proposed path opens the dialog in that file's folder.
+    if (!proposedPath.empty())
+        dialog.selectFile(QFileInfo(QFile::decodeName(proposedPath.c_str())).absoluteFilePath());
+    return RunFileDialog(dialog, filters);
 }
 
 }  // namespace
@@ -40,14 +64,11 @@ std::optional<std::string> TQtDialogs::OpenImportFile() {
 }
 
 std::optional<std::string> TQtDialogs::SaveExportFile(const std::string& proposedPath) {
-    QFileDialog dialog(parent_, QString(), QStringLiteral("."));
-    dialog.setObjectName(QStringLiteral("SaveDialogExport"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    // Overwriting asks first: QFileDialog confirms unless told otherwise.
-    // A proposed path opens the dialog in that file's folder.
-    if (!proposedPath.empty())
-        dialog.selectFile(QFileInfo(QFile::decodeName(proposedPath.c_str())).absoluteFilePath());
-    return RunFileDialog(dialog, ExportFilters);
+    return RunSaveDialog(parent_, "SaveDialogExport", proposedPath, ExportFilters);
+}
+
+std::optional<std::string> TQtDialogs::SaveTiledMapFile(const std::string& proposedPath) {
+    return RunSaveDialog(parent_, "SaveDialogExportTiled", proposedPath, TiledFilters);
 }
 
 std::optional<quarvel::TColor> TQtDialogs::ChooseColor(quarvel::TColor current) {
@@ -60,6 +81,13 @@ std::optional<quarvel::TColor> TQtDialogs::ChooseColor(quarvel::TColor current) 
 }
 
 void TQtDialogs::ShowError(const std::string& message) { ShowErrorBox(parent_, message); }
+
+void TQtDialogs::ShowNote(const std::string& message) {
+    QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(),
+                    QString::fromStdString(message), QMessageBox::Ok, parent_);
+    box.setObjectName(QStringLiteral("MessageBoxNote"));
+    box.exec();
+}
 
 ExportChangesAnswer TQtDialogs::AskExportChanges(const std::string& name) {
     QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),

@@ -20,25 +20,34 @@ public:
     virtual std::optional<std::string> OpenImportFile() = 0;
     // The file to export to, proposing `proposedPath`; nothing when cancelled.
     virtual std::optional<std::string> SaveExportFile(const std::string& proposedPath) = 0;
+    // The Tiled map (.tmx or .tmj) to write, proposing `proposedPath`;
+    // nothing when cancelled.
+    virtual std::optional<std::string> SaveTiledMapFile(const std::string& proposedPath) = 0;
     // The colour the user confirmed, or nothing when cancelled.
     virtual std::optional<quarvel::TColor> ChooseColor(quarvel::TColor current) = 0;
     // A modal box with the error's message and an OK button.
     virtual void ShowError(const std::string& message) = 0;
+    // A modal box with something the user should know after a command that
+    // worked, and an OK button.
+    virtual void ShowNote(const std::string& message) = 0;
     // Asks "Export changes to NAME?" with Export, Discard and Cancel; closing
     // the box counts as Cancel.
     virtual ExportChangesAnswer AskExportChanges(const std::string& name) = 0;
 };
 
-// The real dialogs: file dialogs filtered to Windows bitmaps and PNGs, starting in the
-// current folder, the colour picker and a critical message box.
+// The real dialogs: file dialogs filtered to Windows bitmaps and PNGs (Tiled
+// maps for that export), starting in the current folder, the colour picker,
+// a critical message box for errors and an information box for notes.
 class TQtDialogs : public TDialogs {
 public:
     explicit TQtDialogs(QWidget* parent) : parent_(parent) {}
 
     std::optional<std::string> OpenImportFile() override;
     std::optional<std::string> SaveExportFile(const std::string& proposedPath) override;
+    std::optional<std::string> SaveTiledMapFile(const std::string& proposedPath) override;
     std::optional<quarvel::TColor> ChooseColor(quarvel::TColor current) override;
     void ShowError(const std::string& message) override;
+    void ShowNote(const std::string& message) override;
     ExportChangesAnswer AskExportChanges(const std::string& name) override;
 
 private:

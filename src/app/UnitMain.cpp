@@ -39,6 +39,9 @@ constexpr int ClientHeight = 717;
 constexpr int LabelHeight = 16;
 constexpr int TilesetLeft = 552;
 constexpr int TilesetTop = 6;
+// Tiles per row of the tileset picture a Tiled export writes, as the
+// command-line tool's default.
+constexpr int32_t TiledSheetColumns = 16;
 const char* const WindowCaption = "Quarvel v1.0";
 
 const char* const CursorHint = "Show cursor on selected tile";
@@ -171,6 +174,8 @@ void TFormMain::CreateMenus() {
     ActionImport->setObjectName(QStringLiteral("ActionImport"));
     ActionExport = MenuFile->addAction(QStringLiteral("&Export..."));
     ActionExport->setObjectName(QStringLiteral("ActionExport"));
+    ActionExportTiled = MenuFile->addAction(QStringLiteral("Export &Tiled map..."));
+    ActionExportTiled->setObjectName(QStringLiteral("ActionExportTiled"));
     MenuFile->addSeparator();
     ActionQuit = MenuFile->addAction(QStringLiteral("&Quit"));
     ActionQuit->setObjectName(QStringLiteral("ActionQuit"));
@@ -373,6 +378,7 @@ void TFormMain::ConnectHandlers() {
 
     connect(ActionImport, &QAction::triggered, this, [this] { Guarded([this] { SpeedButtonImportClick(); }); });
     connect(ActionExport, &QAction::triggered, this, [this] { Guarded([this] { SpeedButtonExportClick(); }); });
+    connect(ActionExportTiled, &QAction::triggered, this, [this] { Guarded([this] { FileExportTiledClick(); }); });
     connect(ActionQuit, &QAction::triggered, this, [this] { close(); });
     connect(ActionUndo, &QAction::triggered, this, [this] { Guarded([this] { EditUndoClick(); }); });
     connect(ActionRedo, &QAction::triggered, this, [this] { Guarded([this] { EditRedoClick(); }); });
@@ -667,6 +673,31 @@ void TFormMain::SpeedButtonExportClick() {
         return;
     exportFileName_ = *path;
     ExportTo(*path);
+}
+
+// The first time, the map's own name with the extension .tmx is proposed.
+void TFormMain::FileExportTiledClick() {
+    if (!document_.HasMap())
+        throw quarvel::NoMapError();
+    std::string proposed = tiledFileName_;
+    if (proposed.empty() && !exportFileName_.empty())
+        proposed = std::filesystem::path(exportFileName_).replace_extension(".tmx").string();
+    const std::optional<std::string> path = dialogs_->SaveTiledMapFile(proposed);
+    if (!path)
+        return;
+    tiledFileName_ = *path;
+    quarvel::TiledExportResult result;
+    try {
+        result = document_.ExportTiled(*path, TiledSheetColumns);
+    } catch (...) {
+        // A failed write still leaves the map plain, as the view must show.
+        ImageMap->PictureChanged();
+        throw;
+    }
+    ImageMap->PictureChanged();
+    const std::string note = quarvel::TiledEdgeStripNote(result, document_.State().TileSize);
+    if (!note.empty())
+        dialogs_->ShowNote(note);
 }
 
 void TFormMain::SpeedButtonReplaceABClick(QToolButton* sender) {

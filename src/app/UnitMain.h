@@ -146,9 +146,11 @@ private:
     void EditRedoClick();
     void ToolsMergeAssistantClick();
     void ToolsPaletteClick();
+    void FileExportTiledClick();
 
     quarvel::Document document_;
     std::string exportFileName_;
+    std::string tiledFileName_;  // the Tiled map last written, "" before the first
     bool leftCaptured_ = false;  // the last press on a picture held the left button
     std::unique_ptr<TDialogs> dialogs_;
     int toolsHeight_ = 341;
@@ -160,6 +162,7 @@ private:
     QMenu* MenuTools = nullptr;
     QAction* ActionImport = nullptr;
     QAction* ActionExport = nullptr;
+    QAction* ActionExportTiled = nullptr;
     QAction* ActionQuit = nullptr;
     QAction* ActionUndo = nullptr;
     QAction* ActionRedo = nullptr;

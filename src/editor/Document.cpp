@@ -148,7 +148,7 @@ TRedrawResult Document::Load(const std::string& path) {
     return Keep(std::move(result));
 }
 
-void Document::Export(const std::string& path) {
+void Document::WritePlainMap(const std::function<void(const TIndexedImage&)>& write) {
     if (!HasMap())
         throw NoMapError();
     FinishOpenStroke();
@@ -164,14 +164,27 @@ void Document::Export(const std::string& path) {
         saved[FirstReserved + i] = fileReserved_[i];
     pictures_.ImageMap.WritePalette(saved);
     try {
-        WritePictureFile(pictures_.ImageMap, path);
+        write(pictures_.ImageMap);
     } catch (...) {
         pictures_.ImageMap.WritePalette(shown);
         throw;
     }
     pictures_.ImageMap.WritePalette(shown);
+}
+
+void Document::Export(const std::string& path) {
+    WritePlainMap([&path](const TIndexedImage& map) { WritePictureFile(map, path); });
     path_ = path;
     exportedPicture_ = picture_;
+}
+
+TiledExportResult Document::ExportTiled(const std::string& path, int32_t columns) {
+    TiledExportOptions options;
+    options.TileSize = state_.TileSize;
+    options.Columns = columns;
+    TiledExportResult result;
+    WritePlainMap([&](const TIndexedImage& map) { result = ExportTiledMap(map, path, options); });
+    return result;
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "editor/EditHistory.h"
 #include "editor/ReplaceTile.h"
+#include "editor/TiledMapExport.h"
 #include "imaging/QuarvelError.h"
 #include "imaging/TIndexedImage.h"
 #include "tiles/MergePlan.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,6 +73,12 @@ public:
     // Throws NoMapError without a map (no file is written), or the writer's
     // errors (the file is left as it was).
     void Export(const std::string& path);
+    // Writes the plain map, with the same colours as Export, as a map for the
+    // Tiled editor at the current tile size (see ExportTiledMap): `path` and
+    // its tileset picture beside it. The document's file and its unexported
+    // changes stay as they were: the Tiled map is a copy for another program.
+    // Throws NoMapError without a map, or the export's errors.
+    TiledExportResult ExportTiled(const std::string& path, int32_t columns);
 
     // The map as its view shows it now, overlays included: a full copy, for
     // checks (the view composes only the part it shows).
@@ -192,6 +200,10 @@ private:
     std::optional<TRedrawResult> SelectUnder(PointerButtons held, int32_t tile);
     bool StrokeAt(PointerButtons held, int32_t x, int32_t y);
     void FinishOpenStroke();
+    // Redraws the map plainly and hands it to `write` with palette entries 252
+    // to 255 as the loaded file had them; the shown colours come back after,
+    // also when `write` throws.
+    void WritePlainMap(const std::function<void(const TIndexedImage&)>& write);
     // Makes the picture hold the step's cells (after it or before it), cuts,
     // sorts, then sets the selections: `selection` if given, else both to
     // the tile equal to `survivor` if any.

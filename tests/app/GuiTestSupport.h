@@ -32,11 +32,14 @@ class TScriptedDialogs : public TDialogs {
 public:
     std::deque<std::optional<std::string>> ImportAnswers;
     std::deque<std::optional<std::string>> ExportAnswers;
+    std::deque<std::optional<std::string>> TiledAnswers;
     std::deque<std::optional<TColor>> ColorAnswers;
     std::deque<ExportChangesAnswer> ExportChangesAnswers;  // empty: Cancel
 
     std::vector<std::string> Errors;
     std::vector<std::string> ProposedExports;
+    std::vector<std::string> ProposedTiledMaps;
+    std::vector<std::string> Notes;
     std::vector<TColor> ColorsOffered;
     std::vector<std::string> ExportChangesAsked;
 
@@ -49,7 +52,12 @@ public:
         ColorsOffered.push_back(current);
         return Next(ColorAnswers);
     }
+    std::optional<std::string> SaveTiledMapFile(const std::string& proposedPath) override {
+        ProposedTiledMaps.push_back(proposedPath);
+        return Next(TiledAnswers);
+    }
     void ShowError(const std::string& message) override { Errors.push_back(message); }
+    void ShowNote(const std::string& message) override { Notes.push_back(message); }
     ExportChangesAnswer AskExportChanges(const std::string& name) override {
         ExportChangesAsked.push_back(name);
         if (ExportChangesAnswers.empty())

@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 
 #include "editor/TiledMapExport.h"
+#include "imaging/PictureFile.h"
 #include "imaging/PngReader.h"
 #include "support/BmpBuilder.h"
 #include "support/TiledRender.h"
@@ -8,6 +9,8 @@
 #include "tiles/SortTilesByUse.h"
 #include "views/TileSheetExport.h"
 
+#include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QXmlStreamReader>
 
@@ -100,6 +103,60 @@ TEST(TiledExport, TmxParsedBackGivesTheGridAndATilesetEqualToTheSheet) {
     EXPECT_EQ(test::IndexRows(tileset), test::IndexRows(MakeTileSheet(state, map, 5)));
     EXPECT_EQ(tileset.Palette(), map.Palette());
     EXPECT_EQ(result.RightStrip, 5);
+}
+
+QAction* ExportTiledAction(const TWindowFixture& window) {
+    return window.Form->findChild<QAction*>(QStringLiteral("ActionExportTiled"));
+}
+
+// The map uses palette entries 252 to 255, which the window shows in its
+// cursor colours: the Tiled map must show the file's own colours there.
+TEST(TiledExport, FileMenuWritesTheMapWithItsOwnColorsAndNotesTheStrips) {
+    TWindowFixture window;
+    window.Show();
+    TIndexedImage picture = LetterMapImage(16, 4, "AABCDAAB", 5);
+    for (int32_t y = 0; y < 16; ++y)
+        picture.PixelRow(y)[y] = uint8_t(252 + y % 4);
+    const std::string mapPath = window.WriteMap("level.bmp", picture);
+    window.Import(mapPath);
+    ASSERT_TRUE(window.Dialogs->Errors.empty());
+    QAction* action = ExportTiledAction(window);
+    ASSERT_NE(action, nullptr);
+
+    const std::string tmx = window.PathOf("level.tmx");
+    window.Dialogs->TiledAnswers.push_back(tmx);
+    action->trigger();
+
+    EXPECT_TRUE(window.Dialogs->Errors.empty()) << window.Dialogs->Errors.front();
+    EXPECT_EQ(window.Dialogs->ProposedTiledMaps, std::vector<std::string>{tmx});
+    ASSERT_EQ(window.Dialogs->Notes.size(), 1u);
+    EXPECT_NE(window.Dialogs->Notes[0].find("rightmost 5 pixel columns"), std::string::npos);
+    std::string problems;
+    const test::TiledMapRead tiled = ReadTmx(tmx, problems);
+    EXPECT_EQ(problems, "");
+    const TIndexedImage tileset = ReadPngFile(window.PathOf("level-tileset.png"));
+    EXPECT_EQ(test::CompareRendering(tiled, tileset, picture), "");
+    EXPECT_EQ(tileset.Palette(), picture.Palette());
+    // A copy for another program: the map's own file stays the one to export to.
+    EXPECT_EQ(window.Form->ExportFileName(), mapPath);
+
+    // Asked again, the dialog proposes the Tiled map just written.
+    action->trigger();
+    EXPECT_EQ(window.Dialogs->ProposedTiledMaps.back(), tmx);
+}
+
+TEST(TiledExport, CancelledOrWithoutAMapWritesNothing) {
+    TWindowFixture window;
+    window.Show();
+    ExportTiledAction(window)->trigger();
+    EXPECT_EQ(window.Dialogs->Errors.size(), 1u);
+    EXPECT_TRUE(window.Dialogs->ProposedTiledMaps.empty());
+
+    window.Import(window.WriteMap("level.bmp", LetterMapImage(16, 2, "AB")));
+    ExportTiledAction(window)->trigger();
+    EXPECT_EQ(window.Dialogs->ProposedTiledMaps.size(), 1u);
+    EXPECT_EQ(QDir(window.Folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("level.bmp")});
+    EXPECT_EQ(window.Dialogs->Errors.size(), 1u);
 }
 
 }  // namespace
