@@ -20,25 +20,6 @@ constexpr size_t FirstReserved = 252;
 
 bool IsUsedTile(const TEditingState& state, int32_t tile) { return tile >= 0 && tile < state.TileCount; }
 
-std::vector<uint8_t> CopyOfSlot(const TEditingState& state, int32_t tile) {
-    const uint8_t* slot = TileSlot(state, tile);
-    if (slot == nullptr)
-        return {};
-    return std::vector<uint8_t>(slot, slot + TileBytes(state));
-}
-
-// The first used tile whose pixels are `pixels`, or -1.
-int32_t FindTile(const TEditingState& state, const std::vector<uint8_t>& pixels) {
-    if (pixels.empty() || pixels.size() != size_t(TileBytes(state)))
-        return -1;
-    for (int32_t tile = 0; tile < state.TileCount; ++tile) {
-        const uint8_t* slot = TileSlot(state, tile);
-        if (slot != nullptr && std::memcmp(slot, pixels.data(), pixels.size()) == 0)
-            return tile;
-    }
-    return -1;
-}
-
 // Cuts `map` into a state of its own, so that a failure leaves the caller's
 // state untouched.
 TEditingState SliceApart(const TIndexedImage& map, int32_t tileSize) {
@@ -341,7 +322,7 @@ TRedrawResult Document::RewriteGrid(const std::string& name, const std::vector<u
 
     std::vector<uint8_t> survivorPixels;
     if (survivor && IsUsedTile(state_, *survivor))
-        survivorPixels = CopyOfSlot(state_, *survivor);
+        survivorPixels = CopyOfTileSlot(state_, *survivor);
     TRedrawResult result = ApplyCells(step, true, nullptr, survivorPixels.empty() ? nullptr : &survivorPixels);
     step.After = CurrentSelection();
     history_.Add(std::move(step));
@@ -368,7 +349,7 @@ TRedrawResult Document::ApplyCells(const EditStep& step, bool after, const StepS
         state_.TileA = selection->TileA;
         state_.TileB = selection->TileB;
     } else if (survivor != nullptr) {
-        const int32_t found = FindTile(state_, *survivor);
+        const int32_t found = FindTileByPixels(state_, *survivor);
         if (found >= 0) {
             state_.TileA = found;
             state_.TileB = found;
@@ -394,7 +375,7 @@ bool Document::BeginStroke(CloseUp closeUp, PointerButtons held, int32_t x, int3
     Stroke stroke;
     stroke.Side = closeUp;
     stroke.Tile = closeUp == CloseUp::A ? state_.TileA : state_.TileB;
-    stroke.Before = CopyOfSlot(state_, stroke.Tile);
+    stroke.Before = CopyOfTileSlot(state_, stroke.Tile);
     stroke_ = std::move(stroke);
     return StrokeAt(held, x, y);
 }
@@ -461,7 +442,7 @@ TRedrawResult Document::EndStroke() {
     // The step holds the tile before and after the stroke and the cells that
     // use it; a stroke that changed nothing a cell shows is no step.
     EditStep step;
-    const std::vector<uint8_t> after = CopyOfSlot(state_, stroke.Tile);
+    const std::vector<uint8_t> after = CopyOfTileSlot(state_, stroke.Tile);
     if (IsUsedTile(state_, stroke.Tile) && after != stroke.Before) {
         step.MapTilesX = state_.MapTilesX;
         for (size_t cell = 0; cell < state_.TileMap.size(); ++cell)

@@ -28,26 +28,6 @@ bool ReplaceInGrid(TEditingState& state, int32_t from, int32_t to) {
     return true;
 }
 
-// The pixels of slot `tile`, or nothing when the slot lies outside the store.
-std::vector<uint8_t> CopyOfSlot(const TEditingState& state, int32_t tile) {
-    const uint8_t* slot = TileSlot(state, tile);
-    if (slot == nullptr)
-        return {};
-    return std::vector<uint8_t>(slot, slot + TileBytes(state));
-}
-
-// The first used tile whose pixels equal `pixels`, or -1.
-int32_t FindTile(const TEditingState& state, const std::vector<uint8_t>& pixels) {
-    if (pixels.empty() || pixels.size() != size_t(TileBytes(state)))
-        return -1;
-    for (int32_t tile = 0; tile < state.TileCount; ++tile) {
-        const uint8_t* slot = TileSlot(state, tile);
-        if (slot != nullptr && std::memcmp(slot, pixels.data(), pixels.size()) == 0)
-            return tile;
-    }
-    return -1;
-}
-
 }  // namespace
 
 void ReplaceTile(TEditingState& state, TIndexedImage& map, ReplaceDirection direction) {
@@ -56,14 +36,14 @@ void ReplaceTile(TEditingState& state, TIndexedImage& map, ReplaceDirection dire
     const int32_t to = bWithA ? state.TileA : state.TileB;
 
     const bool rewritten = ReplaceInGrid(state, from, to);
-    const std::vector<uint8_t> survivor = CopyOfSlot(state, to);
+    const std::vector<uint8_t> survivor = CopyOfTileSlot(state, to);
     DrawMap(state, map, false, DisplayMode::None, DisplayMode::None);
     SliceMap(state, map);
     SortTilesByUse(state);
 
     // A grid left alone keeps its selections: looking the survivor up by its
     // bytes could land on an unrelated tile that happens to match a stale slot.
-    const int32_t found = rewritten ? FindTile(state, survivor) : -1;
+    const int32_t found = rewritten ? FindTileByPixels(state, survivor) : -1;
     if (found >= 0) {
         state.TileA = found;
         state.TileB = found;

@@ -4,27 +4,13 @@
 #include "imaging/BmpIndexedDecoder.h"
 #include "imaging/BmpLayout.h"
 #include "imaging/BmpTrueColorDecoder.h"
+#include "imaging/PictureFile.h"
 #include "imaging/RegularFile.h"
 
 #include <new>
 
 namespace quarvel {
 namespace {
-
-// The text after the last dot of the file name itself, in lower case; empty
-// when the name has no dot. Dots in folder names do not count.
-std::string LowerCaseExtension(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos)
-        return {};
-    std::string extension = name.substr(dot + 1);
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return extension;
-}
 
 enum class TExtensionKind { Bitmap, OtherPicture, Unknown };
 
@@ -57,7 +43,7 @@ TIndexedImage ReadBmpBytes(const uint8_t* data, size_t size, const std::string& 
 }
 
 TIndexedImage ReadBmpFile(const std::string& path) {
-    const std::string extension = LowerCaseExtension(path);
+    const std::string extension = FileNameExtension(path);
     const TExtensionKind kind = KindOfExtension(extension);
     if (kind == TExtensionKind::Unknown)
         bmp::FailUnknownExtension(path, extension);

@@ -1,5 +1,7 @@
 #include "tiles/TEditingState.h"
 
+#include <cstring>
+
 namespace quarvel {
 
 void SetStartDefaults(TEditingState& state) {
@@ -28,6 +30,24 @@ const uint8_t* TileSlot(const TEditingState& state, int32_t tile) {
 
 uint8_t* TileSlot(TEditingState& state, int32_t tile) {
     return const_cast<uint8_t*>(TileSlot(static_cast<const TEditingState&>(state), tile));
+}
+
+std::vector<uint8_t> CopyOfTileSlot(const TEditingState& state, int32_t tile) {
+    const uint8_t* slot = TileSlot(state, tile);
+    if (slot == nullptr)
+        return {};
+    return std::vector<uint8_t>(slot, slot + TileBytes(state));
+}
+
+int32_t FindTileByPixels(const TEditingState& state, const std::vector<uint8_t>& pixels) {
+    if (pixels.empty() || pixels.size() != size_t(TileBytes(state)))
+        return -1;
+    for (int32_t tile = 0; tile < state.TileCount; ++tile) {
+        const uint8_t* slot = TileSlot(state, tile);
+        if (slot != nullptr && std::memcmp(slot, pixels.data(), pixels.size()) == 0)
+            return tile;
+    }
+    return -1;
 }
 
 std::vector<int32_t> CountTileUses(const TEditingState& state) {

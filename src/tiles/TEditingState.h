@@ -41,6 +41,14 @@ inline int32_t TileBytes(const TEditingState& state) { return state.TileSize * s
 const uint8_t* TileSlot(const TEditingState& state, int32_t tile);
 uint8_t* TileSlot(TEditingState& state, int32_t tile);
 
+// A copy of slot `tile`'s pixels, or an empty vector when the slot lies
+// outside the store.
+std::vector<uint8_t> CopyOfTileSlot(const TEditingState& state, int32_t tile);
+
+// The first used tile (0..TileCount-1) whose pixels equal `pixels`, or -1
+// (also when `pixels` is not one tile's size). Linear in the store.
+int32_t FindTileByPixels(const TEditingState& state, const std::vector<uint8_t>& pixels);
+
 // Number of cells of the grid that use each tile 0..TileCount-1.
 std::vector<int32_t> CountTileUses(const TEditingState& state);
 
