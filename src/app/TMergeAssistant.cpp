@@ -189,7 +189,7 @@ TMergeAssistant::TMergeAssistant(TFormMain* form)
     });
     resize(640, 720);
     // Beside the main window, where it hides nothing of it.
-    move(form_->frameGeometry().topRight() + QPoint(8, 0));
+    move(form_->PlaceBeside(frameGeometry().size()));
 }
 
 TMergeAssistant::~TMergeAssistant() = default;

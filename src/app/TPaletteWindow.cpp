@@ -180,7 +180,7 @@ TPaletteWindow::TPaletteWindow(TFormMain* form)
             FollowDocument();
     });
     // Placed to the right of the main window, where it hides nothing of it.
-    move(form_->frameGeometry().topRight() + QPoint(8, 0));
+    move(form_->PlaceBeside(frameGeometry().size()));
 }
 
 void TPaletteWindow::showEvent(QShowEvent* event) {

@@ -466,6 +466,17 @@ void TFormMain::RunCommand(const std::function<std::optional<quarvel::TRedrawRes
     ShowDocumentState();
 }
 
+QPoint TFormMain::PlaceBeside(const QSize& size) const {
+    QPoint place = frameGeometry().topRight() + QPoint(8, 0);
+    const QScreen* shown = screen();
+    if (shown == nullptr)
+        return place;
+    const QRect room = shown->availableGeometry();
+    place.setX(std::max(room.left(), std::min(place.x(), room.right() + 1 - size.width())));
+    place.setY(std::max(room.top(), std::min(place.y(), room.bottom() + 1 - size.height())));
+    return place;
+}
+
 void TFormMain::SetTileBudget(std::optional<int32_t> budget) {
     document_.SetTileBudget(budget);
     ApplyInfo(document_.CurrentInfo());

@@ -55,6 +55,9 @@ public:
     void RunCommand(const std::function<std::optional<quarvel::TRedrawResult>(quarvel::Document&)>& command);
     // The budget the tile count is shown against; nothing for the count alone.
     void SetTileBudget(std::optional<int32_t> budget);
+    // Where a tool window of `size` goes: just right of this window, moved
+    // back onto the screen this window is on when it would stick out of it.
+    QPoint PlaceBeside(const QSize& size) const;
 
 signals:
     // Whatever this window shows of the document may have changed: a tool

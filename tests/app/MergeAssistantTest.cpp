@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,16 @@ TEST_F(MergeAssistant, ListsTheNearDuplicatesWithBothTilesDrawn) {
     const TRgb five = DistinctPalette()[5];
     EXPECT_EQ(survivor.toImage().pixelColor(20, 20), QColor(five.Red, five.Green, five.Blue));
     EXPECT_EQ(table->model()->index(0, 3).data().toInt(), 1);
+}
+
+TEST_F(MergeAssistant, OpensBesideTheWindowButOnTheScreen) {
+    const QRect room = window.Form->screen()->availableGeometry();
+    ASSERT_GE(room.width(), assistant->width());
+    // The main window is wider than the screen here, so "just right of it"
+    // would put the assistant out of reach.
+    ASSERT_GT(window.Form->frameGeometry().right() + 8 + assistant->width(), room.right());
+    EXPECT_GE(assistant->x(), room.left());
+    EXPECT_LE(assistant->x() + assistant->width(), room.right() + 1);
 }
 
 TEST_F(MergeAssistant, SelectingARowMarksBothTilesOnTheMap) {
