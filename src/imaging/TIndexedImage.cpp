@@ -22,6 +22,26 @@ OutOfMemoryError NoMemoryFor(int32_t width, int32_t height) {
                         std::to_string(height) + " pixels.");
 }
 
+using PixelBuffer = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
+
+// A buffer of width x height pixels whose bytes are left as the allocator
+// gives them; the picture is not touched, so a failure here changes nothing.
+PixelBuffer NewPixels(int32_t width, int32_t height) {
+    if (width < 0 || height < 0)
+        throw QuarvelError("Cannot resize a picture to " + std::to_string(width) + " x " +
+                           std::to_string(height) + " pixels.");
+    const uint64_t count = uint64_t(width) * uint64_t(height);
+    if (count > MaxPixels)
+        throw NoMemoryFor(width, height);
+    PixelBuffer buffer;
+    try {
+        buffer.resize(size_t(count));
+    } catch (const std::bad_alloc&) {
+        throw NoMemoryFor(width, height);
+    }
+    return buffer;
+}
+
 }  // namespace
 
 TIndexedImage::TIndexedImage() = default;
@@ -29,19 +49,8 @@ TIndexedImage::TIndexedImage() = default;
 void TIndexedImage::Resize(int32_t width, int32_t height) {
     if (width == width_ && height == height_)
         return;
-    if (width < 0 || height < 0)
-        throw QuarvelError("Cannot resize a picture to " + std::to_string(width) + " x " +
-                           std::to_string(height) + " pixels.");
-
-    const uint64_t count = uint64_t(width) * uint64_t(height);
-    if (count > MaxPixels)
-        throw NoMemoryFor(width, height);
-    std::vector<uint8_t, UninitializedAllocator<uint8_t>> resized;
-    try {
-        resized.assign(size_t(count), NearestWhiteIndex());
-    } catch (const std::bad_alloc&) {
-        throw NoMemoryFor(width, height);
-    }
+    PixelBuffer resized = NewPixels(width, height);
+    std::fill(resized.begin(), resized.end(), NearestWhiteIndex());
 
     const int32_t keepWidth = std::min(width, width_);
     const int32_t keepHeight = std::min(height, height_);
@@ -55,18 +64,7 @@ void TIndexedImage::Resize(int32_t width, int32_t height) {
 }
 
 void TIndexedImage::Allocate(int32_t width, int32_t height) {
-    if (width < 0 || height < 0)
-        throw QuarvelError("Cannot resize a picture to " + std::to_string(width) + " x " +
-                           std::to_string(height) + " pixels.");
-    const uint64_t count = uint64_t(width) * uint64_t(height);
-    if (count > MaxPixels)
-        throw NoMemoryFor(width, height);
-    std::vector<uint8_t, UninitializedAllocator<uint8_t>> fresh;
-    try {
-        fresh.resize(size_t(count));
-    } catch (const std::bad_alloc&) {
-        throw NoMemoryFor(width, height);
-    }
+    PixelBuffer fresh = NewPixels(width, height);
     pixels_.swap(fresh);
     width_ = width;
     height_ = height;
