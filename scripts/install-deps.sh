@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
-  libspng-dev zlib1g-dev nlohmann-json3-dev libcli11-dev
+  libspng-dev libimagequant-dev zlib1g-dev nlohmann-json3-dev libcli11-dev
   xvfb xauth fonts-dejavu-core fonts-liberation
 )
 

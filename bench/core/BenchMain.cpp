@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("typical", "literal/ours", "LiteralSliceSort/typical", "SliceSort/typical");
     reporter.PrintRatio("large", "load/read", "Load/large", "Read/large");
     reporter.PrintRatio("huge", "load/read", "Load/huge", "Read/huge");
+    reporter.PrintRatio("large", "truecolor-load/indexed-load", "Load/truecolor", "Load/large");
     std::string why;
     if (!quarvel::bench::HasRoomForHugeWorkload(why))
         std::printf("huge workload %s\n", why.c_str());

@@ -1,10 +1,12 @@
 #include "app/TDialogs.h"
 
+#include <QCheckBox>
 #include <QColor>
 #include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -60,7 +62,20 @@ std::optional<std::string> TQtDialogs::OpenImportFile() {
     QFileDialog dialog(parent_, QString(), QStringLiteral("."));
     dialog.setObjectName(QStringLiteral("OpenDialogImport"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    return RunFileDialog(dialog, ImportFilters);
+    // The colour option lives in the dialog itself, which the platform's own
+    // dialog has no room for.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* fixedPalette = new QCheckBox(
+        QStringLiteral("Use the fixed palette for pictures of more than 252 colours (no palette made for the picture)"),
+        &dialog);
+    fixedPalette->setObjectName(QStringLiteral("CheckBoxFixedPalette"));
+    fixedPalette->setChecked(importColors_ == quarvel::ColorReduction::Fixed);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(fixedPalette, grid->rowCount(), 0, 1, grid->columnCount());
+    std::optional<std::string> path = RunFileDialog(dialog, ImportFilters);
+    if (path)
+        importColors_ = fixedPalette->isChecked() ? quarvel::ColorReduction::Fixed : quarvel::ColorReduction::Quantize;
+    return path;
 }
 
 std::optional<std::string> TQtDialogs::SaveExportFile(const std::string& proposedPath) {

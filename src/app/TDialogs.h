@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/TIndexedImage.h"
 #include "views/CursorPalette.h"
 
 #include <optional>
@@ -18,6 +19,9 @@ public:
 
     // The file to import, or nothing when the user cancels.
     virtual std::optional<std::string> OpenImportFile() = 0;
+    // How the file chosen by the last OpenImportFile is to reduce a
+    // true-colour picture of many colours, as its dialog's option said.
+    virtual quarvel::ColorReduction ImportColors() const { return quarvel::ColorReduction::Quantize; }
     // The file to export to, proposing `proposedPath`; nothing when cancelled.
     virtual std::optional<std::string> SaveExportFile(const std::string& proposedPath) = 0;
     // The Tiled map (.tmx or .tmj) to write, proposing `proposedPath`;
@@ -43,6 +47,7 @@ public:
     explicit TQtDialogs(QWidget* parent) : parent_(parent) {}
 
     std::optional<std::string> OpenImportFile() override;
+    quarvel::ColorReduction ImportColors() const override { return importColors_; }
     std::optional<std::string> SaveExportFile(const std::string& proposedPath) override;
     std::optional<std::string> SaveTiledMapFile(const std::string& proposedPath) override;
     std::optional<quarvel::TColor> ChooseColor(quarvel::TColor current) override;
@@ -52,6 +57,8 @@ public:
 
 private:
     QWidget* parent_;
+    // The option stays as the user last left it.
+    quarvel::ColorReduction importColors_ = quarvel::ColorReduction::Quantize;
 };
 
 // Shows `message` in the application's error box; usable without a window.

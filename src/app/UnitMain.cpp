@@ -233,6 +233,7 @@ void TFormMain::CreateToolsPanel() {
     SpeedButtonTileset2x = AddButton("SpeedButtonTileset2x", "2x", 465, 6, 23);
     SpeedButtonTileset3x = AddButton("SpeedButtonTileset3x", "3x", 489, 6, 23);
     SpeedButtonTileset4x = AddButton("SpeedButtonTileset4x", "4x", 513, 6, 23);
+    LabelColorNote = AddLabel("LabelColorNote", "", 545, 8);
 
     ShapeA = new TColorSwatch(quarvel::clLime, PanelTools);
     ShapeA->setObjectName(QStringLiteral("ShapeA"));
@@ -564,10 +565,11 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 
 void TFormMain::RefreshAll() { ApplyRedraw(document_.Refresh()); }
 
-void TFormMain::LoadMap(const std::string& path) {
+void TFormMain::LoadMap(const std::string& path, quarvel::ColorReduction colors) {
     // The export proposes the named file even when reading it fails.
     exportFileName_ = path;
-    ApplyRedraw(document_.Load(path));
+    ApplyRedraw(document_.Load(path, colors));
+    SetLabelText(LabelColorNote, document_.ColorNote());
 }
 
 void TFormMain::UpdateInfo() { ApplyInfo(quarvel::UpdateInfo(document_.State(), document_.Pictures().ImageMap)); }
@@ -672,7 +674,7 @@ void TFormMain::SpeedButtonImportClick() {
     if (!SettleUnexportedChanges())
         return;
     if (const std::optional<std::string> path = dialogs_->OpenImportFile())
-        LoadMap(*path);
+        LoadMap(*path, dialogs_->ImportColors());
 }
 
 void TFormMain::SpeedButtonExportClick() {

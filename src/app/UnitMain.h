@@ -109,7 +109,7 @@ private:
 
     // Operations.
     void RefreshAll();
-    void LoadMap(const std::string& path);
+    void LoadMap(const std::string& path, quarvel::ColorReduction colors = quarvel::ColorReduction::Quantize);
     void UpdateInfo();
     // Writes the map to `path` through the document, showing the plain map.
     void ExportTo(const std::string& path);
@@ -204,6 +204,8 @@ private:
     QToolButton* SpeedButtonTileBSolo = nullptr;
     QToolButton* SpeedButtonTileBNone = nullptr;
     QLabel* LabelInfoTileB = nullptr;
+    // What the last import did to the picture's colours, when it reduced them.
+    QLabel* LabelColorNote = nullptr;
     TColorSwatch* ShapeB = nullptr;
     TZoomedImage* ImageTileA = nullptr;
     TZoomedImage* ImageTileB = nullptr;

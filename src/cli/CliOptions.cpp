@@ -39,6 +39,23 @@ CLI::Option* AddTileSizeOption(CLI::App& command, int32_t& tileSize) {
         ->check(CLI::Validator(checkSize, "8|16"));
 }
 
+CLI::Option* AddColorsOption(CLI::App& command, ColorReduction& reduction) {
+    const auto checkColors = [&reduction](std::string& text) -> std::string {
+        if (text == "quantize")
+            reduction = ColorReduction::Quantize;
+        else if (text == "fixed")
+            reduction = ColorReduction::Fixed;
+        else
+            return "must be quantize or fixed, not '" + text + "'";
+        return "";
+    };
+    return command
+        .add_option_function<std::string>("--colors", [](const std::string&) {},
+                                          "a true-colour map of more than 252 colours: quantize (default, a "
+                                          "palette made for the picture) or fixed (the fixed conversion palette)")
+        ->check(CLI::Validator(checkColors, "quantize|fixed"));
+}
+
 CLI::Option* AddCountOption(CLI::App& command, const std::string& name, int64_t& value, int64_t least,
                             const std::string& description) {
     // Leading zeros are dropped here, as the parser would otherwise read

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/TIndexedImage.h"
+
 #include <cstdint>
 #include <string>
 
@@ -24,6 +26,10 @@ CLI::Option* AddFileOption(CLI::App& command, const std::string& name, std::stri
 
 // "--size 8|16", default 16.
 CLI::Option* AddTileSizeOption(CLI::App& command, int32_t& tileSize);
+
+// "--colors quantize|fixed": how a true-colour map of more than 252 colours
+// is reduced; the quantiser by default.
+CLI::Option* AddColorsOption(CLI::App& command, ColorReduction& reduction);
 
 // A whole decimal number written with digits only, at least `least`. Signs,
 // spaces, units, hexadecimal or octal forms and values beyond nine digits

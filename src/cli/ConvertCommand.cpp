@@ -16,13 +16,15 @@ CommandRun AddConvertCommand(CLI::App& tool) {
     struct Paths {
         std::string In;
         std::string Out;
+        ColorReduction Colors = ColorReduction::Quantize;
     };
     auto paths = std::make_shared<Paths>();
     CLI::App* command = tool.add_subcommand("convert", "Write OUT as the editor's export would right after importing IN.");
     AddFileArgument(*command, "IN", paths->In, "the map to read");
     AddFileArgument(*command, "OUT", paths->Out, "the file to write: indexed PNG for .png, else an 8-bit BMP");
+    AddColorsOption(*command, paths->Colors);
     return [paths](std::ostream&, std::ostream&) {
-        const TIndexedImage map = ReadPictureFile(paths->In);
+        const TIndexedImage map = ReadPictureFile(paths->In, paths->Colors);
         WritePictureFile(map, paths->Out);
         return 0;
     };

@@ -22,6 +22,7 @@ CommandRun AddExportTiledCommand(CLI::App& tool) {
         std::string OutPath;
         int32_t TileSize = 16;
         int64_t Columns = 16;
+        ColorReduction Colors = ColorReduction::Quantize;
     };
     auto options = std::make_shared<Options>();
     CLI::App* command = tool.add_subcommand(
@@ -30,12 +31,13 @@ CommandRun AddExportTiledCommand(CLI::App& tool) {
     AddFileArgument(*command, "MAP", options->MapPath, "the map to export");
     AddFileArgument(*command, "OUT", options->OutPath, "the Tiled map to write, .tmx or .tmj");
     AddTileSizeOption(*command, options->TileSize);
+    AddColorsOption(*command, options->Colors);
     AddCountOption(*command, "--columns", options->Columns, 1, "tiles per row of the tileset picture (default 16)");
     return [options](std::ostream& out, std::ostream& err) {
         if (options->Columns * options->TileSize > MaxPictureSide)
             throw UsageError("--columns " + std::to_string(options->Columns) + " makes the tileset wider than " +
                              std::to_string(MaxPictureSide) + " pixels");
-        const TIndexedImage map = ReadPictureFile(options->MapPath);
+        const TIndexedImage map = ReadPictureFile(options->MapPath, options->Colors);
         TiledExportOptions exportOptions;
         exportOptions.TileSize = options->TileSize;
         exportOptions.Columns = int32_t(options->Columns);

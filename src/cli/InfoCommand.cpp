@@ -33,15 +33,29 @@ Json TileCounts(const TIndexedImage& map, int32_t tileSize) {
     return counts;
 }
 
+const char* ColorMethodName(ColorMethod method) {
+    switch (method) {
+    case ColorMethod::Quantized:
+        return "quantized";
+    case ColorMethod::Fixed:
+        return "fixed";
+    case ColorMethod::Exact:
+        break;
+    }
+    return "exact";
+}
+
 }  // namespace
 
 CommandRun AddInfoCommand(CLI::App& tool) {
     auto path = std::make_shared<std::string>();
+    auto colors = std::make_shared<ColorReduction>(ColorReduction::Quantize);
     CLI::App* command =
         tool.add_subcommand("info", "One line of JSON: size, file traits, cells and distinct tiles at 8 and 16.");
     AddFileArgument(*command, "FILE", *path, "the map to describe");
-    return [path](std::ostream& out, std::ostream&) {
-        const TIndexedImage map = ReadPictureFile(*path);
+    AddColorsOption(*command, *colors);
+    return [path, colors](std::ostream& out, std::ostream&) {
+        const TIndexedImage map = ReadPictureFile(*path, *colors);
         Json info;
         info["width"] = map.Width();
         info["height"] = map.Height();
@@ -49,6 +63,8 @@ CommandRun AddInfoCommand(CLI::App& tool) {
         info["top_down"] = map.TopDown;
         info["x_pels_per_meter"] = map.XPelsPerMeter;
         info["y_pels_per_meter"] = map.YPelsPerMeter;
+        info["colors"]["source"] = map.Origin.SourceColors;
+        info["colors"]["method"] = ColorMethodName(map.Origin.Method);
         info["tiles"]["8"] = TileCounts(map, 8);
         info["tiles"]["16"] = TileCounts(map, 16);
         out << JsonText(info) << '\n';

@@ -32,12 +32,12 @@ struct OpenedMap {
     TileCatalog Catalog;
 };
 
-OpenedMap OpenMap(const std::string& path, int32_t tileSize) {
+OpenedMap OpenMap(const std::string& path, int32_t tileSize, ColorReduction colors) {
     OpenedMap opened;
     // The map keeps its own colours in every entry, 252 to 255 included: the
     // cursor colours are the window's display only, and a merged map written
     // with them would repaint every pixel that uses those entries.
-    opened.Map = ReadPictureFile(path);
+    opened.Map = ReadPictureFile(path, colors);
     SetStartDefaults(opened.State);
     opened.State.TileSize = tileSize;
     SliceMap(opened.State, opened.Map);
@@ -65,6 +65,7 @@ struct MergeOptions {
     int64_t MaxPixels = 0;
     int64_t Budget = 0;
     int64_t Limit = 100;
+    ColorReduction Colors = ColorReduction::Quantize;
 };
 
 void AddMaxPixelsOption(CLI::App& command, MergeOptions& options, const std::string& meaning) {
@@ -154,13 +155,14 @@ CommandRun AddSuggestCommand(CLI::App& tool) {
         "suggest", "One line of JSON: pairs of tiles a few pixels apart, the merges that change the picture least first.");
     AddFileArgument(*command, "MAP", options->MapPath, "the map to look at");
     AddTileSizeOption(*command, options->TileSize);
+    AddColorsOption(*command, options->Colors);
     AddMaxPixelsOption(*command, *options, "the most pixels a pair may differ in (default: an eighth of a tile)");
     AddCountOption(*command, "--limit", options->Limit, 1, "how many pairs to list (default 100)");
     return [options](std::ostream& out, std::ostream& err) {
         int32_t maxPixels = CheckedMaxPixels(options->MaxPixels, options->TileSize);
         if (maxPixels == 0)
             maxPixels = DefaultMaxPixels(options->TileSize);
-        const OpenedMap opened = OpenMap(options->MapPath, options->TileSize);
+        const OpenedMap opened = OpenMap(options->MapPath, options->TileSize, options->Colors);
         TerminalProgress progress(err, TerminalProgress::StandardErrorIsTerminal());
         const std::vector<MergeCandidate> candidates =
             FindMergeCandidates(opened.Catalog, maxPixels, progress.Stage("searching"));
@@ -183,11 +185,12 @@ CommandRun AddPlanCommand(CLI::App& tool) {
     AddFileArgument(*command, "MAP", options->MapPath, "the map to plan for");
     AddBudgetOption(*command, *options)->required();
     AddTileSizeOption(*command, options->TileSize);
+    AddColorsOption(*command, options->Colors);
     AddMaxPixelsOption(*command, *options, "merge only tiles this many pixels apart (default: any)");
     AddFileOption(*command, "--out", options->OutPath, "also write the plan to this file, for merge --plan");
     return [options](std::ostream& out, std::ostream& err) {
         const int32_t maxPixels = CheckedMaxPixels(options->MaxPixels, options->TileSize);
-        const OpenedMap opened = OpenMap(options->MapPath, options->TileSize);
+        const OpenedMap opened = OpenMap(options->MapPath, options->TileSize, options->Colors);
         TerminalProgress progress(err, TerminalProgress::StandardErrorIsTerminal());
         const MergePlan plan =
             PlanMerges(opened.Catalog, int32_t(std::min<int64_t>(options->Budget, MaxDistinctTiles)), maxPixels,
@@ -210,6 +213,7 @@ CommandRun AddMergeCommand(CLI::App& tool) {
     CLI::Option* plan = AddFileOption(*command, "--plan", options->PlanPath, "a plan written by plan --out");
     budget->excludes(plan);
     CLI::Option* size = AddTileSizeOption(*command, options->TileSize);
+    AddColorsOption(*command, options->Colors);
     AddMaxPixelsOption(*command, *options, "with --budget: merge only tiles this many pixels apart");
     return [options, size](std::ostream& out, std::ostream& err) {
         if (options->Budget == 0 && options->PlanPath.empty())
@@ -221,7 +225,7 @@ CommandRun AddMergeCommand(CLI::App& tool) {
                 options->TileSize = read.TileSize;
         }
         const int32_t maxPixels = CheckedMaxPixels(options->MaxPixels, options->TileSize);
-        OpenedMap opened = OpenMap(options->MapPath, options->TileSize);
+        OpenedMap opened = OpenMap(options->MapPath, options->TileSize, options->Colors);
         MergePlan applied;
         if (options->PlanPath.empty()) {
             TerminalProgress progress(err, TerminalProgress::StandardErrorIsTerminal());
@@ -250,8 +254,9 @@ CommandRun AddReportCommand(CLI::App& tool) {
         "report", "One line of JSON: palette twins, tile uses, tiles alike when flipped, and the best grid offsets.");
     AddFileArgument(*command, "MAP", options->MapPath, "the map to look at");
     AddTileSizeOption(*command, options->TileSize);
+    AddColorsOption(*command, options->Colors);
     return [options](std::ostream& out, std::ostream& err) {
-        const OpenedMap opened = OpenMap(options->MapPath, options->TileSize);
+        const OpenedMap opened = OpenMap(options->MapPath, options->TileSize, options->Colors);
         TerminalProgress progress(err, TerminalProgress::StandardErrorIsTerminal());
         const std::vector<OffsetCount> offsets =
             CountTilesAtOffsets(opened.Map, options->TileSize, progress.Stage("offsets"));

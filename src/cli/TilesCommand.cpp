@@ -31,6 +31,7 @@ struct TilesOptions {
     int64_t Columns = 16;
     std::string SheetPath;  // empty: no sheet
     std::string GridPath;   // empty: no grid
+    ColorReduction Colors = ColorReduction::Quantize;
 };
 
 void CheckSheetWidth(const TilesOptions& options) {
@@ -62,6 +63,7 @@ CommandRun AddTilesCommand(CLI::App& tool) {
         "tiles", "One line of JSON: tile count and the use count of every tile, most used first.");
     AddFileArgument(*command, "FILE", options->MapPath, "the map to cut");
     AddTileSizeOption(*command, options->TileSize);
+    AddColorsOption(*command, options->Colors);
     AddFileOption(*command, "--sheet", options->SheetPath,
                   "write the distinct tiles, in number order, as an 8-bit BMP (indexed PNG for .png)");
     AddCountOption(*command, "--columns", options->Columns, 1, "tiles per row of the sheet (default 16)");
@@ -69,7 +71,7 @@ CommandRun AddTilesCommand(CLI::App& tool) {
                   "write the tile number of every cell as CSV, one map row per line");
     return [options](std::ostream& out, std::ostream&) {
         CheckSheetWidth(*options);
-        TIndexedImage map = ReadPictureFile(options->MapPath);
+        TIndexedImage map = ReadPictureFile(options->MapPath, options->Colors);
         ApplyCursorColors(map, clLime, clYellow);
         TEditingState state;
         SetStartDefaults(state);

@@ -3,6 +3,7 @@
 #include "imaging/PictureFile.h"
 #include "tiles/SliceMap.h"
 #include "tiles/SortTilesByUse.h"
+#include "views/StatusInfo.h"
 #include "views/DrawMap.h"
 #include "views/DrawTile.h"
 
@@ -112,8 +113,9 @@ StepSelection Document::CurrentSelection() const { return {state_.TileSize, stat
 // ---------------------------------------------------------------------------
 // File
 
-TRedrawResult Document::Load(const std::string& path) {
-    TIndexedImage map = ReadPictureFile(path);
+TRedrawResult Document::Load(const std::string& path, ColorReduction colors) {
+    TIndexedImage map = ReadPictureFile(path, colors);
+    std::string colorNote = ColorReductionNote(map.Origin, map.CountUsedIndices());
     const TPalette palette = map.ReadPalette();
     std::array<TRgb, 4> reserved{};
     for (size_t i = 0; i < reserved.size(); ++i)
@@ -123,6 +125,7 @@ TRedrawResult Document::Load(const std::string& path) {
     stroke_.reset();
     fileReserved_ = reserved;
     path_ = path;
+    colorNote_ = std::move(colorNote);
     picture_ = nextPicture_++;
     exportedPicture_ = picture_;
     history_.Clear();

@@ -64,9 +64,13 @@ public:
     bool HasUnexportedChanges() const { return HasMap() && picture_ != exportedPicture_; }
 
     // Reads `path` as the new map, cut at the current tile size, both
-    // selections 0, and starts a new history. Throws the reader's errors or
-    // TileLimitError with nothing changed.
-    TRedrawResult Load(const std::string& path);
+    // selections 0, and starts a new history; `colors` says how a true-colour
+    // picture of more than 252 colours is reduced. Throws the reader's errors
+    // or TileLimitError with nothing changed.
+    TRedrawResult Load(const std::string& path, ColorReduction colors = ColorReduction::Quantize);
+    // What the last load did to the file's colours: "Reduced 2,057 colours to
+    // 252" when it had to reduce them, "" when they were kept as they were.
+    const std::string& ColorNote() const { return colorNote_; }
     // Writes the plain map (no overlays; the map view shows it plain until
     // the next redraw) to `path`, with palette entries 252 to 255 as the
     // loaded file had them: the cursor colours are the editor's display only.
@@ -222,6 +226,7 @@ private:
     int32_t closeUpHeight_ = 256;
     TSheetLayout sheet_;
 
+    std::string colorNote_;
     std::string path_;
     std::array<TRgb, 4> fileReserved_{};  // entries 252..255 of the loaded file
     uint64_t picture_ = 0;                // identifies the picture's content

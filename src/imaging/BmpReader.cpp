@@ -24,12 +24,16 @@ TExtensionKind KindOfExtension(const std::string& extension) {
 
 }  // namespace
 
-TIndexedImage ReadBmpSource(ByteSource& source) {
+TIndexedImage ReadBmpSource(ByteSource& source, ColorReduction reduction) {
     if (source.Size() == 0)
         return TIndexedImage();
     const bmp::TBmpLayout layout = bmp::ParseBmpLayout(source);
     try {
-        return layout.IsIndexed() ? bmp::DecodeIndexedBmp(layout) : bmp::DecodeTrueColorBmp(layout);
+        if (!layout.IsIndexed())
+            return bmp::DecodeTrueColorBmp(layout, reduction);
+        TIndexedImage image = bmp::DecodeIndexedBmp(layout);
+        image.Origin = ColorOrigin{ColorMethod::Exact, image.CountUsedIndices()};
+        return image;
     } catch (const OutOfMemoryError&) {
     } catch (const std::bad_alloc&) {
     }
@@ -37,12 +41,12 @@ TIndexedImage ReadBmpSource(ByteSource& source) {
                                      std::to_string(layout.Height) + " pixels");
 }
 
-TIndexedImage ReadBmpBytes(const uint8_t* data, size_t size, const std::string& name) {
+TIndexedImage ReadBmpBytes(const uint8_t* data, size_t size, const std::string& name, ColorReduction reduction) {
     MemoryByteSource source(data, size, name);
-    return ReadBmpSource(source);
+    return ReadBmpSource(source, reduction);
 }
 
-TIndexedImage ReadBmpFile(const std::string& path) {
+TIndexedImage ReadBmpFile(const std::string& path, ColorReduction reduction) {
     const std::string extension = FileNameExtension(path);
     const TExtensionKind kind = KindOfExtension(extension);
     if (kind == TExtensionKind::Unknown)
@@ -51,7 +55,7 @@ TIndexedImage ReadBmpFile(const std::string& path) {
     // Icons and metafiles are not bitmaps: once the file opens, the map is simply empty.
     if (kind == TExtensionKind::OtherPicture)
         return TIndexedImage();
-    return ReadBmpSource(file);
+    return ReadBmpSource(file, reduction);
 }
 
 }  // namespace quarvel

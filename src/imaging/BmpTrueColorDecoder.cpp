@@ -2,7 +2,7 @@
 
 #include "imaging/BmpFormat.h"
 #include "imaging/BmpStoredRows.h"
-#include "imaging/TrueColourIndexer.h"
+#include "imaging/TrueColorIndexer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -98,12 +98,12 @@ private:
 
 }  // namespace
 
-TIndexedImage DecodeTrueColorBmp(const TBmpLayout& layout) {
+TIndexedImage DecodeTrueColorBmp(const TBmpLayout& layout, ColorReduction reduction) {
     TIndexedImage image;
     image.Allocate(layout.Width, layout.Height);
     image.CoreHeader = layout.CoreHeader;
     TrueColorRows rows(layout);
-    IndexTrueColour([&rows](int32_t row, uint32_t* colours) { rows.Read(row, colours); }, image);
+    IndexTrueColor([&rows](int32_t row, uint32_t* colors) { rows.Read(row, colors); }, image, reduction);
     return image;
 }
 

@@ -20,10 +20,10 @@ std::string FileNameExtension(const std::string& path) {
     return extension;
 }
 
-TIndexedImage ReadPictureFile(const std::string& path) {
+TIndexedImage ReadPictureFile(const std::string& path, ColorReduction reduction) {
     if (FileNameExtension(path) == "png")
-        return ReadPngFile(path);
-    return ReadBmpFile(path);
+        return ReadPngFile(path, reduction);
+    return ReadBmpFile(path, reduction);
 }
 
 void WritePictureFile(const TIndexedImage& image, const std::string& path) {

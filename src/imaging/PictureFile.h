@@ -14,8 +14,9 @@ std::string FileNameExtension(const std::string& path);
 // Reads a map picture, the name's extension choosing the format: "png" is
 // read by ReadPngFile, everything else goes to ReadBmpFile, which reads "bmp",
 // gives an empty picture for "ico", "emf" and "wmf" and refuses any other
-// extension. Throws FileError.
-TIndexedImage ReadPictureFile(const std::string& path);
+// extension. `reduction` applies to true-colour pictures of more than 252
+// colours (see IndexTrueColor). Throws FileError.
+TIndexedImage ReadPictureFile(const std::string& path, ColorReduction reduction = ColorReduction::Quantize);
 
 // Writes a map picture: an 8-bit indexed PNG when the name ends in ".png",
 // otherwise an 8-bit BMP, whatever the name (the editor's export has always

@@ -2,7 +2,7 @@
 
 #include "imaging/PictureLimits.h"
 #include "imaging/RegularFile.h"
-#include "imaging/TrueColourIndexer.h"
+#include "imaging/TrueColorIndexer.h"
 
 #include <spng.h>
 
@@ -243,11 +243,12 @@ private:
 
 // Non-interlaced pictures cost one row beside the picture; interlaced ones
 // are decoded whole first, 3 bytes per pixel, since their rows come in passes.
-void DecodeTrueColor(TContext context, const spng_ihdr& header, TPngStream& stream, TIndexedImage& image) {
+void DecodeTrueColor(TContext context, const spng_ihdr& header, TPngStream& stream, TIndexedImage& image,
+                     ColorReduction reduction) {
     const size_t width = size_t(image.Width());
     if (header.interlace_method == SPNG_INTERLACE_NONE) {
         TProgressiveRows rows(std::move(context), stream, width);
-        IndexTrueColour([&rows](int32_t y, uint32_t* colors) { rows.Read(y, colors); }, image);
+        IndexTrueColor([&rows](int32_t y, uint32_t* colors) { rows.Read(y, colors); }, image, reduction);
         return;
     }
     size_t size = 0;
@@ -255,13 +256,13 @@ void DecodeTrueColor(TContext context, const spng_ihdr& header, TPngStream& stre
     std::vector<uint8_t> rgb(size);
     Check(spng_decode_image(context.get(), rgb.data(), size, SPNG_FMT_RGB8, 0), stream);
     ReadToTheEnd(context.get(), stream);
-    IndexTrueColour([&](int32_t y, uint32_t* colors) { PackColors(rgb.data() + size_t(y) * width * 3, width, colors); },
-                    image);
+    IndexTrueColor([&](int32_t y, uint32_t* colors) { PackColors(rgb.data() + size_t(y) * width * 3, width, colors); },
+                   image, reduction);
 }
 
 }  // namespace
 
-TIndexedImage ReadPngSource(ByteSource& source) {
+TIndexedImage ReadPngSource(ByteSource& source, ColorReduction reduction) {
     if (source.Size() == 0)
         return TIndexedImage();
     const std::string& name = source.Name();
@@ -275,10 +276,12 @@ TIndexedImage ReadPngSource(ByteSource& source) {
     try {
         // The decoder writes every pixel or fails, so the picture is not filled first.
         image.Allocate(int32_t(header.width), int32_t(header.height));
-        if (header.color_type == SPNG_COLOR_TYPE_INDEXED)
+        if (header.color_type == SPNG_COLOR_TYPE_INDEXED) {
             DecodeIndexed(context.get(), header, stream, image);
-        else
-            DecodeTrueColor(std::move(context), header, stream, image);
+            image.Origin = ColorOrigin{ColorMethod::Exact, image.CountUsedIndices()};
+        } else {
+            DecodeTrueColor(std::move(context), header, stream, image, reduction);
+        }
     } catch (const std::bad_alloc&) {
         FailRead(name, "not enough memory for a picture of " + SizeText(header.width, header.height));
     } catch (const OutOfMemoryError&) {
@@ -287,14 +290,14 @@ TIndexedImage ReadPngSource(ByteSource& source) {
     return image;
 }
 
-TIndexedImage ReadPngBytes(const uint8_t* data, size_t size, const std::string& name) {
+TIndexedImage ReadPngBytes(const uint8_t* data, size_t size, const std::string& name, ColorReduction reduction) {
     MemoryByteSource source(data, size, name);
-    return ReadPngSource(source);
+    return ReadPngSource(source, reduction);
 }
 
-TIndexedImage ReadPngFile(const std::string& path) {
+TIndexedImage ReadPngFile(const std::string& path, ColorReduction reduction) {
     RegularFile file(path);
-    return ReadPngSource(file);
+    return ReadPngSource(file, reduction);
 }
 
 }  // namespace quarvel

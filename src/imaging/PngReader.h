@@ -14,9 +14,10 @@ namespace quarvel {
 // - Indexed PNGs (1, 2, 4 or 8 bits) keep their indices and their palette;
 //   entries the PLTE chunk does not define are black.
 // - Grey and true-colour PNGs (any bit depth, with or without alpha,
-//   interlaced or not) are indexed exactly as true-colour bitmaps are
-//   (IndexTrueColour): 16-bit samples keep their high byte; alpha, gamma and
-//   transparency chunks are ignored.
+//   interlaced or not) are indexed as true-colour bitmaps are
+//   (IndexTrueColor with `reduction`): 16-bit samples keep their high byte;
+//   alpha, gamma and transparency chunks are ignored. Indexed ones record the
+//   count of indices they use in Origin.
 // - The file traits stay at their defaults; they belong to BMP files.
 // - A file of length 0 is an empty picture, as for BMP.
 // Bounds: pictures beyond MaxPictureSide / MaxPicturePixels are refused from
@@ -29,12 +30,13 @@ namespace quarvel {
 // or unsupported PNG, a palette index beyond PLTE, a picture too large).
 // Only a regular file is read (see RegularFile): a FIFO, device, socket or
 // folder fails at once with CannotOpen.
-TIndexedImage ReadPngFile(const std::string& path);
+TIndexedImage ReadPngFile(const std::string& path, ColorReduction reduction = ColorReduction::Quantize);
 
 // The decoder underneath ReadPngFile, over any source (reading from its start).
-TIndexedImage ReadPngSource(ByteSource& source);
+TIndexedImage ReadPngSource(ByteSource& source, ColorReduction reduction = ColorReduction::Quantize);
 
 // ReadPngSource over bytes in memory; `name` is used in error messages only.
-TIndexedImage ReadPngBytes(const uint8_t* data, size_t size, const std::string& name);
+TIndexedImage ReadPngBytes(const uint8_t* data, size_t size, const std::string& name,
+                            ColorReduction reduction = ColorReduction::Quantize);
 
 }  // namespace quarvel

@@ -3,6 +3,7 @@
 #include "imaging/QuarvelError.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -82,6 +83,13 @@ const uint8_t* TIndexedImage::PixelRow(int32_t row) const {
 
 void TIndexedImage::FillWhite() {
     std::fill(pixels_.begin(), pixels_.end(), NearestWhiteIndex());
+}
+
+uint32_t TIndexedImage::CountUsedIndices() const {
+    std::array<bool, 256> used{};
+    for (const uint8_t index : pixels_)
+        used[index] = true;
+    return uint32_t(std::count(used.begin(), used.end(), true));
 }
 
 uint8_t TIndexedImage::NearestWhiteIndex() const {

@@ -20,6 +20,19 @@ struct TRgb {
 
 using TPalette = std::array<TRgb, 256>;
 
+// What a reader does with a true-colour picture of more colours than the
+// palette has free entries: quantise to a palette made for the picture (the
+// default), or map every pixel to the fixed conversion palette.
+enum class ColorReduction { Quantize, Fixed };
+
+// How a reader came to a picture's indices, and how many distinct colours
+// (true-colour pictures) or palette indices (indexed pictures) the file held.
+enum class ColorMethod { Exact, Quantized, Fixed };
+struct ColorOrigin {
+    ColorMethod Method = ColorMethod::Exact;
+    uint32_t SourceColors = 0;
+};
+
 // Leaves new elements of a vector uninitialised when it grows, so a picture
 // about to be written whole is not first filled (for a large picture the fill
 // costs as much as the writing).
@@ -83,11 +96,15 @@ public:
     void FillWhite();
     // The index whose colour is nearest to white; the lowest such index wins a tie.
     uint8_t NearestWhiteIndex() const;
+    // How many distinct palette indices the pixels use; one pass.
+    uint32_t CountUsedIndices() const;
 
     bool CoreHeader = false;
     bool TopDown = false;
     int32_t XPelsPerMeter = 0;
     int32_t YPelsPerMeter = 0;
+    // Written by the readers only; a picture made in memory is "exact, 0".
+    ColorOrigin Origin;
 
 private:
     int32_t width_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/Oklab.h"
 #include "imaging/TIndexedImage.h"
 
 #include <cstddef>
@@ -23,13 +24,5 @@ public:
 private:
     std::vector<uint16_t> entries_;
 };
-
-// The OKLab coordinates (L, a, b) of an sRGB colour.
-struct OklabColor {
-    double L = 0;
-    double A = 0;
-    double B = 0;
-};
-OklabColor ToOklab(const TRgb& color);
 
 }  // namespace quarvel

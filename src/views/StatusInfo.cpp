@@ -7,6 +7,24 @@ namespace quarvel {
 
 namespace {
 
+// 2057 as "2,057".
+std::string WithThousands(uint32_t value) {
+    std::string digits = std::to_string(value);
+    for (size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}
+
+}  // namespace
+
+std::string ColorReductionNote(const ColorOrigin& origin, uint32_t shownColors) {
+    if (origin.Method == ColorMethod::Exact)
+        return "";
+    return "Reduced " + WithThousands(origin.SourceColors) + " colours to " + WithThousands(shownColors);
+}
+
+namespace {
+
 struct TSelectionUses {
     int32_t A = 0;
     int32_t B = 0;

@@ -18,6 +18,10 @@ struct TStatusInfo {
     int32_t MapViewHeight = 0;
 };
 
+// "Reduced 2,057 colours to 252" for a picture whose colours a reader
+// reduced (`shownColors` palette entries in use after it); "" otherwise.
+std::string ColorReductionNote(const ColorOrigin& origin, uint32_t shownColors);
+
 // A selection at or above TileCount shows 0 entries. Counts the selections'
 // uses in one pass over the grid.
 TStatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map);

@@ -35,6 +35,7 @@ public:
     std::deque<std::optional<std::string>> TiledAnswers;
     std::deque<std::optional<TColor>> ColorAnswers;
     std::deque<ExportChangesAnswer> ExportChangesAnswers;  // empty: Cancel
+    ColorReduction ImportColorsAnswer = ColorReduction::Quantize;
 
     std::vector<std::string> Errors;
     std::vector<std::string> ProposedExports;
@@ -44,6 +45,7 @@ public:
     std::vector<std::string> ExportChangesAsked;
 
     std::optional<std::string> OpenImportFile() override { return Next(ImportAnswers); }
+    ColorReduction ImportColors() const override { return ImportColorsAnswer; }
     std::optional<std::string> SaveExportFile(const std::string& proposedPath) override {
         ProposedExports.push_back(proposedPath);
         return Next(ExportAnswers);

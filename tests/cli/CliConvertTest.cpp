@@ -1,6 +1,8 @@
 #include "cli/CliTestSupport.h"
 
 #include "imaging/BmpWriter.h"
+#include "imaging/ConversionPalette.h"
+#include "imaging/PictureFile.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -53,6 +55,25 @@ INSTANTIATE_TEST_SUITE_P(Forms, CliConvertForms,
                          testing::Values(TFormCase{"InfoHeader", false, false}, TFormCase{"CoreHeader", true, false},
                                          TFormCase{"TopDown", false, true}),
                          [](const testing::TestParamInfo<TFormCase>& info) { return std::string(info.param.Name); });
+
+// Many colours are quantised by default; --colors fixed keeps the fixed
+// conversion palette, pixel for pixel what the editor gave before.
+TEST(CliConvert, QuantisesManyColoursUnlessTheFixedPaletteIsAsked) {
+    TTempDir dir;
+    const std::vector<uint8_t> art = TrueColorBmp(64, 32, 300);
+    WriteFileBytes(dir.Path("art.bmp"), art);
+    ASSERT_EQ(RunCli({"convert", dir.Path("art.bmp"), dir.Path("quantized.png")}).ExitCode, 0);
+    ASSERT_EQ(RunCli({"convert", "--colors", "fixed", dir.Path("art.bmp"), dir.Path("fixed.png")}).ExitCode, 0);
+
+    const TIndexedImage quantized = ReadPictureFile(dir.Path("quantized.png"));
+    const TIndexedImage fixed = ReadPictureFile(dir.Path("fixed.png"));
+    const TIndexedImage source = ReadPictureFile(dir.Path("art.bmp"), ColorReduction::Fixed);
+    EXPECT_EQ(fixed.Palette(), ConversionPalette());
+    EXPECT_EQ(std::vector<uint8_t>(fixed.Pixels(), fixed.Pixels() + 64 * 32),
+              std::vector<uint8_t>(source.Pixels(), source.Pixels() + 64 * 32));
+    EXPECT_NE(quantized.Palette(), ConversionPalette());
+    EXPECT_LE(quantized.CountUsedIndices(), 252u);
+}
 
 TEST(CliConvert, ReplacesAnExistingOutputFile) {
     TTempDir dir;

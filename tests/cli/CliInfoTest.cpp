@@ -46,14 +46,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TTraitsCase{"InfoHeaderBottomUp", false, false, 2835, 3780,
                     R"({"width":40,"height":24,"core_header":false,"top_down":false,"x_pels_per_meter":2835,)"
-                    R"("y_pels_per_meter":3780,"tiles":{"8":{"cells":15,"distinct":3},"16":{"cells":2,"distinct":2}}})"},
+                    R"("y_pels_per_meter":3780,"colors":{"source":3,"method":"exact"},)"
+                    R"("tiles":{"8":{"cells":15,"distinct":3},"16":{"cells":2,"distinct":2}}})"},
         // A core header has no resolution fields, so none survives the round trip.
         TTraitsCase{"CoreHeader", true, false, 2835, 3780,
                     R"({"width":40,"height":24,"core_header":true,"top_down":false,"x_pels_per_meter":0,)"
-                    R"("y_pels_per_meter":0,"tiles":{"8":{"cells":15,"distinct":3},"16":{"cells":2,"distinct":2}}})"},
+                    R"("y_pels_per_meter":0,"colors":{"source":3,"method":"exact"},)"
+                    R"("tiles":{"8":{"cells":15,"distinct":3},"16":{"cells":2,"distinct":2}}})"},
         TTraitsCase{"TopDown", false, true, 1000, 2000,
                     R"({"width":40,"height":24,"core_header":false,"top_down":true,"x_pels_per_meter":1000,)"
-                    R"("y_pels_per_meter":2000,"tiles":{"8":{"cells":15,"distinct":3},"16":{"cells":2,"distinct":2}}})"}),
+                    R"("y_pels_per_meter":2000,"colors":{"source":3,"method":"exact"},)"
+                    R"("tiles":{"8":{"cells":15,"distinct":3},"16":{"cells":2,"distinct":2}}})"}),
     [](const testing::TestParamInfo<TTraitsCase>& info) { return std::string(info.param.Name); });
 
 TEST(CliInfo, ZeroLengthBitmapIsAnEmptyMap) {
@@ -65,7 +68,8 @@ TEST(CliInfo, ZeroLengthBitmapIsAnEmptyMap) {
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Out,
               R"({"width":0,"height":0,"core_header":false,"top_down":false,"x_pels_per_meter":0,)"
-              R"("y_pels_per_meter":0,"tiles":{"8":{"cells":0,"distinct":0},"16":{"cells":0,"distinct":0}}})"
+              R"("y_pels_per_meter":0,"colors":{"source":0,"method":"exact"},)"
+              R"("tiles":{"8":{"cells":0,"distinct":0},"16":{"cells":0,"distinct":0}}})"
               "\n");
 }
 
@@ -79,6 +83,33 @@ TEST(CliInfo, PictureSmallerThanATileHasNoCells) {
     EXPECT_NE(result.Out.find(R"("tiles":{"8":{"cells":0,"distinct":0},"16":{"cells":0,"distinct":0}})"),
               std::string::npos)
         << result.Out;
+}
+
+// A true-colour map says how many colours it had and how they were indexed;
+// --colors fixed gives the fixed palette, exactly as before the quantiser.
+TEST(CliInfo, SaysHowATrueColourMapWasIndexed) {
+    TTempDir dir;
+    struct ColorsCase {
+        int Colors;
+        std::vector<std::string> Option;
+        const char* Expected;
+    };
+    for (const ColorsCase& c : {ColorsCase{40, {}, R"("colors":{"source":40,"method":"exact"})"},
+                                ColorsCase{40, {"--colors", "fixed"}, R"("colors":{"source":40,"method":"exact"})"},
+                                ColorsCase{300, {}, R"("colors":{"source":300,"method":"quantized"})"},
+                                ColorsCase{300, {"--colors", "quantize"}, R"("colors":{"source":300,"method":"quantized"})"},
+                                ColorsCase{300, {"--colors", "fixed"}, R"("colors":{"source":300,"method":"fixed"})"}}) {
+        const std::string path = dir.Path("art" + std::to_string(c.Colors) + ".bmp");
+        WriteFileBytes(path, TrueColorBmp(64, 32, c.Colors));
+        std::vector<std::string> args{"info", path};
+        args.insert(args.end(), c.Option.begin(), c.Option.end());
+        const TCliResult result = RunCli(args);
+        EXPECT_EQ(result.ExitCode, 0) << result.Err;
+        EXPECT_NE(result.Out.find(c.Expected), std::string::npos) << result.Out;
+    }
+    const TCliResult wrong = RunCli({"info", dir.Path("art300.bmp"), "--colors", "dither"});
+    EXPECT_EQ(wrong.ExitCode, 2);
+    EXPECT_NE(wrong.Err.find("must be quantize or fixed, not 'dither'"), std::string::npos) << wrong.Err;
 }
 
 struct TUnreadableCase {

@@ -1,6 +1,7 @@
 #include "cli/CliTestSupport.h"
 
 #include "imaging/BmpWriter.h"
+#include "support/BmpBuilder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -164,5 +165,15 @@ void WriteBmpFixture(const TIndexedImage& picture, const std::string& path) {
 }
 
 std::string SampleMapPath() { return QUARVEL_SOURCE_DIR "/examples/sample-map.bmp"; }
+
+std::vector<uint8_t> TrueColorBmp(int32_t width, int32_t height, int colors) {
+    std::vector<std::vector<uint32_t>> rows(size_t(height), std::vector<uint32_t>(size_t(width), 0));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t n = uint32_t((y * width + x) % colors);
+            rows[size_t(y)][size_t(x)] = (n % 8 * 32) << 16 | (n / 8 % 8 * 32) << 8 | n / 64 * 32;
+        }
+    return test::BmpBuilder().Size(width, height).BitCount(24).Pixels(test::PackRows(rows, 24)).Build();
+}
 
 }  // namespace quarvel::clitest

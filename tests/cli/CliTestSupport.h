@@ -57,4 +57,7 @@ TIndexedImage MakePicture(int32_t width, int32_t height, const std::function<uin
 // Writes `picture` as an 8-bit BMP through the core's encoder.
 void WriteBmpFixture(const TIndexedImage& picture, const std::string& path);
 
+// A 24-bit BMP of `colors` distinct colours (at most 512) repeated over the picture.
+std::vector<uint8_t> TrueColorBmp(int32_t width, int32_t height, int colors);
+
 }  // namespace quarvel::clitest

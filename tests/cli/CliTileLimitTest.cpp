@@ -58,7 +58,8 @@ TEST_F(CliTileLimit, InfoReportsNullAndTheReasonForTheSizeOverTheLimit) {
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(result.Out,
               R"({"width":2056,"height":2048,"core_header":false,"top_down":false,"x_pels_per_meter":0,)"
-              R"("y_pels_per_meter":0,"tiles":{"8":{"cells":65792,"distinct":null,"error":")" +
+              R"("y_pels_per_meter":0,"colors":{"source":256,"method":"exact"},)"
+              R"("tiles":{"8":{"cells":65792,"distinct":null,"error":")" +
                   limitMessage_ + R"("},"16":{"cells":16384,"distinct":16384}}})" + "\n");
 }
 

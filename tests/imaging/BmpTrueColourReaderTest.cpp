@@ -13,7 +13,9 @@ using Rows = std::vector<std::vector<uint32_t>>;
 
 constexpr uint32_t BiBitfields = 3;
 
-TIndexedImage Read(const std::vector<uint8_t>& bytes) { return ReadBmpBytes(bytes.data(), bytes.size(), "deep.bmp"); }
+TIndexedImage Read(const std::vector<uint8_t>& bytes, ColorReduction reduction = ColorReduction::Quantize) {
+    return ReadBmpBytes(bytes.data(), bytes.size(), "deep.bmp", reduction);
+}
 
 struct DepthCase {
     const char* name;
@@ -166,17 +168,20 @@ uint32_t SquaredDistance(const TRgb& a, uint32_t colour) {
     return uint32_t(dr * dr + dg * dg + db * db);
 }
 
-// More than 252 colours go through the fixed palette: nearest colour, never one
-// of the entries the editor reserves for its cursors.
-TEST(BmpTrueColourReader, ManyColoursMapToTheNearestConversionEntryBelow252) {
+// Asked for, more than 252 colours go through the fixed palette: nearest
+// colour, never one of the entries the editor reserves for its cursors.
+TEST(BmpTrueColourReader, ManyColoursMapToTheNearestConversionEntryBelow252WhenTheFixedPaletteIsChosen) {
     Rows colours = ManyColours(253);
     colours[0][0] = 0xFFFFFF;
     colours[0][1] = 0x000000;
     ASSERT_GT(Distinct(colours).size(), 252u);
     const TIndexedImage image =
-        Read(BmpBuilder().Size(16, int32_t(colours.size())).BitCount(32).Pixels(PackRows(colours, 32)).Build());
+        Read(BmpBuilder().Size(16, int32_t(colours.size())).BitCount(32).Pixels(PackRows(colours, 32)).Build(),
+             ColorReduction::Fixed);
 
     EXPECT_EQ(image.Palette(), ConversionPalette());
+    EXPECT_EQ(image.Origin.Method, ColorMethod::Fixed);
+    EXPECT_EQ(image.Origin.SourceColors, uint32_t(Distinct(colours).size()));
     for (size_t y = 0; y < colours.size(); ++y) {
         for (size_t x = 0; x < 16; ++x) {
             const uint8_t index = image.PixelRow(int32_t(y))[x];
@@ -207,9 +212,9 @@ TEST(ConversionPalette, NearestIndexIsTheNearestEntryForEveryGreyAndPrimary) {
     for (int v = 0; v < 256; ++v) {
         for (uint32_t colour : {uint32_t(v * 0x010101), uint32_t(v << 16), uint32_t(v << 8), uint32_t(v)}) {
             const uint8_t index = NearestConversionIndex(uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour));
-            ASSERT_LT(index, ConversionColourCount);
+            ASSERT_LT(index, ConversionColorCount);
             uint32_t best = UINT32_MAX;
-            for (int i = 0; i < ConversionColourCount; ++i)
+            for (int i = 0; i < ConversionColorCount; ++i)
                 best = std::min(best, SquaredDistance(palette[i], colour));
             EXPECT_EQ(SquaredDistance(palette[index], colour), best) << std::hex << colour;
         }
