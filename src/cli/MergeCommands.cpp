@@ -10,8 +10,8 @@
 #include "tiles/MergeApply.h"
 #include "tiles/MergeCandidates.h"
 #include "tiles/MergePlan.h"
+#include "tiles/CutMap.h"
 #include "tiles/SliceMap.h"
-#include "tiles/SortTilesByUse.h"
 #include "tiles/TileCatalog.h"
 #include "tiles/TileReports.h"
 
@@ -39,9 +39,7 @@ OpenedMap OpenMap(const std::string& path, int32_t tileSize, ColorReduction colo
     // with them would repaint every pixel that uses those entries.
     opened.Map = ReadPictureFile(path, colors);
     SetStartDefaults(opened.State);
-    opened.State.TileSize = tileSize;
-    SliceMap(opened.State, opened.Map);
-    SortTilesByUse(opened.State);
+    AdoptCut(opened.State, CutMap(opened.Map, tileSize));
     opened.Catalog = MakeTileCatalog(opened.State, opened.Map.Palette());
     return opened;
 }
@@ -76,31 +74,29 @@ CLI::Option* AddBudgetOption(CLI::App& command, MergeOptions& options) {
     return AddCountOption(command, "--budget", options.Budget, 1, "the most distinct tiles to keep");
 }
 
-Json ReportJson(const OpenedMap& opened, const std::vector<OffsetCount>& offsets) {
+Json ReportJson(const OpenedMap& opened, const MapReport& report) {
     Json json;
     json["tile_size"] = opened.State.TileSize;
     json["tile_count"] = opened.State.TileCount;
     json["palette_duplicates"] = Json::array();
-    for (const PaletteDuplicate& duplicate : FindPaletteDuplicates(opened.State, opened.Map)) {
+    for (const PaletteDuplicate& duplicate : report.PaletteDuplicates) {
         Json item;
         item["color"] = Json::array({duplicate.Color.Red, duplicate.Color.Green, duplicate.Color.Blue});
         item["indices"] = duplicate.Indices;
         json["palette_duplicates"].push_back(item);
     }
-    const std::vector<UsesBin> bins = UsesHistogram(opened.State);
-    json["tiles_used_once"] = bins.empty() ? 0 : bins.front().Tiles;
+    json["tiles_used_once"] = report.TilesUsedOnce;
     json["uses_histogram"] = Json::array();
-    for (const UsesBin& bin : bins) {
+    for (const UsesBin& bin : report.Uses) {
         Json item;
         item["uses"] = bin.Least == bin.Most ? std::to_string(bin.Least)
                                              : std::to_string(bin.Least) + "-" + std::to_string(bin.Most);
         item["tiles"] = bin.Tiles;
         json["uses_histogram"].push_back(item);
     }
-    const FlipReport flips = FindFlipTwins(opened.State);
-    json["flips"]["distinct"] = flips.Distinct;
+    json["flips"]["distinct"] = report.Flips.Distinct;
     json["flips"]["pairs"] = Json::array();
-    for (const FlipTwin& twin : flips.Twins) {
+    for (const FlipTwin& twin : report.Flips.Twins) {
         Json item;
         item["tile"] = twin.Tile;
         item["twin"] = twin.Twin;
@@ -115,13 +111,10 @@ Json ReportJson(const OpenedMap& opened, const std::vector<OffsetCount>& offsets
         item["distinct"] = count.Distinct;
         return item;
     };
-    json["offsets"]["current"] = nullptr;
-    for (const OffsetCount& count : offsets)
-        if (count.Dx == 0 && count.Dy == 0)
-            json["offsets"]["current"] = offsetJson(count);
+    json["offsets"]["current"] = report.Current ? offsetJson(*report.Current) : Json(nullptr);
     json["offsets"]["best"] = Json::array();
-    for (size_t i = 0; i < offsets.size() && i < 5; ++i)
-        json["offsets"]["best"].push_back(offsetJson(offsets[i]));
+    for (size_t i = 0; i < report.Offsets.size() && i < 5; ++i)
+        json["offsets"]["best"].push_back(offsetJson(report.Offsets[i]));
     return json;
 }
 
@@ -152,7 +145,7 @@ MergePlan PlanAsMapped(const TileCatalog& catalog, const MergePlan& read) {
 CommandRun AddSuggestCommand(CLI::App& tool) {
     auto options = std::make_shared<MergeOptions>();
     CLI::App* command = tool.add_subcommand(
-        "suggest", "One line of JSON: pairs of tiles a few pixels apart, the merges that change the picture least first.");
+        "suggest", "One line of JSON: pairs of tiles a few pixels apart, the merges that change the picture least first, and how many pairs there are in all.");
     AddFileArgument(*command, "MAP", options->MapPath, "the map to look at");
     AddTileSizeOption(*command, options->TileSize);
     AddColorsOption(*command, options->Colors);
@@ -164,15 +157,16 @@ CommandRun AddSuggestCommand(CLI::App& tool) {
             maxPixels = DefaultMaxPixels(options->TileSize);
         const OpenedMap opened = OpenMap(options->MapPath, options->TileSize, options->Colors);
         TerminalProgress progress(err, TerminalProgress::StandardErrorIsTerminal());
-        const std::vector<MergeCandidate> candidates =
-            FindMergeCandidates(opened.Catalog, maxPixels, progress.Stage("searching"));
+        const CandidateSelection found =
+            FindBestMergeCandidates(opened.Catalog, maxPixels, size_t(options->Limit), progress.Stage("searching"));
         Json json;
         json["tile_size"] = opened.State.TileSize;
         json["tile_count"] = opened.State.TileCount;
         json["max_pixels"] = maxPixels;
+        json["found"] = found.Total;
         json["candidates"] = Json::array();
-        for (size_t i = 0; i < candidates.size() && int64_t(i) < options->Limit; ++i)
-            json["candidates"].push_back(CandidateJson(candidates[i]));
+        for (const MergeCandidate& candidate : found.Best)
+            json["candidates"].push_back(CandidateJson(candidate));
         out << JsonText(json) << '\n';
         return 0;
     };
@@ -258,9 +252,8 @@ CommandRun AddReportCommand(CLI::App& tool) {
     return [options](std::ostream& out, std::ostream& err) {
         const OpenedMap opened = OpenMap(options->MapPath, options->TileSize, options->Colors);
         TerminalProgress progress(err, TerminalProgress::StandardErrorIsTerminal());
-        const std::vector<OffsetCount> offsets =
-            CountTilesAtOffsets(opened.Map, options->TileSize, progress.Stage("offsets"));
-        out << JsonText(ReportJson(opened, offsets)) << '\n';
+        const MapReport report = ReportOnMap(opened.State, opened.Map, progress.Stage("offsets"));
+        out << JsonText(ReportJson(opened, report)) << '\n';
         return 0;
     };
 }
