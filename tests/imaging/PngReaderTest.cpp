@@ -266,6 +266,40 @@ INSTANTIATE_TEST_SUITE_P(
                         return bytes;
                     },
                     FileErrorCause::ReadError, "ends before the picture is complete"},
+        HostileCase{"WithoutEndChunk",
+                    [] {
+                        std::vector<uint8_t> bytes = test::BuildPng(SmallRgb());
+                        bytes.resize(bytes.size() - 12);
+                        return bytes;
+                    },
+                    FileErrorCause::ReadError, "ends before the picture is complete"},
+        // Length and type of the end chunk are there, its checksum is not.
+        HostileCase{"CutInsideTheEndChunk",
+                    [] {
+                        std::vector<uint8_t> bytes = test::BuildPng(SmallRgb());
+                        bytes.resize(bytes.size() - 4);
+                        return bytes;
+                    },
+                    FileErrorCause::ReadError, "ends before the picture is complete"},
+        HostileCase{"IndexedCutInsideTheEndChunk",
+                    [] {
+                        PngPicture png;
+                        png.Width = 2;
+                        png.Height = 1;
+                        png.Palette = test::DistinctColours(2);
+                        png.Samples = {0, 1};
+                        std::vector<uint8_t> bytes = test::BuildPng(png);
+                        bytes.resize(bytes.size() - 1);
+                        return bytes;
+                    },
+                    FileErrorCause::ReadError, "ends before the picture is complete"},
+        HostileCase{"EndChunkWithAWrongChecksum",
+                    [] {
+                        std::vector<uint8_t> bytes = test::BuildPng(SmallRgb());
+                        bytes.back() ^= 0x01;
+                        return bytes;
+                    },
+                    FileErrorCause::NotValidBitmap, "checksum does not match"},
         HostileCase{"BadChecksum",
                     [] {
                         std::vector<uint8_t> bytes = test::BuildPng(SmallRgb());
