@@ -75,31 +75,29 @@ CLI::Option* AddBudgetOption(CLI::App& command, MergeOptions& options) {
     return AddCountOption(command, "--budget", options.Budget, 1, MaxCount, "the most distinct tiles to keep");
 }
 
-Json ReportJson(const OpenedMap& opened, const std::vector<OffsetCount>& offsets) {
+Json ReportJson(const OpenedMap& opened, const MapReport& report) {
     Json json;
     json["tile_size"] = opened.State.TileSize;
     json["tile_count"] = opened.State.TileCount;
     json["palette_duplicates"] = Json::array();
-    for (const PaletteDuplicate& duplicate : FindPaletteDuplicates(opened.State, opened.Map)) {
+    for (const PaletteDuplicate& duplicate : report.PaletteDuplicates) {
         Json item;
         item["color"] = Json::array({duplicate.Color.Red, duplicate.Color.Green, duplicate.Color.Blue});
         item["indices"] = duplicate.Indices;
         json["palette_duplicates"].push_back(item);
     }
-    const std::vector<UsesBin> bins = UsesHistogram(opened.State);
-    json["tiles_used_once"] = bins.empty() ? 0 : bins.front().Tiles;
+    json["tiles_used_once"] = report.TilesUsedOnce;
     json["uses_histogram"] = Json::array();
-    for (const UsesBin& bin : bins) {
+    for (const UsesBin& bin : report.Uses) {
         Json item;
         item["uses"] = bin.Least == bin.Most ? std::to_string(bin.Least)
                                              : std::to_string(bin.Least) + "-" + std::to_string(bin.Most);
         item["tiles"] = bin.Tiles;
         json["uses_histogram"].push_back(item);
     }
-    const FlipReport flips = FindFlipTwins(opened.State);
-    json["flips"]["distinct"] = flips.Distinct;
+    json["flips"]["distinct"] = report.Flips.Distinct;
     json["flips"]["pairs"] = Json::array();
-    for (const FlipTwin& twin : flips.Twins) {
+    for (const FlipTwin& twin : report.Flips.Twins) {
         Json item;
         item["tile"] = twin.Tile;
         item["twin"] = twin.Twin;
@@ -114,13 +112,10 @@ Json ReportJson(const OpenedMap& opened, const std::vector<OffsetCount>& offsets
         item["distinct"] = count.Distinct;
         return item;
     };
-    json["offsets"]["current"] = nullptr;
-    for (const OffsetCount& count : offsets)
-        if (count.Dx == 0 && count.Dy == 0)
-            json["offsets"]["current"] = offsetJson(count);
+    json["offsets"]["current"] = report.Current ? offsetJson(*report.Current) : Json(nullptr);
     json["offsets"]["best"] = Json::array();
-    for (size_t i = 0; i < offsets.size() && i < 5; ++i)
-        json["offsets"]["best"].push_back(offsetJson(offsets[i]));
+    for (size_t i = 0; i < report.Offsets.size() && i < 5; ++i)
+        json["offsets"]["best"].push_back(offsetJson(report.Offsets[i]));
     return json;
 }
 
@@ -253,9 +248,8 @@ CommandRun AddReportCommand(CLI::App& tool) {
     return [options](std::ostream& out, std::ostream& err) {
         const OpenedMap opened = OpenMap(options->MapPath, options->TileSize);
         TerminalProgress progress(err, TerminalProgress::StandardErrorIsTerminal());
-        const std::vector<OffsetCount> offsets =
-            CountTilesAtOffsets(opened.Map, options->TileSize, progress.Stage("offsets"));
-        out << JsonText(ReportJson(opened, offsets)) << '\n';
+        const MapReport report = ReportOnMap(opened.State, opened.Map, progress.Stage("offsets"));
+        out << JsonText(ReportJson(opened, report)) << '\n';
         return 0;
     };
 }

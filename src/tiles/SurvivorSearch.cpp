@@ -1,0 +1,118 @@
+#include "tiles/SurvivorSearch.h"
+
+#include "tiles/MergeCandidates.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace quarvel::planning {
+
+Pivots::Pivots(const TileCatalog& catalog) : catalog_(catalog) {
+    const int32_t n = catalog.TileCount;
+    count_ = std::min(PivotCount, n);
+    distances_.assign(size_t(n) * size_t(count_), 0);
+    std::vector<int64_t> nearest(size_t(n), std::numeric_limits<int64_t>::max());
+    int32_t pivot = 0;
+    // Each next pivot is the tile farthest from those chosen so far.
+    for (int32_t p = 0; p < count_; ++p) {
+        int32_t farthest = 0;
+        for (int32_t t = 0; t < n; ++t) {
+            const int64_t e = TileError(catalog.Distances, catalog.Tile(t), catalog.Tile(pivot), catalog.TileArea);
+            distances_[size_t(t) * size_t(count_) + size_t(p)] = int32_t(e);
+            nearest[size_t(t)] = std::min(nearest[size_t(t)], e);
+            if (nearest[size_t(t)] > nearest[size_t(farthest)])
+                farthest = t;
+        }
+        pivot = farthest;
+    }
+}
+
+Neighbourhoods FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, const ProgressHook& progress) {
+    Neighbourhoods lists(size_t(catalog.TileCount));
+    for (const TilePair& pair : FindNearPairs(catalog, radius, progress)) {
+        const int64_t error = TileError(catalog.Distances, catalog.Tile(pair.A), catalog.Tile(pair.B), catalog.TileArea);
+        lists[size_t(pair.A)].push_back({pair.B, error});
+        lists[size_t(pair.B)].push_back({pair.A, error});
+    }
+    return lists;
+}
+
+void SurvivorSearch::Reset(const std::vector<int32_t>& survivors) {
+    std::fill(alive_.begin(), alive_.end(), false);
+    for (int32_t s : survivors)
+        alive_[size_t(s)] = true;
+    Rebuild();
+}
+
+void SurvivorSearch::Remove(int32_t s) {
+    alive_[size_t(s)] = false;
+    if (++dead_ > sorted_.size() / 2 && sorted_.size() > 64)
+        Rebuild();
+}
+
+void SurvivorSearch::Insert(int32_t s) {
+    alive_[size_t(s)] = true;
+    const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), s, [&](int32_t x, int32_t y) {
+        return std::make_pair(pivots_.First(x), x) < std::make_pair(pivots_.First(y), y);
+    });
+    if (at != sorted_.end() && *at == s) {
+        --dead_;
+        return;
+    }
+    sorted_.insert(at, s);
+}
+
+void SurvivorSearch::NearestNeighbours(int32_t tile, int32_t exclude, BestHits& hits) const {
+    if (tile != exclude && alive_[size_t(tile)])
+        hits.Offer({tile, 0});
+    for (const Neighbour& n : neighbours_[size_t(tile)])
+        if (n.Tile != exclude && alive_[size_t(n.Tile)])
+            hits.Offer({n.Tile, n.Error});
+}
+
+void SurvivorSearch::Nearest(int32_t tile, int32_t exclude, BestHits& hits, int64_t cap) const {
+    NearestNeighbours(tile, exclude, hits);
+    if (limited_)
+        return;
+    const uint8_t* pixels = catalog_.Tile(tile);
+    const auto consider = [&](int32_t s) {
+        if (s == exclude || s == tile || !alive_[size_t(s)])
+            return;
+        const int64_t bound = std::min(hits.Bound(), cap);
+        if (pivots_.LowerBound(tile, s) > bound)
+            return;
+        const int64_t error = TileErrorUpTo(catalog_.Distances, pixels, catalog_.Tile(s), catalog_.TileArea, bound);
+        if (error <= bound)
+            hits.Offer({s, error});
+    };
+    const int32_t key = pivots_.First(tile);
+    size_t up = size_t(std::lower_bound(sorted_.begin(), sorted_.end(), key,
+                                        [&](int32_t x, int32_t k) { return pivots_.First(x) < k; }) -
+                       sorted_.begin());
+    size_t down = up;
+    const int64_t slack = catalog_.TileArea;
+    for (;;) {
+        const int64_t bound = std::min(hits.Bound(), cap);
+        const bool upOpen = up < sorted_.size() && int64_t(pivots_.First(sorted_[up])) - key - slack <= bound;
+        const bool downOpen = down > 0 && int64_t(key) - pivots_.First(sorted_[down - 1]) - slack <= bound;
+        if (!upOpen && !downOpen)
+            return;
+        const bool goUp =
+            upOpen && (!downOpen || pivots_.First(sorted_[up]) - key <= key - pivots_.First(sorted_[down - 1]));
+        consider(goUp ? sorted_[up++] : sorted_[--down]);
+    }
+}
+
+void SurvivorSearch::Rebuild() {
+    sorted_.clear();
+    for (int32_t t = 0; t < catalog_.TileCount; ++t)
+        if (alive_[size_t(t)])
+            sorted_.push_back(t);
+    std::sort(sorted_.begin(), sorted_.end(), [&](int32_t x, int32_t y) {
+        return std::make_pair(pivots_.First(x), x) < std::make_pair(pivots_.First(y), y);
+    });
+    dead_ = 0;
+}
+
+}  // namespace quarvel::planning

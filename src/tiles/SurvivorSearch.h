@@ -1,0 +1,147 @@
+#pragma once
+
+#include "tiles/MergeProgress.h"
+#include "tiles/TileCatalog.h"
+
+#include <cstdint>
+#include <vector>
+
+// The pieces the merge planner is built from: the search for the survivors
+// nearest to a tile, shared by the greedy start and the swaps.
+namespace quarvel::planning {
+
+// Stands for "no survivor reachable": far above any real error, yet small
+// enough that sums of a few of them times the uses of a whole map stay in range.
+constexpr int64_t Unreachable = int64_t(1) << 40;
+
+// How many reference tiles bound the errors from below.
+constexpr int32_t PivotCount = 8;
+
+// A survivor found for a tile, with its error from that tile.
+struct Hit {
+    int32_t Tile = -1;
+    int64_t Error = Unreachable;
+};
+
+// The order of preference among survivors of one tile: least error, then the
+// more used, then the lower number.
+inline bool Prefer(const TileCatalog& catalog, const Hit& x, const Hit& y) {
+    if (x.Tile < 0 || y.Tile < 0)
+        return y.Tile < 0 && x.Tile >= 0;
+    if (x.Error != y.Error)
+        return x.Error < y.Error;
+    const int64_t ux = catalog.Uses[size_t(x.Tile)];
+    const int64_t uy = catalog.Uses[size_t(y.Tile)];
+    return ux != uy ? ux > uy : x.Tile < y.Tile;
+}
+
+// Keeps the `capacity` preferred hits seen so far, best first.
+class BestHits {
+public:
+    BestHits(const TileCatalog& catalog, int32_t capacity) : catalog_(catalog), capacity_(size_t(capacity)) {}
+
+    // Errors above this cannot enter any more.
+    int64_t Bound() const { return hits_.size() < capacity_ ? Unreachable : hits_.back().Error; }
+
+    // A tile offered twice (found among the neighbours and again by the
+    // wider search) counts once.
+    void Offer(const Hit& hit) {
+        if (hit.Error > Bound())
+            return;
+        for (const Hit& held : hits_)
+            if (held.Tile == hit.Tile)
+                return;
+        auto at = hits_.begin();
+        while (at != hits_.end() && !Prefer(catalog_, hit, *at))
+            ++at;
+        if (size_t(at - hits_.begin()) >= capacity_)
+            return;
+        hits_.insert(at, hit);
+        if (hits_.size() > capacity_)
+            hits_.pop_back();
+    }
+
+    const std::vector<Hit>& Hits() const { return hits_; }
+    Hit At(size_t i) const { return i < hits_.size() ? hits_[i] : Hit{}; }
+
+private:
+    const TileCatalog& catalog_;
+    size_t capacity_;
+    std::vector<Hit> hits_;
+};
+
+// Errors to a few reference tiles spread over the map. Sums of per-position
+// distances obey the triangle inequality up to the rounding of each
+// position, so |e(t, p) - e(s, p)| - area is a lower bound on e(t, s): pairs
+// whose bound already exceeds the best error found are never compared.
+class Pivots {
+public:
+    explicit Pivots(const TileCatalog& catalog);
+
+    int32_t First(int32_t t) const { return count_ > 0 ? distances_[size_t(t) * size_t(count_)] : 0; }
+
+    int64_t LowerBound(int32_t t, int32_t s) const {
+        const int32_t* a = distances_.data() + size_t(t) * size_t(count_);
+        const int32_t* b = distances_.data() + size_t(s) * size_t(count_);
+        int32_t most = 0;
+        for (int32_t p = 0; p < count_; ++p)
+            most = std::max(most, a[p] > b[p] ? a[p] - b[p] : b[p] - a[p]);
+        return int64_t(most) - catalog_.TileArea;
+    }
+
+private:
+    const TileCatalog& catalog_;
+    int32_t count_ = 0;
+    std::vector<int32_t> distances_;
+};
+
+// A tile's neighbours: the tiles within the neighbourhood radius in pixels,
+// with their errors, found once by the candidate search.
+struct Neighbour {
+    int32_t Tile = 0;
+    int64_t Error = 0;
+};
+using Neighbourhoods = std::vector<std::vector<Neighbour>>;
+
+// Every tile's neighbours within `radius` pixels, from the candidate search.
+Neighbourhoods FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, const ProgressHook& progress);
+
+// The current survivors, searchable for those nearest to any tile. The
+// neighbourhood gives a first answer at once; without a pixel limit the
+// survivors are also kept sorted by their error to the first pivot, and an
+// exact search walks outwards from the tile's own place there, stopping where
+// the pivots' bound passes the best errors found. With a limit the
+// neighbourhood (every tile within the limit) is the whole answer.
+class SurvivorSearch {
+public:
+    SurvivorSearch(const TileCatalog& catalog, const Pivots& pivots, bool limited, const Neighbourhoods& neighbours)
+        : catalog_(catalog), pivots_(pivots), limited_(limited), neighbours_(neighbours),
+          alive_(size_t(catalog.TileCount), false) {}
+
+    void Reset(const std::vector<int32_t>& survivors);
+
+    bool IsSurvivor(int32_t t) const { return alive_[size_t(t)]; }
+
+    void Remove(int32_t s);
+    void Insert(int32_t s);
+
+    // The preferred survivors of `tile` among its neighbours, skipping `exclude`.
+    void NearestNeighbours(int32_t tile, int32_t exclude, BestHits& hits) const;
+
+    // The preferred survivors of `tile` among all survivors, skipping
+    // `exclude`; beyond the neighbours only those with errors up to `cap`.
+    void Nearest(int32_t tile, int32_t exclude, BestHits& hits, int64_t cap = Unreachable) const;
+
+private:
+    void Rebuild();
+
+    const TileCatalog& catalog_;
+    const Pivots& pivots_;
+    bool limited_;
+    const Neighbourhoods& neighbours_;
+    std::vector<bool> alive_;
+    std::vector<int32_t> sorted_;
+    size_t dead_ = 0;
+};
+
+}  // namespace quarvel::planning
