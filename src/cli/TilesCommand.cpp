@@ -65,7 +65,7 @@ CommandRun AddTilesCommand(CLI::App& tool) {
     AddColorsOption(*command, options->Colors);
     AddFileOption(*command, "--sheet", options->SheetPath,
                   "write the distinct tiles, in number order, as an 8-bit BMP (indexed PNG for .png)");
-    AddCountOption(*command, "--columns", options->Columns, 1, "tiles per row of the sheet (default 16)");
+    AddCountOption(*command, "--columns", options->Columns, 1, MaxPictureSide / 8, "tiles per row of the sheet (default 16)");
     AddFileOption(*command, "--grid", options->GridPath,
                   "write the tile number of every cell as CSV, one map row per line");
     return [options](std::ostream& out, std::ostream&) {
