@@ -146,7 +146,7 @@ MergePlan PlanAsMapped(const TileCatalog& catalog, const MergePlan& read) {
 CommandRun AddSuggestCommand(CLI::App& tool) {
     auto options = std::make_shared<MergeOptions>();
     CLI::App* command = tool.add_subcommand(
-        "suggest", "One line of JSON: pairs of tiles a few pixels apart, the merges that change the picture least first.");
+        "suggest", "One line of JSON: pairs of tiles a few pixels apart, the merges that change the picture least first, and how many pairs there are in all.");
     AddFileArgument(*command, "MAP", options->MapPath, "the map to look at");
     AddTileSizeOption(*command, options->TileSize);
     AddMaxPixelsOption(*command, *options, "the most pixels a pair may differ in (default: an eighth of a tile)");
@@ -157,15 +157,16 @@ CommandRun AddSuggestCommand(CLI::App& tool) {
             maxPixels = DefaultMaxPixels(options->TileSize);
         const OpenedMap opened = OpenMap(options->MapPath, options->TileSize);
         TerminalProgress progress(err, TerminalProgress::StandardErrorIsTerminal());
-        const std::vector<MergeCandidate> candidates =
-            FindMergeCandidates(opened.Catalog, maxPixels, progress.Stage("searching"));
+        const CandidateSelection found =
+            FindBestMergeCandidates(opened.Catalog, maxPixels, size_t(options->Limit), progress.Stage("searching"));
         Json json;
         json["tile_size"] = opened.State.TileSize;
         json["tile_count"] = opened.State.TileCount;
         json["max_pixels"] = maxPixels;
+        json["found"] = found.Total;
         json["candidates"] = Json::array();
-        for (size_t i = 0; i < candidates.size() && int64_t(i) < options->Limit; ++i)
-            json["candidates"].push_back(CandidateJson(candidates[i]));
+        for (const MergeCandidate& candidate : found.Best)
+            json["candidates"].push_back(CandidateJson(candidate));
         out << JsonText(json) << '\n';
         return 0;
     };

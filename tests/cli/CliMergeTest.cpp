@@ -31,7 +31,7 @@ TEST_F(CliMerge, SuggestListsTheKnownPairsOfTheHandMadeMap) {
 
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(result.Err, "");
-    EXPECT_EQ(result.Out, R"({"tile_size":8,"tile_count":5,"max_pixels":8,"candidates":[)"
+    EXPECT_EQ(result.Out, R"({"tile_size":8,"tile_count":5,"max_pixels":8,"found":3,"candidates":[)"
                           R"({"from":3,"to":0,"cells":1,"pixels":4,"error":0,"damage":0},)"
                           R"({"from":2,"to":0,"cells":1,"pixels":1,"error":)" + step + R"(,"damage":)" + step + "},"
                           R"({"from":3,"to":2,"cells":1,"pixels":5,"error":)" + step + R"(,"damage":)" + step + "}]}\n");
@@ -43,9 +43,11 @@ TEST_F(CliMerge, SuggestStopsAtTheLimitAndHonoursTheRadius) {
 
     ASSERT_EQ(limited.ExitCode, 0) << limited.Err;
     EXPECT_EQ(Json::parse(limited.Out)["candidates"].size(), 1u);
+    EXPECT_EQ(Json::parse(limited.Out)["found"], 3);
     ASSERT_EQ(close.ExitCode, 0) << close.Err;
     const Json json = Json::parse(close.Out);
     EXPECT_EQ(json["max_pixels"], 1);
+    EXPECT_EQ(json["found"], 1);
     ASSERT_EQ(json["candidates"].size(), 1u);
     EXPECT_EQ(json["candidates"][0]["from"], hand::B);
 }
