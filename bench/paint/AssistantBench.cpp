@@ -106,8 +106,9 @@ void AssistantOnNearMap(benchmark::State& state) {
     const quarvel::TileCatalog catalog = form.EditorDocument().MakeCatalog();
     const auto searchStart = std::chrono::steady_clock::now();
     // The assistant shows the best of them only.
-    const size_t found = std::min<size_t>(quarvel::FindMergeCandidates(catalog, quarvel::DefaultMaxPixels(8)).size(),
-                                          size_t(TMergeAssistant::ShownCandidates));
+    const size_t found =
+        quarvel::FindBestMergeCandidates(catalog, quarvel::DefaultMaxPixels(8), size_t(TMergeAssistant::ShownCandidates))
+            .Best.size();
     const double search = Seconds(std::chrono::steady_clock::now() - searchStart);
 
     TGapWatch watch(form.findChild<QWidget*>(QStringLiteral("ImageMap")));

@@ -37,26 +37,6 @@ constexpr int ProgressMilliseconds = 100;
 
 enum TabIndex { CandidatesTab = 0, PlanTab = 1, ReportTab = 2 };
 
-QString Number(int64_t value) { return QLocale::c().toString(qlonglong(value)); }
-
-// The best candidates, at most `shown`, and how many more there are.
-struct FoundCandidates {
-    std::vector<quarvel::MergeCandidate> Best;
-    int64_t More = 0;
-};
-
-FoundCandidates FindBestCandidates(const quarvel::TileCatalog& catalog, int32_t maxPixels, int64_t shown,
-                                   const quarvel::ProgressHook& progress) {
-    FoundCandidates found;
-    found.Best = quarvel::FindMergeCandidates(catalog, maxPixels, progress);
-    if (int64_t(found.Best.size()) > shown) {
-        found.More = int64_t(found.Best.size()) - shown;
-        found.Best.resize(size_t(shown));
-        found.Best.shrink_to_fit();
-    }
-    return found;
-}
-
 bool IsEditKey(const QKeyEvent* key) {
     const QKeySequence pressed(key->keyCombination());
     for (const QKeySequence& edit : {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
@@ -346,11 +326,12 @@ void TMergeAssistant::StartCandidates() {
     clock->start();
     candidateWork_->Start(
         [this, catalog, maxPixels, palette, zoom, clock](const quarvel::ProgressHook& progress) -> std::function<void()> {
-            auto found = std::make_shared<FoundCandidates>(FindBestCandidates(*catalog, maxPixels, ShownCandidates, progress));
+            auto found = std::make_shared<quarvel::CandidateSelection>(
+                quarvel::FindBestMergeCandidates(*catalog, maxPixels, size_t(ShownCandidates), progress));
             return [this, found, catalog, palette, zoom, maxPixels, clock] {
+                moreCandidates_ = found->More();
                 auto best = std::make_shared<const std::vector<quarvel::MergeCandidate>>(std::move(found->Best));
                 candidates_ = best;
-                moreCandidates_ = found->More;
                 // The reader holds the rows it reads: a later search cannot
                 // pull them from under a view still drawing.
                 candidateModel_->Show(int(best->size()), [best](int row) {
@@ -363,13 +344,13 @@ void TMergeAssistant::StartCandidates() {
                 LabelCandidates->setText(
                     moreCandidates_ == 0
                         ? QStringLiteral("%1 candidates within %2 pixels among %3 tiles")
-                              .arg(Number(int64_t(best->size())))
+                              .arg(CountText(int64_t(best->size())))
                               .arg(maxPixels)
-                              .arg(Number(catalog->TileCount))
+                              .arg(CountText(catalog->TileCount))
                         : QStringLiteral("The best %1 candidates among %2 tiles, and %3 more within %4 pixels")
-                              .arg(Number(int64_t(best->size())))
-                              .arg(Number(catalog->TileCount))
-                              .arg(Number(moreCandidates_))
+                              .arg(CountText(int64_t(best->size())))
+                              .arg(CountText(catalog->TileCount))
+                              .arg(CountText(moreCandidates_))
                               .arg(maxPixels));
                 lastCandidatesMs_ = clock->elapsed();
                 if (nextRow_ >= 0 && !best->empty()) {
@@ -495,7 +476,7 @@ void TMergeAssistant::ShowPlan() {
                        .arg(plan->Reached)
                        .arg(plan->TileCount)
                        .arg(plan->Steps.size())
-                       .arg(Number(plan->TotalDamage));
+                       .arg(CountText(plan->TotalDamage));
     if (plan->Reached > plan->Budget)
         text += QStringLiteral(" The budget of %1 cannot be reached within %2 pixels.").arg(plan->Budget).arg(plan->MaxPixels);
     LabelPlan->setText(text);

@@ -3,6 +3,7 @@
 #include "app/TMergeAssistant.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -159,6 +160,29 @@ TEST(AssistantDocks, SelectingARowScrollsTheMapToACellOfTheMergedTile) {
     EXPECT_GT(left, 0);
     EXPECT_LE(left, 119 * 32);
     EXPECT_GE(left + scroll->viewport()->width(), 120 * 32);
+}
+
+// 500 random 8 x 8 tiles: within 64 pixels every one of the 124,750 pairs is a candidate.
+TEST(AssistantDocks, TheTableShowsTheBest100000CandidatesAndCountsTheRest) {
+    TIndexedImage map;
+    map.Resize(25 * 8, 20 * 8);
+    map.WritePalette(DistinctPalette());
+    std::mt19937 random(11);
+    for (int32_t y = 0; y < map.Height(); ++y)
+        for (int32_t x = 0; x < map.Width(); ++x)
+            map.PixelRow(y)[x] = uint8_t(random() % 200);
+    TWindowFixture window;
+    window.Import(window.WriteMap("map.bmp", map));
+    window.Control<QComboBox>("ComboBoxSize")->setCurrentIndex(0);
+    ASSERT_EQ(window.State().TileCount, 500);
+    TMergeAssistant* assistant = OpenAssistant(window);
+    assistant->findChild<QSpinBox*>("SpinMaxPixels")->setValue(64);
+    ASSERT_TRUE(QTest::qWaitFor([assistant] { return !assistant->Busy(); }, 60000));
+
+    EXPECT_EQ(assistant->findChild<QTableView*>("TableCandidates")->model()->rowCount(), 100000);
+    EXPECT_EQ(assistant->MoreCandidates(), 124750 - 100000);
+    EXPECT_EQ(assistant->findChild<QLabel*>("LabelCandidates")->text(),
+              "The best 100,000 candidates among 500 tiles, and 24,750 more within 64 pixels");
 }
 
 // Random 16 x 16 tiles over a 2048 x 2048 map: counting the tiles at every
