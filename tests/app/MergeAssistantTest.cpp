@@ -90,6 +90,15 @@ public:
         ASSERT_EQ(tabs->tabText(tabs->currentIndex()), title);
     }
 
+    // A plan down to `budget` on the Plan tab.
+    void MakePlan(int budget) {
+        ShowTab("Plan");
+        assistant->findChild<QSpinBox*>("SpinBudget")->setValue(budget);
+        Click("ButtonPlan");
+        WaitIdle();
+        ASSERT_TRUE(assistant->Plan());
+    }
+
     void Click(const char* button) { QTest::mouseClick(assistant->findChild<QPushButton*>(button), Qt::LeftButton); }
     void Undo() { window.Control<QAction>("ActionUndo")->trigger(); }
     // The fixture's map loaded again, its changes discarded.
@@ -249,11 +258,7 @@ TEST_F(MergeAssistant, TheEditKeysWorkFromTheTableAndTheBudgetFieldAndSoDoTheBut
 }
 
 TEST_F(MergeAssistant, APlanRowSelectsItsPair) {
-    ShowTab("Plan");
-    assistant->findChild<QSpinBox*>("SpinBudget")->setValue(3);
-    Click("ButtonPlan");
-    WaitIdle();
-    ASSERT_TRUE(assistant->Plan());
+    MakePlan(3);
     auto* steps = assistant->findChild<QTableView*>("TablePlan");
     for (int row : {1, 0}) {
         const MergeStep step = assistant->Plan()->Steps[size_t(row)];
@@ -315,11 +320,7 @@ TEST_F(MergeAssistant, APlanIsDroppedWhenItNoLongerFitsTheMap) {
         table->setCurrentIndex(table->model()->index(0, 0));
         Click("ButtonMerge");
         WaitIdle();
-        ShowTab("Plan");
-        assistant->findChild<QSpinBox*>("SpinBudget")->setValue(3);
-        Click("ButtonPlan");
-        WaitIdle();
-        ASSERT_TRUE(assistant->Plan()) << change.Name;
+        MakePlan(3);
         ASSERT_TRUE(assistant->findChild<QPushButton*>("ButtonApplyPlan")->isEnabled()) << change.Name;
 
         change.Change(*this);
@@ -337,11 +338,7 @@ TEST_F(MergeAssistant, APlanIsDroppedWhenItNoLongerFitsTheMap) {
 }
 
 TEST_F(MergeAssistant, APlanMadeWhileHiddenChangesIsDroppedToo) {
-    ShowTab("Plan");
-    assistant->findChild<QSpinBox*>("SpinBudget")->setValue(3);
-    Click("ButtonPlan");
-    WaitIdle();
-    ASSERT_TRUE(assistant->Plan());
+    MakePlan(3);
     window.Control<QDockWidget>("DockMergeAssistant")->close();
     window.Control<QComboBox>("ComboBoxSize")->setCurrentIndex(0);
     EXPECT_FALSE(assistant->Plan());
