@@ -3,7 +3,7 @@
 #include "app/TDialogs.h"
 #include "editor/Document.h"
 #include "tiles/TEditingState.h"
-#include "views/RefreshPipeline.h"
+#include "views/Redraw.h"
 
 #include <QMainWindow>
 

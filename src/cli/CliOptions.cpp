@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "tiles/CutMap.h"
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -33,7 +35,10 @@ CLI::Option* AddFileOption(CLI::App& command, const std::string& name, std::stri
 
 CLI::Option* AddTileSizeOption(CLI::App& command, int32_t& tileSize) {
     const auto checkSize = [](const std::string& text) -> std::string {
-        return text == "8" || text == "16" ? "" : "must be 8 or 16, not '" + text + "'";
+        for (int32_t size : TileSizes)
+            if (text == std::to_string(size))
+                return "";
+        return "must be 8 or 16, not '" + text + "'";
     };
     return command.add_option("--size", tileSize, "tile edge in pixels: 8 or 16 (default 16)")
         ->check(CLI::Validator(checkSize, "8|16"));

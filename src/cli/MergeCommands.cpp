@@ -10,8 +10,8 @@
 #include "tiles/MergeApply.h"
 #include "tiles/MergeCandidates.h"
 #include "tiles/MergePlan.h"
+#include "tiles/CutMap.h"
 #include "tiles/SliceMap.h"
-#include "tiles/SortTilesByUse.h"
 #include "tiles/TileCatalog.h"
 #include "tiles/TileReports.h"
 
@@ -39,9 +39,7 @@ OpenedMap OpenMap(const std::string& path, int32_t tileSize) {
     // with them would repaint every pixel that uses those entries.
     opened.Map = ReadPictureFile(path);
     SetStartDefaults(opened.State);
-    opened.State.TileSize = tileSize;
-    SliceMap(opened.State, opened.Map);
-    SortTilesByUse(opened.State);
+    AdoptCut(opened.State, CutMap(opened.Map, tileSize));
     opened.Catalog = MakeTileCatalog(opened.State, opened.Map.Palette());
     return opened;
 }

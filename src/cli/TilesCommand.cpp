@@ -7,8 +7,7 @@
 #include "imaging/AtomicFile.h"
 #include "imaging/PictureFile.h"
 #include "imaging/PictureLimits.h"
-#include "tiles/SliceMap.h"
-#include "tiles/SortTilesByUse.h"
+#include "tiles/CutMap.h"
 #include "tiles/TEditingState.h"
 #include "views/TileSheetExport.h"
 #include "views/CursorPalette.h"
@@ -71,11 +70,7 @@ CommandRun AddTilesCommand(CLI::App& tool) {
         CheckSheetWidth(*options);
         TIndexedImage map = ReadPictureFile(options->MapPath);
         ApplyCursorColors(map, clLime, clYellow);
-        TEditingState state;
-        SetStartDefaults(state);
-        state.TileSize = options->TileSize;
-        SliceMap(state, map);
-        SortTilesByUse(state);
+        const TEditingState state = CutMap(map, options->TileSize);
         if (!options->SheetPath.empty())
             WritePictureFile(MakeTileSheet(state, map, int32_t(options->Columns)), options->SheetPath);
         if (!options->GridPath.empty())
