@@ -166,16 +166,7 @@ void PrintTo(const ReportStopCase& c, std::ostream* os) { *os << c.Name; }
 
 class ReportStops : public ::testing::TestWithParam<ReportStopCase> {};
 
-TEST_P(ReportStops, HalfWayThroughThePart) {
-    const int64_t calls = stops::CountHookCalls(GetParam().Work);
-    ASSERT_GE(calls, GetParam().LeastCalls) << "the part must ask the hook as it goes";
-
-    const stops::StopOutcome stopped = stops::StopAtCall(GetParam().Work, calls / 2);
-
-    EXPECT_TRUE(stopped.Cancelled);
-    EXPECT_EQ(stopped.Calls, calls / 2) << "no work goes on after the stop";
-    EXPECT_LT(stopped.Fraction, 1.0);
-}
+TEST_P(ReportStops, HalfWayThroughThePart) { stops::ExpectStopsHalfWay(GetParam().Work, GetParam().LeastCalls); }
 
 INSTANTIATE_TEST_SUITE_P(
     Parts, ReportStops,
