@@ -1,8 +1,11 @@
 #include "app/TQuarvelApplication.h"
 
+#include "app/ProgramSettings.h"
 #include "app/TDialogs.h"
 
 #include <exception>
+
+TQuarvelApplication::TQuarvelApplication(int& argc, char** argv) : QApplication(argc, argv) { SetUpProgramSettings(); }
 
 bool TQuarvelApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -6,7 +6,8 @@
 // the error box and the event loop carries on.
 class TQuarvelApplication : public QApplication {
 public:
-    TQuarvelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    // Also names the program and sets up its settings (ProgramSettings.h).
+    TQuarvelApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
 };

@@ -25,6 +25,7 @@ class TColorSwatch;
 class TDocumentHost;
 class TMergeAssistant;
 class TPaletteWindow;
+class TRecentMapsMenu;
 class TSplitterBar;
 class TZoomedImage;
 
@@ -58,6 +59,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // Closing with unexported changes asks first, and may be refused.
     void closeEvent(QCloseEvent* event) override;
+    // A local file dragged over the window may be dropped: it is opened as
+    // File > Import would open it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Building the window.
@@ -106,7 +111,10 @@ private:
 
     // Operations.
     void RefreshAll();
+    // Loads the map and puts it first in File > Open Recent.
     void LoadMap(const std::string& path);
+    // LoadMap after the unexported-changes question, unless that is cancelled.
+    void OpenMap(const std::string& path);
     void UpdateInfo();
     // Writes the map to `path` through the document, showing the plain map.
     void ExportTo(const std::string& path);
@@ -147,6 +155,7 @@ private:
     void ToolsMergeAssistantClick();
     void ToolsPaletteClick();
     void FileExportTiledClick();
+    void FileOpenRecentClick(const std::string& path);
 
     class THost;
 
@@ -163,6 +172,7 @@ private:
     QMenu* MenuFile = nullptr;
     QMenu* MenuEdit = nullptr;
     QMenu* MenuTools = nullptr;
+    TRecentMapsMenu* MenuOpenRecent = nullptr;
     QAction* ActionImport = nullptr;
     QAction* ActionExport = nullptr;
     QAction* ActionExportTiled = nullptr;
