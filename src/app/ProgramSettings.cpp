@@ -1,5 +1,7 @@
 #include "app/ProgramSettings.h"
 
+#include "app/TQuarvelApplication.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -25,8 +27,8 @@ QString Absolute(const std::string& path) { return QFileInfo(QFile::decodeName(p
 }  // namespace
 
 void SetUpProgramSettings() {
-    QCoreApplication::setOrganizationName(QStringLiteral("Quarvel"));
-    QCoreApplication::setApplicationName(QStringLiteral("Quarvel"));
+    QCoreApplication::setOrganizationName(QString::fromLatin1(ProgramName));
+    QCoreApplication::setApplicationName(QStringLiteral("quarvel"));
     QSettings::setDefaultFormat(QSettings::IniFormat);
     // Qt's dialogs open QSettings(UserScope, "QtProject") in the native
     // format, whose folder falls back to the INI one unless it has its own.

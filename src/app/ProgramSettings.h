@@ -5,11 +5,11 @@
 
 // The program keeps a few settings between runs (the maps opened lately, the
 // window's layout) in one INI file under its own organisation and name in the
-// user's configuration folder: ~/.config/Quarvel/Quarvel.ini. A plain
+// user's configuration folder: ~/.config/Quarvel/quarvel.ini. A plain
 // `QSettings settings;` anywhere in the window reaches that file once
 // SetUpProgramSettings has run.
 
-// Names the program (organisation and application "Quarvel"), makes INI the
+// Names the program (organisation "Quarvel", application "quarvel"), makes INI the
 // format of a plain QSettings, and sends the settings that Qt's own dialogs
 // keep for themselves (the file dialog's folder history, the colour dialog's
 // custom colours, under "QtProject") nowhere, so that nothing but the

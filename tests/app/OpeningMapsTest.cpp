@@ -185,9 +185,9 @@ TEST_F(OpeningMaps, OnlyTheProgramsOwnSettingsAreWritten) {
     }
     window.Import(window.WriteMap("map.bmp", LetterMapImage(16, 1, "A")));
 
-    EXPECT_EQ(FilesUnder(configuration), "Quarvel/Quarvel.ini");
+    EXPECT_EQ(FilesUnder(configuration), "Quarvel/quarvel.ini");
     EXPECT_EQ(QCoreApplication::organizationName(), "Quarvel");
-    EXPECT_EQ(QCoreApplication::applicationName(), "Quarvel");
+    EXPECT_EQ(QCoreApplication::applicationName(), "quarvel");
 }
 
 }  // namespace
