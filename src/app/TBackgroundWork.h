@@ -28,8 +28,9 @@ public:
     using Work = std::function<std::function<void()>(const quarvel::ProgressHook& progress)>;
     using Failed = std::function<void(const std::string& message)>;
 
-    // The longest the destructor waits for cancelled runs to end.
-    static constexpr int StopMilliseconds = 150;
+    // The longest the destructor waits for cancelled runs to end: a window
+    // with three kinds of work, cancelled together first, closes within 200 ms.
+    static constexpr int StopMilliseconds = 60;
 
     explicit TBackgroundWork(QObject* parent = nullptr);
     // Cancels every run and waits at most StopMilliseconds for their threads

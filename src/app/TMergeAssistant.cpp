@@ -66,7 +66,11 @@ TMergeAssistant::TMergeAssistant(TDocumentHost& host, QWidget* parent)
     connect(&host_, &TDocumentHost::DocumentShown, this, &TMergeAssistant::FollowDocument);
 }
 
-TMergeAssistant::~TMergeAssistant() = default;
+// Every run is told to stop before any is waited for, so they stop together.
+TMergeAssistant::~TMergeAssistant() {
+    for (TBackgroundWork* work : {candidateWork_, planWork_, reportWork_})
+        work->Cancel();
+}
 
 bool TMergeAssistant::Busy() const {
     return candidateWork_->Running() || planWork_->Running() || reportWork_->Running();
