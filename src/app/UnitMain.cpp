@@ -1,8 +1,10 @@
 #include "app/UnitMain.h"
 
 #include "app/PenCursor.h"
+#include "app/ProgramSettings.h"
 #include "app/TColorSwatch.h"
 #include "app/TDocumentHost.h"
+#include "app/TRecentMapsMenu.h"
 #include "app/TSplitterBar.h"
 #include "app/TZoomedImage.h"
 #include "tiles/SliceMap.h"
@@ -11,7 +13,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QLabel>
+#include <QMimeData>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -19,7 +25,9 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include <algorithm>
 #include <exception>
@@ -52,6 +60,15 @@ int32_t ZoomOf(const QToolButton* x2, const QToolButton* x3, const QToolButton* 
 
 quarvel::PointerButtons ButtonsOf(Qt::MouseButtons held) {
     return quarvel::PointerButtons{bool(held & Qt::LeftButton), bool(held & Qt::RightButton)};
+}
+
+// The first local file a drag carries, or "" when it carries none.
+std::string DroppedFile(const QMimeData* data) {
+    if (data && data->hasUrls())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                return QFile::encodeName(url.toLocalFile()).toStdString();
+    return {};
 }
 
 }  // namespace
@@ -337,6 +354,13 @@ void TFormMain::LoadMap(const std::string& path) {
     // The export proposes the named file even when reading it fails.
     exportFileName_ = path;
     ApplyRedraw(document_.Load(path));
+    RememberRecentMap(path);
+    MenuOpenRecent->Rebuild();
+}
+
+void TFormMain::OpenMap(const std::string& path) {
+    if (SettleUnexportedChanges())
+        LoadMap(path);
 }
 
 void TFormMain::UpdateInfo() { ApplyInfo(quarvel::UpdateInfo(document_.State(), document_.Pictures().ImageMap)); }
@@ -442,6 +466,31 @@ void TFormMain::SpeedButtonImportClick() {
         return;
     if (const std::optional<std::string> path = dialogs_->OpenImportFile())
         LoadMap(*path);
+}
+
+void TFormMain::FileOpenRecentClick(const std::string& path) {
+    // A map that is gone leaves the list; one that fails for another reason
+    // (a drive not mounted now) stays for later.
+    if (!std::filesystem::exists(path)) {
+        ForgetRecentMap(path);
+        MenuOpenRecent->Rebuild();
+    }
+    OpenMap(path);
+}
+
+void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent* event) {
+    const std::string path = DroppedFile(event->mimeData());
+    if (path.empty())
+        return;
+    event->acceptProposedAction();
+    // The drop finishes first: the program the file came from must not wait
+    // while the unexported-changes question is open.
+    QTimer::singleShot(0, this, [this, path] { Guarded([&] { OpenMap(path); }); });
 }
 
 void TFormMain::SpeedButtonExportClick() {

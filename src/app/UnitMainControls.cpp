@@ -8,6 +8,7 @@
 #include "app/TDocumentHost.h"
 #include "app/TMergeAssistant.h"
 #include "app/TPaletteWindow.h"
+#include "app/TRecentMapsMenu.h"
 #include "app/TSplitterBar.h"
 #include "app/TZoomedImage.h"
 
@@ -107,6 +108,8 @@ struct ActionSpec {
 
 void TFormMain::CreateControls() {
     setObjectName(QStringLiteral("FormMain"));
+    // A map file dropped on the window is imported.
+    setAcceptDrops(true);
     setWindowTitle(QString::fromLatin1(WindowCaption));
     setFont(WindowFont());
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
@@ -217,6 +220,8 @@ void TFormMain::CreateMenus() {
         connect(action, &QAction::triggered, this, Handle(spec.Triggered));
         this->*spec.Control = action;
     }
+    MenuOpenRecent = new TRecentMapsMenu(MenuFile);
+    MenuFile->insertMenu(ActionExport, MenuOpenRecent);
     ShowDocumentState();
 }
 
@@ -360,14 +365,17 @@ void TFormMain::LayoutPanels() {
     PanelMapView->setGeometry(0, 0, clientWidth, std::max(0, barTop));
 }
 
-// The pictures, the list, the swatches and the bar: what the button and menu
-// tables above cannot say (their events carry the sender or a position).
+// The pictures, the list, the swatches, the bar and the recent maps: what
+// the button and menu tables above cannot say (their events carry the
+// sender, a position or a file).
 void TFormMain::ConnectHandlers() {
     connect(ComboBoxSize, &QComboBox::currentIndexChanged, this,
             [this] { Guarded([this] { ComboBoxSizeChange(); }); });
     for (QToolButton* button : {SpeedButtonReplaceAB, SpeedButtonReplaceBA})
         connect(button, &QToolButton::clicked, this,
                 [this, button] { Guarded([&] { SpeedButtonReplaceABClick(button); }); });
+    connect(MenuOpenRecent, &TRecentMapsMenu::MapChosen, this,
+            [this](const std::string& path) { Guarded([&] { FileOpenRecentClick(path); }); });
     for (TColorSwatch* swatch : {ShapeA, ShapeB})
         connect(swatch, &TColorSwatch::MouseDown, this,
                 [this](TColorSwatch* sender) { Guarded([&] { ShapeAMouseDown(sender); }); });
