@@ -99,6 +99,10 @@ TFormMain::TFormMain(const std::string& firstArgument, std::unique_ptr<TDialogs>
 }
 
 TFormMain::~TFormMain() {
+    // The docks outlive the client area among the children being deleted:
+    // nothing they signal may reach this window any more.
+    for (QDockWidget* dock : {DockMergeAssistant, DockPalette})
+        dock->disconnect(this);
     hide();
     FormDestroy();
 }
@@ -206,6 +210,13 @@ void TFormMain::ShowDock(QDockWidget* dock) {
         resize(wanted, height());
     }
     resizeDocks({dock}, {DockWidth}, Qt::Horizontal);
+}
+
+void TFormMain::KeepToolsWhole() {
+    bool docked = false;
+    for (QDockWidget* dock : {DockMergeAssistant, DockPalette})
+        docked = docked || (dock != nullptr && dock->isVisible() && !dock->isFloating());
+    ClientAreaMain->setMinimumWidth(docked ? ClientWidthBesideDocks : 0);
 }
 
 void TFormMain::RevealTile(int32_t tile) {
