@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -30,5 +31,15 @@ CLI::Option* AddTileSizeOption(CLI::App& command, int32_t& tileSize);
 // are refused with a message naming the option.
 CLI::Option* AddCountOption(CLI::App& command, const std::string& name, int64_t& value, int64_t least,
                             const std::string& description);
+
+// A repeatable option whose values are lists of whole numbers separated by
+// commas ("3,17,40"), each number checked as a count from 0; with `length` > 0
+// every list must hold exactly that many. The lists are stored as read; use
+// NumberList to take them apart.
+CLI::Option* AddNumberListOption(CLI::App& command, const std::string& name, std::vector<std::string>& lists,
+                                 int32_t length, const std::string& description);
+
+// The numbers of a list that AddNumberListOption accepted.
+std::vector<int64_t> NumberList(const std::string& list);
 
 }  // namespace quarvel::cli

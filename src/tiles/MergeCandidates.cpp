@@ -55,16 +55,25 @@ std::vector<TilePair> AllPairsWithin(const TileCatalog& catalog, int32_t maxPixe
 MergeCandidate OrientedCandidate(const TileCatalog& catalog, int32_t a, int32_t b) {
     const int64_t usesA = catalog.Uses[size_t(a)];
     const int64_t usesB = catalog.Uses[size_t(b)];
-    const bool aSurvives = usesA > usesB || (usesA == usesB && a < b);
+    const int64_t damageAToB = MergeDamage(catalog, a, b);
+    const int64_t damageBToA = MergeDamage(catalog, b, a);
+    // A kept tile is never the one merged away, whatever that costs.
+    bool aSurvives = catalog.IsKept(a) != catalog.IsKept(b)
+                         ? catalog.IsKept(a)
+                         : damageBToA != damageAToB ? damageBToA < damageAToB
+                                                    : usesA > usesB || (usesA == usesB && a < b);
     MergeCandidate candidate;
     candidate.To = aSurvives ? a : b;
     candidate.From = aSurvives ? b : a;
     candidate.Cells = catalog.Uses[size_t(candidate.From)];
     candidate.Pixels = CountDifferingPixels(catalog.Tile(a), catalog.Tile(b), catalog.TileArea);
-    candidate.Error = TileError(catalog.Distances, catalog.Tile(candidate.From), catalog.Tile(candidate.To),
-                                catalog.TileArea);
-    candidate.Damage = candidate.Cells * candidate.Error;
+    candidate.Error = CellError(catalog, candidate.From, candidate.To);
+    candidate.Damage = aSurvives ? damageBToA : damageAToB;
     return candidate;
+}
+
+bool MayBeCandidate(const TileCatalog& catalog, int32_t a, int32_t b) {
+    return MayMerge(catalog, a, b) && !(catalog.IsKept(a) && catalog.IsKept(b));
 }
 
 void SortCandidates(std::vector<MergeCandidate>& candidates) {
@@ -135,7 +144,8 @@ std::vector<MergeCandidate> FindMergeCandidates(const TileCatalog& catalog, int3
     std::vector<MergeCandidate> candidates;
     candidates.reserve(pairs.size());
     for (const TilePair& pair : pairs)
-        candidates.push_back(OrientedCandidate(catalog, pair.A, pair.B));
+        if (MayBeCandidate(catalog, pair.A, pair.B))
+            candidates.push_back(OrientedCandidate(catalog, pair.A, pair.B));
     SortCandidates(candidates);
     return candidates;
 }

@@ -88,7 +88,7 @@ private:
     int64_t Total() const {
         int64_t total = 0;
         for (size_t o = 0; o < n_; ++o)
-            total += catalog_.Uses[o] * first_[o].Error;
+            total += first_[o].Error;
         return total;
     }
 
@@ -102,7 +102,7 @@ private:
 
     int32_t CheapestSurvivor(size_t rank) const {
         for (const auto& entry : losses_)
-            if (rank-- == 0)
+            if (!catalog_.IsKept(entry.second) && rank-- == 0)
                 return entry.second;
         return -1;
     }
@@ -112,7 +112,7 @@ private:
         std::vector<std::pair<int64_t, int32_t>> served;
         for (size_t o = 0; o < n_; ++o)
             if (!search_.IsSurvivor(int32_t(o)))
-                served.push_back({-catalog_.Uses[o] * first_[o].Error, int32_t(o)});
+                served.push_back({-first_[o].Error, int32_t(o)});
         if (rank >= served.size())
             return -1;
         std::nth_element(served.begin(), served.begin() + std::ptrdiff_t(rank), served.end());
@@ -120,7 +120,7 @@ private:
     }
 
     int64_t Contribution(int32_t o) const {
-        return catalog_.Uses[size_t(o)] * (second_[size_t(o)].Error - first_[size_t(o)].Error);
+        return second_[size_t(o)].Error - first_[size_t(o)].Error;
     }
 
     // Searches the nearest two survivors of `o` again and books its share of
@@ -162,7 +162,6 @@ private:
             const Hit& next = second_[size_t(o)];
             if (d >= next.Error)
                 return;
-            const int64_t w = catalog_.Uses[size_t(o)];
             const size_t m = size_t(near.Tile);
             if (stamp_[m] != clock_) {
                 stamp_[m] = clock_;
@@ -170,27 +169,27 @@ private:
                 touched_.push_back(int32_t(m));
             }
             if (d < near.Error) {
-                gain += w * (d - near.Error);
-                delta_[m] += w * (near.Error - next.Error);
+                gain += d - near.Error;
+                delta_[m] += near.Error - next.Error;
             } else {
-                delta_[m] += w * (d - next.Error);
+                delta_[m] += d - next.Error;
             }
         };
         credit(x, 0);
         for (const Neighbour& n : neighbourhoods_[size_t(x)])
-            credit(n.Tile, n.Error);
+            credit(n.Tile, n.Back);
 
         int64_t best = Unreachable;
         int32_t out = -1;
         for (int32_t m : touched_)
-            if (loss_[size_t(m)] + delta_[size_t(m)] < best) {
+            if (!catalog_.IsKept(m) && loss_[size_t(m)] + delta_[size_t(m)] < best) {
                 best = loss_[size_t(m)] + delta_[size_t(m)];
                 out = m;
             }
         for (const auto& [loss, m] : losses_) {
             if (loss >= best)
                 break;
-            if (stamp_[size_t(m)] != clock_) {
+            if (stamp_[size_t(m)] != clock_ && !catalog_.IsKept(m)) {
                 best = loss;
                 out = m;
                 break;
@@ -214,10 +213,7 @@ private:
             // or than their first where the second lies beyond the neighbours.
             const bool neighbour = std::binary_search(neighbourIds_[o].begin(), neighbourIds_[o].end(), in);
             const int64_t reach = neighbour ? second_[o].Error : first_[o].Error;
-            if (pivots_.LowerBound(t, in) > reach)
-                continue;
-            if (TileErrorUpTo(catalog_.Distances, catalog_.Tile(t), catalog_.Tile(in), catalog_.TileArea, reach) <=
-                reach)
+            if (DamageUpTo(catalog_, pivots_, t, in, reach) <= reach)
                 affected.push_back(t);
         }
         for (int32_t o : affected)
