@@ -113,7 +113,7 @@ MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixe
     if (!limited) {
         // Forced moves cost a fresh search of every tile each: none on big maps.
         const int32_t rounds = int32_t(std::min<size_t>(20000 / n, 64));
-        survivorOf = RefineBySwaps(catalog, pivots, search, neighbours, 8, rounds, ticker);
+        survivorOf = RefineBySwaps(catalog, pivots, search, neighbours, survivorOf, 8, rounds, ticker);
         return PlanFromSurvivors(catalog, budget, maxPixels, survivorOf);
     }
 

@@ -8,7 +8,7 @@
 
 namespace quarvel::planning {
 
-Pivots::Pivots(const TileCatalog& catalog) : catalog_(catalog) {
+Pivots::Pivots(const TileCatalog& catalog) : catalog_(catalog), summaries_(catalog) {
     const int32_t n = catalog.TileCount;
     count_ = std::min(PivotCount, n);
     distances_.assign(size_t(n) * size_t(count_), 0);
@@ -43,7 +43,7 @@ Neighbourhoods FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, co
 
 int64_t DamageUpTo(const TileCatalog& catalog, const Pivots& pivots, int32_t t, int32_t s, int64_t bound) {
     const int64_t uses = catalog.Uses[size_t(t)];
-    if (uses <= 0 || pivots.LowerBound(t, s) * uses > bound)
+    if (uses <= 0 || pivots.LowerBound(t, s, bound / uses) * uses > bound)
         return bound + 1;
     if (!MayMerge(catalog, t, s))
         return Unreachable;

@@ -3,6 +3,7 @@
 #include "tiles/MergeProgress.h"
 #include "tiles/TileCatalog.h"
 #include "tiles/TileMeasure.h"
+#include "tiles/TileSummaries.h"
 
 #include <cstdint>
 #include <vector>
@@ -75,7 +76,9 @@ private:
 // Errors to a few reference tiles spread over the map. Sums of per-position
 // distances obey the triangle inequality up to the rounding of each
 // position, so |e(t, p) - e(s, p)| - area is a lower bound on e(t, s): pairs
-// whose bound already exceeds the best error found are never compared.
+// whose bound already exceeds the best error found are never compared. The
+// tiles' summaries give a second, dearer but tighter, bound for the pairs the
+// pivots let through.
 class Pivots {
 public:
     explicit Pivots(const TileCatalog& catalog);
@@ -86,7 +89,14 @@ public:
     // rounding of each pixel's distance and of the halved edge term.
     static int64_t Slack(const TileCatalog& catalog) { return catalog.TileArea + 2; }
 
-    // A lower bound on CellError(t, s).
+    // A lower bound on CellError(t, s) that is above `bound` whenever the
+    // pivots or the tiles' summaries can tell.
+    int64_t LowerBound(int32_t t, int32_t s, int64_t bound) const {
+        const int64_t first = LowerBound(t, s);
+        return first > bound ? first : std::max(first, summaries_.LowerBound(t, s));
+    }
+
+    // A lower bound on CellError(t, s) from the pivots alone.
     int64_t LowerBound(int32_t t, int32_t s) const {
         const int32_t* a = distances_.data() + size_t(t) * size_t(count_);
         const int32_t* b = distances_.data() + size_t(s) * size_t(count_);
@@ -98,6 +108,7 @@ public:
 
 private:
     const TileCatalog& catalog_;
+    TileSummaries summaries_;
     int32_t count_ = 0;
     std::vector<int32_t> distances_;
 };

@@ -20,6 +20,12 @@ public:
           neighbourIds_(SortedIds(neighbourhoods)),
           n_(size_t(catalog.TileCount)), first_(n_), second_(n_), loss_(n_, 0), delta_(n_, 0), stamp_(n_, 0) {}
 
+    // Where each tile went before the swaps: the first guesses of its nearest.
+    void Start(const std::vector<int32_t>& survivorOf) {
+        for (size_t t = 0; t < n_; ++t)
+            first_[t].Tile = survivorOf[t];
+    }
+
     void Run(int32_t maxPasses, int32_t rounds, ProgressTicker& ticker) {
         Restart();
         LocalSearch(maxPasses, ticker);
@@ -130,6 +136,11 @@ private:
     // searching far across the map for every tile.
     void Refresh(int32_t o) {
         BestHits nearest(catalog_, 1);
+        // The survivor the tile had before, when still there, bounds the
+        // search from the start.
+        const int32_t before = first_[size_t(o)].Tile;
+        if (before >= 0 && search_.IsSurvivor(before))
+            nearest.Offer({before, MergeDamage(catalog_, o, before)});
         search_.Nearest(o, -1, nearest);
         first_[size_t(o)] = nearest.At(0);
         BestHits hits(catalog_, 2);
@@ -246,14 +257,15 @@ private:
 }  // namespace
 
 std::vector<int32_t> RefineBySwaps(const TileCatalog& catalog, const Pivots& pivots, SurvivorSearch& search,
-                                   const Neighbourhoods& neighbourhoods, int32_t maxPasses, int32_t rounds,
-                                   ProgressTicker& ticker) {
+                                   const Neighbourhoods& neighbourhoods, const std::vector<int32_t>& survivorOf,
+                                   int32_t maxPasses, int32_t rounds, ProgressTicker& ticker) {
     SwapRefinement swaps(catalog, pivots, search, neighbourhoods);
+    swaps.Start(survivorOf);
     swaps.Run(maxPasses, rounds, ticker);
-    std::vector<int32_t> survivorOf(size_t(catalog.TileCount));
+    std::vector<int32_t> nearest(size_t(catalog.TileCount));
     for (int32_t t = 0; t < catalog.TileCount; ++t)
-        survivorOf[size_t(t)] = search.IsSurvivor(t) ? t : swaps.Nearest(t);
-    return survivorOf;
+        nearest[size_t(t)] = search.IsSurvivor(t) ? t : swaps.Nearest(t);
+    return nearest;
 }
 
 }  // namespace quarvel::planning

@@ -119,6 +119,7 @@ TileCatalog MakeTileCatalog(const TEditingState& state, const TPalette& palette,
     catalog.TileCount = state.TileCount > 0 && state.TileSize > 0 ? state.TileCount : 0;
     catalog.TileArea = state.TileSize * state.TileSize;
     catalog.Distances = ColorDistanceTable(palette);
+    catalog.Palette = palette;
     const size_t count = size_t(catalog.TileCount);
     catalog.Pixels.resize(count * size_t(catalog.TileArea));
     for (int32_t tile = 0; tile < catalog.TileCount; ++tile) {

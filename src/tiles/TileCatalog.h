@@ -34,6 +34,7 @@ struct TileCatalog {
     std::vector<int64_t> Uses;       // cells per tile
     std::vector<CellPosition> FirstCell;
     ColorDistanceTable Distances;
+    TPalette Palette{};
 
     DamageMeasure Measure = DamageMeasure::Color;
     // What a changed pixel costs: Distances under Color; under Shape the same
