@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("near", "allpairs/candidates", "AllPairs/near", "Candidates/near");
     reporter.PrintRatio("near", "candidates/refresh", "Candidates/near", "Refresh/near");
     reporter.PrintRatio("near", "plan/refresh", "Plan/near", "Refresh/near");
+    reporter.PrintRatio("wide", "suggest/allpairs", "Suggest/wide", "AllPairs/wide");
     reporter.PrintRatio("near", "offsets/refresh", "Offsets/near", "Refresh/near");
     for (const auto& [name, value] : quarvel::bench::MeasuredValues())
         std::printf("%s %s\n", name.c_str(), value.c_str());

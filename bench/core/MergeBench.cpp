@@ -1,6 +1,8 @@
 // The merge assistant on the near workload: the candidate search against
 // comparing every pair, a plan down to 4096 tiles, the grid offsets, and the
-// damage of a plan against weighted k-medoids on a cut of the map.
+// damage of a plan against weighted k-medoids on a cut of the map. On the
+// wide workload, the best 100 of 26 million candidates against every pair's
+// distances and a heap.
 
 #include "support/BenchWorkloads.h"
 #include "support/MeasuredValues.h"
@@ -36,12 +38,18 @@ const TileCatalog& NearCatalog() {
     return catalog;
 }
 
+const TileCatalog& WideCatalog() {
+    static const TileCatalog catalog = CatalogOf(WorkloadMap(WideWorkload()), 8);
+    return catalog;
+}
+
 // Times `work` and records how much memory it took at its peak beyond what
-// was resident before, with the picture it works on counted in.
+// was resident before, with the picture it works on counted in. The catalog
+// is taken only so that it is made before the measure starts.
 template <typename Work>
-void MeasureNear(benchmark::State& run, const std::string& name, Work work) {
-    const TIndexedImage& map = WorkloadMap(NearWorkload());
-    NearCatalog();
+void MeasureOn(const TWorkload& workload, [[maybe_unused]] const TileCatalog& catalog, benchmark::State& run,
+               const std::string& name, Work work) {
+    const TIndexedImage& map = WorkloadMap(workload);
     const double picture = double(map.Width()) * double(map.Height());
     ResetPeakMemory();
     const double before = ResidentBytes("VmRSS");
@@ -51,7 +59,12 @@ void MeasureNear(benchmark::State& run, const std::string& name, Work work) {
     char text[160];
     std::snprintf(text, sizeof text, "%.1f MiB (limit %.0f MiB: 4 x the picture + 64 MiB)", peak / MiB,
                   (4 * picture + 64 * MiB) / MiB);
-    MeasuredValues()["memory near " + name] = text;
+    MeasuredValues()["memory " + workload.Name + " " + name] = text;
+}
+
+template <typename Work>
+void MeasureNear(benchmark::State& run, const std::string& name, Work work) {
+    MeasureOn(NearWorkload(), NearCatalog(), run, name, work);
 }
 
 void Candidates(benchmark::State& run) {
@@ -64,6 +77,23 @@ void AllPairs(benchmark::State& run) {
     size_t found = 0;
     MeasureNear(run, "allpairs", [&] { found = reference::AllPairsCandidates(NearCatalog(), 8).size(); });
     run.counters["pairs"] = double(found);
+}
+
+// Out to the whole tile every pair is a candidate: 26.4 million of them.
+void WideSuggest(benchmark::State& run) {
+    CandidateSelection found;
+    MeasureOn(WideWorkload(), WideCatalog(), run, "suggest",
+              [&] { found = FindBestMergeCandidates(WideCatalog(), 64, 100); });
+    run.counters["pairs"] = double(found.Total);
+}
+
+void WideAllPairs(benchmark::State& run) {
+    CandidateSelection found;
+    MeasureOn(WideWorkload(), WideCatalog(), run, "allpairs",
+              [&] { found = reference::AllPairsBestCandidates(WideCatalog(), 64, 100); });
+    run.counters["pairs"] = double(found.Total);
+    if (found.Best != FindBestMergeCandidates(WideCatalog(), 64, 100).Best)
+        run.SkipWithError("the search and the reference disagree");
 }
 
 void Plan(benchmark::State& run) {
@@ -108,6 +138,8 @@ void PlanAgainstReference(benchmark::State& run) {
 
 BENCHMARK(Candidates)->Name("Candidates/near")->Unit(benchmark::kMillisecond);
 BENCHMARK(AllPairs)->Name("AllPairs/near")->Unit(benchmark::kMillisecond);
+BENCHMARK(WideSuggest)->Name("Suggest/wide")->Unit(benchmark::kMillisecond);
+BENCHMARK(WideAllPairs)->Name("AllPairs/wide")->Unit(benchmark::kMillisecond);
 BENCHMARK(Plan)->Name("Plan/near")->Unit(benchmark::kMillisecond);
 BENCHMARK(Offsets)->Name("Offsets/near")->Unit(benchmark::kMillisecond);
 BENCHMARK(PlanAgainstReference)->Name("PlanReference/near")->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
 #include "support/BenchWorkloads.h"
 
 #include "views/DrawMap.h"
-#include "views/RefreshPipeline.h"
+#include "editor/Refresh.h"
+#include "support/ViewReferences.h"
 
 #include <benchmark/benchmark.h>
 
@@ -91,7 +92,7 @@ void Select(benchmark::State& run, const TWorkload& workload) {
     int32_t tile = 0;
     for (auto _ : run) {
         tile = tile == 2 ? 3 : 2;
-        SelectTile(editor.State, editor.Pictures, editor.Settings, Selection::A, tile, result);
+        test::SelectTile(editor.State, editor.Pictures, editor.Settings, test::Selection::A, tile, result);
         ShowVisibleMap(editor, screen);
         benchmark::DoNotOptimize(result);
     }

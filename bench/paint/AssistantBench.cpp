@@ -13,6 +13,7 @@
 //     window stopped repainting; at most 1.
 
 #include "app/TDialogs.h"
+#include "app/TDocumentHost.h"
 #include "app/TMergeAssistant.h"
 #include "app/UnitMain.h"
 #include "imaging/BmpWriter.h"
@@ -99,7 +100,7 @@ void AssistantOnNearMap(benchmark::State& state) {
 
     // The references, on the same map in this process.
     const auto refreshStart = std::chrono::steady_clock::now();
-    form.RunCommand([](quarvel::Document& document) -> std::optional<quarvel::TRedrawResult> { return document.Refresh(); });
+    form.Host().RunCommand([](quarvel::Document& document) -> std::optional<quarvel::TRedrawResult> { return document.Refresh(); });
     const double refresh = Seconds(std::chrono::steady_clock::now() - refreshStart);
     const quarvel::TileCatalog catalog = form.EditorDocument().MakeCatalog();
     const auto searchStart = std::chrono::steady_clock::now();

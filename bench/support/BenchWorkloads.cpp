@@ -140,6 +140,11 @@ const TWorkload& NearWorkload() {
     return workload;
 }
 
+const TWorkload& WideWorkload() {
+    static const TWorkload workload{"wide", 2048, 2048, 8, 7266};
+    return workload;
+}
+
 const TIndexedImage& WorkloadMap(const TWorkload& workload) {
     static std::map<std::string, std::unique_ptr<TIndexedImage>> made;
     std::unique_ptr<TIndexedImage>& map = made[workload.Name];
@@ -156,6 +161,9 @@ const TIndexedImage& WorkloadMap(const TWorkload& workload) {
     }
     if (!map)
         map = std::make_unique<TIndexedImage>(MakeMap(workload));
+    // Distinct colours, so that merges of the wide map differ in damage.
+    if (workload.Name == "wide")
+        map->WritePalette(nearmaps::NearMapPalette());
     return *map;
 }
 

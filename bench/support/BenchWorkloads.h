@@ -32,6 +32,10 @@ bool HasRoomForHugeWorkload(std::string& why);
 // 1500 bases drawn in 4 to 6 colours with flat areas, each 1 to 12 pixels
 // from its base, cells assigned as in the large workload.
 const TWorkload& NearWorkload();
+// 2048 x 2048, 8 px, 7266 tiles drawn as in the large workload: every two of
+// them differ in most of their pixels, so a search out to the whole tile
+// finds every pair (26.4 million).
+const TWorkload& WideWorkload();
 
 // The workload's picture, made once per process from a fixed seed, so that a
 // run that measures only one workload builds only that one.

@@ -1,7 +1,9 @@
 #include "app/TMergeAssistant.h"
 
 #include "app/TBackgroundWork.h"
-#include "app/UnitMain.h"
+#include "app/TDocumentHost.h"
+#include "app/TUsesChart.h"
+#include "app/TileListModel.h"
 #include "tiles/MergeProgress.h"
 
 #include <QAbstractTableModel>
@@ -33,145 +35,9 @@ QString Number(int64_t value) { return QLocale::c().toString(qlonglong(value)); 
 
 }  // namespace
 
-// The rows of the candidates table or of a plan's steps, with both tiles
-// drawn from the catalog at the sheet's zoom when a row is shown.
-class TileListModel : public QAbstractTableModel {
-public:
-    struct Row {
-        int32_t From = 0;
-        int32_t To = 0;
-        int64_t Cells = 0;
-        int32_t Pixels = 0;
-        int64_t Damage = 0;
-        int32_t TilesAfter = 0;
-    };
-
-    TileListModel(bool planSteps, QObject* parent) : QAbstractTableModel(parent), planSteps_(planSteps) {}
-
-    void Show(std::vector<Row> rows, std::shared_ptr<const quarvel::TileCatalog> catalog,
-              const quarvel::TPalette& palette, int zoom) {
-        beginResetModel();
-        rows_ = std::move(rows);
-        catalog_ = std::move(catalog);
-        for (size_t i = 0; i < palette.size(); ++i)
-            colors_[int(i)] = qRgb(palette[i].Red, palette[i].Green, palette[i].Blue);
-        zoom_ = std::max(1, zoom);
-        endResetModel();
-    }
-    void Clear() { Show({}, nullptr, quarvel::TPalette{}, zoom_); }
-    const std::vector<Row>& Rows() const { return rows_; }
-    int Zoom() const { return zoom_; }
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : int(rows_.size());
-    }
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : (planSteps_ ? 6 : 5);
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (role != Qt::DisplayRole)
-            return {};
-        if (orientation == Qt::Vertical)
-            return section + 1;
-        static const char* const candidates[] = {"Survivor", "Merged", "Cells", "Pixels", "Damage"};
-        static const char* const steps[] = {"Merged", "Into", "Cells", "Pixels", "Damage", "Tiles after"};
-        return QString::fromLatin1(planSteps_ ? steps[section] : candidates[section]);
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || size_t(index.row()) >= rows_.size())
-            return {};
-        const Row& row = rows_[size_t(index.row())];
-        // Candidates name the survivor first, plan steps the merged tile.
-        const int32_t first = planSteps_ ? row.From : row.To;
-        const int32_t second = planSteps_ ? row.To : row.From;
-        if (role == Qt::DisplayRole) {
-            switch (index.column()) {
-            case 0: return first;
-            case 1: return second;
-            case 2: return Number(row.Cells);
-            case 3: return row.Pixels;
-            case 4: return Number(row.Damage);
-            default: return row.TilesAfter;
-            }
-        }
-        if (role == Qt::DecorationRole && index.column() < 2)
-            return TilePixmap(index.column() == 0 ? first : second);
-        if (role == Qt::TextAlignmentRole && index.column() >= 2)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
-    }
-
-    QPixmap TilePixmap(int32_t tile) const {
-        if (!catalog_ || tile < 0 || tile >= catalog_->TileCount)
-            return {};
-        const int size = catalog_->TileSize;
-        QImage image(size, size, QImage::Format_Indexed8);
-        image.setColorTable(colors_);
-        const uint8_t* pixels = catalog_->Tile(tile);
-        for (int y = 0; y < size; ++y)
-            std::copy(pixels + y * size, pixels + (y + 1) * size, image.scanLine(y));
-        return QPixmap::fromImage(image.scaled(size * zoom_, size * zoom_));
-    }
-
-private:
-    bool planSteps_;
-    std::vector<Row> rows_;
-    std::shared_ptr<const quarvel::TileCatalog> catalog_;
-    QList<QRgb> colors_ = QList<QRgb>(256);
-    int zoom_ = 2;
-};
-
-// ---------------------------------------------------------------------------
-
-TUsesChart::TUsesChart(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("ChartUses"));
-    setMinimumSize(300, 160);
-}
-
-void TUsesChart::Show(std::vector<quarvel::UsesBin> bins) {
-    bins_ = std::move(bins);
-    update();
-}
-
-void TUsesChart::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Base));
-    if (bins_.empty()) {
-        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("No map"));
-        return;
-    }
-    const QFontMetrics metrics(font());
-    const int textHeight = metrics.height();
-    const QRect plot = rect().adjusted(8, textHeight + 4, -8, -(textHeight + 6));
-    int32_t most = 1;
-    for (const quarvel::UsesBin& bin : bins_)
-        most = std::max(most, bin.Tiles);
-    const int slot = std::max(1, plot.width() / int(bins_.size()));
-    const int barWidth = std::max(1, slot * 3 / 4);
-    painter.setPen(palette().color(QPalette::Text));
-    painter.drawLine(plot.left(), plot.bottom(), plot.right(), plot.bottom());
-    for (size_t i = 0; i < bins_.size(); ++i) {
-        const quarvel::UsesBin& bin = bins_[i];
-        const int left = plot.left() + int(i) * slot + (slot - barWidth) / 2;
-        const int barHeight = int(int64_t(plot.height()) * bin.Tiles / most);
-        const QRect bar(left, plot.bottom() - barHeight, barWidth, barHeight);
-        painter.fillRect(bar, palette().color(QPalette::Highlight));
-        const QRect column(plot.left() + int(i) * slot, 0, slot, height());
-        painter.drawText(QRect(column.left(), bar.top() - textHeight - 2, slot, textHeight), Qt::AlignCenter,
-                         QString::number(bin.Tiles));
-        const QString range = bin.Least == bin.Most ? QString::number(bin.Least)
-                                                    : QStringLiteral("%1-%2").arg(bin.Least).arg(bin.Most);
-        painter.drawText(QRect(column.left(), plot.bottom() + 3, slot, textHeight), Qt::AlignCenter, range);
-    }
-}
-
-// ---------------------------------------------------------------------------
-
-TMergeAssistant::TMergeAssistant(TFormMain* form)
-    : QWidget(form, Qt::Window),
-      form_(form),
+TMergeAssistant::TMergeAssistant(TDocumentHost& host, QWidget* parent)
+    : QWidget(parent),
+      host_(host),
       candidateWork_(new TBackgroundWork(this)),
       planWork_(new TBackgroundWork(this)),
       reportWork_(new TBackgroundWork(this)),
@@ -183,13 +49,11 @@ TMergeAssistant::TMergeAssistant(TFormMain* form)
     connect(progressTimer_, &QTimer::timeout, this, &TMergeAssistant::ShowProgress);
     for (TBackgroundWork* work : {candidateWork_, planWork_, reportWork_})
         connect(work, &TBackgroundWork::Delivered, this, &TMergeAssistant::ShowProgress);
-    connect(form_, &TFormMain::DocumentShown, this, [this] {
+    connect(&host_, &TDocumentHost::DocumentShown, this, [this] {
         if (isVisible())
             FollowDocument();
     });
     resize(640, 720);
-    // Beside the main window, where it hides nothing of it.
-    move(form_->PlaceBeside(frameGeometry().size()));
 }
 
 TMergeAssistant::~TMergeAssistant() = default;
@@ -339,7 +203,7 @@ void TMergeAssistant::showEvent(QShowEvent* event) {
 void TMergeAssistant::FollowDocument() {
     if (!isVisible())
         return;
-    const quarvel::Document& document = form_->EditorDocument();
+    const quarvel::Document& document = host_.EditorDocument();
     const quarvel::TEditingState& state = document.State();
     const bool changed = !followed_ || picture_ != document.PictureId() || tileSize_ != state.TileSize;
     if (changed) {
@@ -355,11 +219,10 @@ void TMergeAssistant::FollowDocument() {
             SpinMaxPixels->setValue(quarvel::DefaultMaxPixels(state.TileSize));
         }
         StartCandidates();
-    } else if (candidateModel_->Zoom() != std::max(1, state.TilesetZoom) && !candidateModel_->Rows().empty()) {
+    } else if (candidateModel_->Zoom() != std::max(1, state.TilesetZoom)) {
         // The sheet's zoom changed: the tiles are drawn again at it.
-        candidateModel_->Show(candidateModel_->Rows(), catalog_, document.Pictures().ImageMap.Palette(),
-                              state.TilesetZoom);
-        ShowPlan();
+        candidateModel_->SetZoom(state.TilesetZoom);
+        planModel_->SetZoom(state.TilesetZoom);
     }
     if (!reportCurrent_ && Tabs->currentIndex() == 1)
         StartReport();
@@ -383,19 +246,18 @@ void TMergeAssistant::StartCandidates() {
     LabelCandidates->setText(QStringLiteral("Finding candidates..."));
     const int32_t maxPixels = SpinMaxPixels->value();
     const std::shared_ptr<const quarvel::TileCatalog> catalog = catalog_;
-    const quarvel::TPalette palette = form_->EditorDocument().Pictures().ImageMap.Palette();
-    const int zoom = form_->EditorDocument().State().TilesetZoom;
+    const quarvel::TPalette palette = host_.EditorDocument().Pictures().ImageMap.Palette();
+    const int zoom = host_.EditorDocument().State().TilesetZoom;
     candidateWork_->Start(
         [this, catalog, maxPixels, palette, zoom](const quarvel::ProgressHook& progress) -> std::function<void()> {
             auto found = std::make_shared<std::vector<quarvel::MergeCandidate>>(
                 quarvel::FindMergeCandidates(*catalog, maxPixels, progress));
             return [this, found, catalog, palette, zoom, maxPixels] {
                 candidates_ = std::move(*found);
-                std::vector<TileListModel::Row> rows;
-                rows.reserve(candidates_.size());
-                for (const quarvel::MergeCandidate& c : candidates_)
-                    rows.push_back({c.From, c.To, c.Cells, c.Pixels, c.Damage, 0});
-                candidateModel_->Show(std::move(rows), catalog, palette, zoom);
+                candidateModel_->Show(int(candidates_.size()), [this](int row) {
+                    const quarvel::MergeCandidate& c = candidates_[size_t(row)];
+                    return TileListModel::Row{c.From, c.To, c.Cells, c.Pixels, c.Damage, 0};
+                }, catalog, palette, zoom);
                 TableCandidates->resizeColumnsToContents();
                 TableCandidates->verticalHeader()->setDefaultSectionSize(catalog->TileSize * std::max(1, zoom) + 4);
                 LabelCandidates->setText(
@@ -414,7 +276,7 @@ void TMergeAssistant::StartCandidates() {
 
 void TMergeAssistant::StartReport() {
     reportCurrent_ = true;
-    const quarvel::Document& document = form_->EditorDocument();
+    const quarvel::Document& document = host_.EditorDocument();
     if (!document.HasMap()) {
         LabelPaletteDuplicates->setText(QStringLiteral("No map."));
         for (QLabel* label : {LabelUsedOnce, LabelFlips, LabelOffsets})
@@ -428,21 +290,11 @@ void TMergeAssistant::StartReport() {
     auto map = std::make_shared<const quarvel::TIndexedImage>(document.PlainMapCopy());
     reportWork_->Start(
         [this, state, map](const quarvel::ProgressHook& progress) -> std::function<void()> {
-            struct Report {
-                std::vector<quarvel::PaletteDuplicate> Duplicates;
-                std::vector<quarvel::UsesBin> Uses;
-                quarvel::FlipReport Flips;
-                std::vector<quarvel::OffsetCount> Offsets;
-            };
-            auto report = std::make_shared<Report>();
-            report->Duplicates = quarvel::FindPaletteDuplicates(*state, *map);
-            report->Uses = quarvel::UsesHistogram(*state);
-            report->Flips = quarvel::FindFlipTwins(*state);
-            report->Offsets = quarvel::CountTilesAtOffsets(*map, state->TileSize, progress);
+            auto report = std::make_shared<const quarvel::MapReport>(quarvel::ReportOnMap(*state, *map, progress));
             const int32_t tiles = state->TileCount;
             return [this, report, tiles] {
                 QStringList twins;
-                for (const quarvel::PaletteDuplicate& d : report->Duplicates) {
+                for (const quarvel::PaletteDuplicate& d : report->PaletteDuplicates) {
                     QStringList indices;
                     for (int32_t index : d.Indices)
                         indices << QString::number(index);
@@ -456,8 +308,7 @@ void TMergeAssistant::StartReport() {
                     twins.isEmpty() ? QStringLiteral("Palette duplicates: none.")
                                     : QStringLiteral("Palette duplicates (entries of one colour, both used): %1.")
                                           .arg(twins.join(QStringLiteral("; "))));
-                const int32_t once = report->Uses.empty() || report->Uses.front().Most != 1 ? 0 : report->Uses.front().Tiles;
-                LabelUsedOnce->setText(QStringLiteral("Tiles used once: %1 of %2.").arg(once).arg(tiles));
+                LabelUsedOnce->setText(QStringLiteral("Tiles used once: %1 of %2.").arg(report->TilesUsedOnce).arg(tiles));
                 LabelFlips->setText(QStringLiteral("Distinct with flips: %1 of %2 tiles (%3 are flips of another).")
                                         .arg(report->Flips.Distinct)
                                         .arg(tiles)
@@ -467,10 +318,7 @@ void TMergeAssistant::StartReport() {
                     const quarvel::OffsetCount& o = report->Offsets[i];
                     best << QStringLiteral("(%1, %2): %3").arg(o.Dx).arg(o.Dy).arg(o.Distinct);
                 }
-                QString current;
-                for (const quarvel::OffsetCount& o : report->Offsets)
-                    if (o.Dx == 0 && o.Dy == 0)
-                        current = QString::number(o.Distinct);
+                const QString current = report->Current ? QString::number(report->Current->Distinct) : QString();
                 LabelOffsets->setText(QStringLiteral("Best grid offsets (dx, dy): %1 tiles. Current (0, 0): %2.")
                                           .arg(best.join(QStringLiteral("; ")), current));
                 ChartUses->Show(report->Uses);
@@ -517,12 +365,11 @@ void TMergeAssistant::ShowPlan() {
         return;
     }
     const quarvel::MergePlan& plan = *plan_;
-    std::vector<TileListModel::Row> rows;
-    rows.reserve(plan.Steps.size());
-    for (const quarvel::MergeStep& s : plan.Steps)
-        rows.push_back({s.From, s.To, s.Cells, s.Pixels, s.Damage, s.TilesAfter});
-    const quarvel::Document& document = form_->EditorDocument();
-    planModel_->Show(std::move(rows), catalog_, document.Pictures().ImageMap.Palette(), document.State().TilesetZoom);
+    const quarvel::Document& document = host_.EditorDocument();
+    planModel_->Show(int(plan.Steps.size()), [this](int row) {
+        const quarvel::MergeStep& s = plan_->Steps[size_t(row)];
+        return TileListModel::Row{s.From, s.To, s.Cells, s.Pixels, s.Damage, s.TilesAfter};
+    }, catalog_, document.Pictures().ImageMap.Palette(), document.State().TilesetZoom);
     TablePlan->resizeColumnsToContents();
     if (catalog_)
         TablePlan->verticalHeader()->setDefaultSectionSize(catalog_->TileSize * planModel_->Zoom() + 4);
@@ -541,7 +388,7 @@ void TMergeAssistant::SelectRow(int row) {
     if (row < 0 || size_t(row) >= candidates_.size())
         return;
     const quarvel::MergeCandidate candidate = candidates_[size_t(row)];
-    form_->RunCommand([candidate](quarvel::Document& document) { return document.SelectTiles(candidate.To, candidate.From); });
+    host_.RunCommand([candidate](quarvel::Document& document) { return document.SelectTiles(candidate.To, candidate.From); });
     EnableButtons();
 }
 
@@ -550,7 +397,7 @@ void TMergeAssistant::MergeSelected() {
     if (!current.isValid() || size_t(current.row()) >= candidates_.size())
         return;
     const quarvel::MergeCandidate candidate = candidates_[size_t(current.row())];
-    form_->RunCommand([candidate](quarvel::Document& document) -> std::optional<quarvel::TRedrawResult> {
+    host_.RunCommand([candidate](quarvel::Document& document) -> std::optional<quarvel::TRedrawResult> {
         return document.MergeTiles(candidate.From, candidate.To);
     });
 }
@@ -559,12 +406,19 @@ void TMergeAssistant::ApplyPlan() {
     if (!plan_ || planPicture_ != picture_)
         return;
     const quarvel::MergePlan plan = *plan_;
-    form_->RunCommand(
+    host_.RunCommand(
         [&plan](quarvel::Document& document) -> std::optional<quarvel::TRedrawResult> { return document.ApplyPlan(plan); });
 }
 
 void TMergeAssistant::BudgetChanged(int value) {
-    form_->SetTileBudget(value > 0 ? std::optional<int32_t>(value) : std::nullopt);
+    const std::optional<int32_t> budget = value > 0 ? std::optional<int32_t>(value) : std::nullopt;
+    host_.RunCommand([budget](quarvel::Document& document) -> std::optional<quarvel::TRedrawResult> {
+        document.SetTileBudget(budget);
+        quarvel::TRedrawResult texts;
+        texts.Info = document.CurrentInfo();
+        texts.Views = quarvel::ViewTexts;
+        return texts;
+    });
     if (plan_ && plan_->Budget != value) {
         plan_.reset();
         planWork_->Cancel();

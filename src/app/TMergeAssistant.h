@@ -21,38 +21,21 @@ class QTabWidget;
 class QTableView;
 class QTimer;
 class TBackgroundWork;
-class TFormMain;
+class TDocumentHost;
+class TUsesChart;
 class TileListModel;
-
-// The histogram of tile uses as a bar chart: one bar per bin (1, 2, 3-4,
-// 5-8, ...), its height the number of tiles, the count above it.
-class TUsesChart : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit TUsesChart(QWidget* parent = nullptr);
-    void Show(std::vector<quarvel::UsesBin> bins);
-    const std::vector<quarvel::UsesBin>& Bins() const { return bins_; }
-    QSize sizeHint() const override { return QSize(420, 180); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::vector<quarvel::UsesBin> bins_;
-};
 
 // Tools > Merge assistant...: beside the main window, the merges that would
 // cost the picture least, a plan down to a tile budget and a report on the
 // map, all following the map as it changes. The searches run on copies of
 // the tiles on threads of their own; the window shows their progress once a
 // search takes longer than 200 ms and can cancel it. Every change to the map
-// goes through the main window's document commands.
+// goes through the host's document commands.
 class TMergeAssistant : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TMergeAssistant(TFormMain* form);
+    explicit TMergeAssistant(TDocumentHost& host, QWidget* parent = nullptr);
     ~TMergeAssistant() override;
 
     // Whether a search is still running (tests wait for it to end).
@@ -84,7 +67,7 @@ private:
     void ShowPlan();
     void EnableButtons();
 
-    TFormMain* form_;
+    TDocumentHost& host_;
     std::shared_ptr<const quarvel::TileCatalog> catalog_;
     uint64_t picture_ = 0;  // what catalog_ was made from
     int32_t tileSize_ = 0;

@@ -1,6 +1,6 @@
 #include "app/TPaletteWindow.h"
 
-#include "app/UnitMain.h"
+#include "app/TDocumentHost.h"
 
 #include <QHelpEvent>
 #include <QLabel>
@@ -9,7 +9,6 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include <map>
 
 namespace {
 
@@ -41,26 +40,6 @@ const char* EditorsUse(int32_t entry) {
 
 }  // namespace
 
-PaletteEntryMarks MarkPaletteEntries(const quarvel::TPalette& palette, const uint8_t* tiles, int32_t count,
-                                     int32_t area) {
-    PaletteEntryMarks marks;
-    const size_t bytes = count > 0 && area > 0 ? size_t(count) * size_t(area) : 0;
-    for (size_t i = 0; i < bytes; ++i)
-        marks.Used[tiles[i]] = true;
-    // Only used entries count: an unused entry of a used colour makes no
-    // extra tile, and a palette padded with one colour would flag every entry.
-    std::map<uint32_t, int> usedWith;
-    const auto key = [&palette](size_t i) {
-        return uint32_t(palette[i].Red) << 16 | uint32_t(palette[i].Green) << 8 | palette[i].Blue;
-    };
-    for (size_t i = 0; i < palette.size(); ++i)
-        if (marks.Used[i])
-            ++usedWith[key(i)];
-    for (size_t i = 0; i < palette.size(); ++i)
-        marks.Duplicate[i] = marks.Used[i] && usedWith[key(i)] > 1;
-    return marks;
-}
-
 // ---------------------------------------------------------------------------
 
 TPaletteGrid::TPaletteGrid(QWidget* parent) : QWidget(parent) {
@@ -69,7 +48,7 @@ TPaletteGrid::TPaletteGrid(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
 }
 
-void TPaletteGrid::Show(const quarvel::TPalette& palette, const PaletteEntryMarks& marks, int32_t pen) {
+void TPaletteGrid::Show(const quarvel::TPalette& palette, const quarvel::PaletteEntryMarks& marks, int32_t pen) {
     palette_ = palette;
     marks_ = marks;
     pen_ = pen;
@@ -153,8 +132,8 @@ bool TPaletteGrid::event(QEvent* event) {
 
 // ---------------------------------------------------------------------------
 
-TPaletteWindow::TPaletteWindow(TFormMain* form)
-    : QWidget(form, Qt::Window), form_(form), grid_(new TPaletteGrid(this)), penLabel_(new QLabel(this)) {
+TPaletteWindow::TPaletteWindow(TDocumentHost& host, QWidget* parent)
+    : QWidget(parent), host_(host), grid_(new TPaletteGrid(this)), penLabel_(new QLabel(this)) {
     setObjectName(QStringLiteral("FormPalette"));
     setWindowTitle(QStringLiteral("Palette"));
     penLabel_->setObjectName(QStringLiteral("LabelPen"));
@@ -170,17 +149,15 @@ TPaletteWindow::TPaletteWindow(TFormMain* form)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(grid_, &TPaletteGrid::EntryClicked, this, [this](int32_t entry) {
-        form_->RunCommand([entry](quarvel::Document& document) -> std::optional<quarvel::TRedrawResult> {
+        host_.RunCommand([entry](quarvel::Document& document) -> std::optional<quarvel::TRedrawResult> {
             document.SetPenColor(entry);
             return std::nullopt;
         });
     });
-    connect(form_, &TFormMain::DocumentShown, this, [this] {
+    connect(&host_, &TDocumentHost::DocumentShown, this, [this] {
         if (isVisible())
             FollowDocument();
     });
-    // Placed to the right of the main window, where it hides nothing of it.
-    move(form_->PlaceBeside(frameGeometry().size()));
 }
 
 void TPaletteWindow::showEvent(QShowEvent* event) {
@@ -189,12 +166,12 @@ void TPaletteWindow::showEvent(QShowEvent* event) {
 }
 
 void TPaletteWindow::FollowDocument() {
-    const quarvel::Document& document = form_->EditorDocument();
+    const quarvel::Document& document = host_.EditorDocument();
     const quarvel::TEditingState& state = document.State();
     const quarvel::TPalette palette = document.MapPalette();
     // The marks cost a pass over the tiles: only a new picture or cut needs them.
     if (!marked_ || markedPicture_ != document.PictureId() || markedTileSize_ != state.TileSize) {
-        marks_ = MarkPaletteEntries(palette, state.Tiles.data(), std::min(state.TileCount, state.TileCapacity),
+        marks_ = quarvel::MarkPaletteEntries(palette, state.Tiles.data(), std::min(state.TileCount, state.TileCapacity),
                                     quarvel::TileBytes(state));
         markedPicture_ = document.PictureId();
         markedTileSize_ = state.TileSize;

@@ -1,26 +1,14 @@
 #pragma once
 
 #include "imaging/TIndexedImage.h"
+#include "tiles/PaletteMarks.h"
 
 #include <QWidget>
 
-#include <array>
 #include <cstdint>
-#include <vector>
 
 class QLabel;
-class TFormMain;
-
-// What the palette window says about each entry of the map's palette.
-struct PaletteEntryMarks {
-    std::array<bool, 256> Used{};       // some cell of the map shows it
-    std::array<bool, 256> Duplicate{};  // used, and so is another entry of the same colour
-};
-
-// Marks for `palette` given the used tiles of a cut map (`tiles`: `count`
-// tiles of `area` bytes back to back). Linear in the tile pixels.
-PaletteEntryMarks MarkPaletteEntries(const quarvel::TPalette& palette, const uint8_t* tiles, int32_t count,
-                                     int32_t area);
+class TDocumentHost;
 
 // The 256 entries as a 16 x 16 grid of colour cells, entry 0 at the top
 // left, row by row. Used entries carry a dot, used entries sharing their
@@ -34,7 +22,7 @@ public:
 
     explicit TPaletteGrid(QWidget* parent = nullptr);
 
-    void Show(const quarvel::TPalette& palette, const PaletteEntryMarks& marks, int32_t pen);
+    void Show(const quarvel::TPalette& palette, const quarvel::PaletteEntryMarks& marks, int32_t pen);
     // The centre of an entry's cell, in the grid's coordinates; the entry at
     // a point, or -1.
     static QPoint EntryCentre(int32_t entry);
@@ -52,20 +40,20 @@ private:
     QString Describe(int32_t entry) const;
 
     quarvel::TPalette palette_{};
-    PaletteEntryMarks marks_;
+    quarvel::PaletteEntryMarks marks_;
     int32_t pen_ = 0;
 };
 
-// Tools > Palette...: the map's palette beside the main window. Clicking an
+// Tools > Palette...: the map's palette. Clicking an
 // entry makes it the pen colour. It follows the map and the pen as they change.
 class TPaletteWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TPaletteWindow(TFormMain* form);
+    explicit TPaletteWindow(TDocumentHost& host, QWidget* parent = nullptr);
 
     TPaletteGrid* Grid() const { return grid_; }
-    const PaletteEntryMarks& Marks() const { return marks_; }
+    const quarvel::PaletteEntryMarks& Marks() const { return marks_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -73,10 +61,10 @@ protected:
 private:
     void FollowDocument();
 
-    TFormMain* form_;
+    TDocumentHost& host_;
     TPaletteGrid* grid_;
     QLabel* penLabel_;
-    PaletteEntryMarks marks_;
+    quarvel::PaletteEntryMarks marks_;
     // What the marks were computed from: they are computed again only when the map changed.
     uint64_t markedPicture_ = 0;
     int32_t markedTileSize_ = 0;

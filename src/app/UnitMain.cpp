@@ -2,6 +2,7 @@
 
 #include "app/PenCursor.h"
 #include "app/TColorSwatch.h"
+#include "app/TDocumentHost.h"
 #include "app/TMergeAssistant.h"
 #include "app/TPaletteWindow.h"
 #include "app/TSplitterBar.h"
@@ -107,8 +108,21 @@ quarvel::PointerButtons ButtonsOf(Qt::MouseButtons held) {
 
 }  // namespace
 
+// The window as its tool windows see it.
+class TFormMain::THost final : public TDocumentHost {
+public:
+    explicit THost(TFormMain& form) : TDocumentHost(&form), form_(form) {}
+
+    const quarvel::Document& EditorDocument() const override { return form_.document_; }
+    void RunCommand(const Command& command) override { form_.RunCommand(command); }
+
+private:
+    TFormMain& form_;
+};
+
 TFormMain::TFormMain(const std::string& firstArgument, std::unique_ptr<TDialogs> dialogs)
     : dialogs_(dialogs ? std::move(dialogs) : std::make_unique<TQtDialogs>(this)) {
+    host_ = new THost(*this);
     CreateControls();
     ConnectHandlers();
     FormCreate(firstArgument);
@@ -447,7 +461,8 @@ void TFormMain::ShowDocumentState() {
     }
     if (ImageTileA != nullptr)
         ShowPenCursor();
-    emit DocumentShown();
+    if (host_ != nullptr)
+        emit host_->DocumentShown();
 }
 
 void TFormMain::ShowPenCursor() {
@@ -477,10 +492,7 @@ QPoint TFormMain::PlaceBeside(const QSize& size) const {
     return place;
 }
 
-void TFormMain::SetTileBudget(std::optional<int32_t> budget) {
-    document_.SetTileBudget(budget);
-    ApplyInfo(document_.CurrentInfo());
-}
+TDocumentHost& TFormMain::Host() const { return *host_; }
 
 void TFormMain::ApplySheetLayout(const quarvel::TSheetLayout& layout) {
     // A closed tools panel leaves no room: the area shrinks to nothing.
@@ -772,16 +784,22 @@ void TFormMain::EditRedoClick() { ApplyRedraw(document_.Redo()); }
 // The tool windows stand beside this one, made the first time they are asked
 // for and kept (with what they computed) when closed.
 void TFormMain::ToolsMergeAssistantClick() {
-    if (FormMergeAssistant == nullptr)
-        FormMergeAssistant = new TMergeAssistant(this);
+    if (FormMergeAssistant == nullptr) {
+        FormMergeAssistant = new TMergeAssistant(*host_, this);
+        FormMergeAssistant->setWindowFlag(Qt::Window);
+        FormMergeAssistant->move(PlaceBeside(FormMergeAssistant->frameGeometry().size()));
+    }
     FormMergeAssistant->show();
     FormMergeAssistant->raise();
     FormMergeAssistant->activateWindow();
 }
 
 void TFormMain::ToolsPaletteClick() {
-    if (FormPalette == nullptr)
-        FormPalette = new TPaletteWindow(this);
+    if (FormPalette == nullptr) {
+        FormPalette = new TPaletteWindow(*host_, this);
+        FormPalette->setWindowFlag(Qt::Window);
+        FormPalette->move(PlaceBeside(FormPalette->frameGeometry().size()));
+    }
     FormPalette->show();
     FormPalette->raise();
     FormPalette->activateWindow();

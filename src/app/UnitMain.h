@@ -3,7 +3,7 @@
 #include "app/TDialogs.h"
 #include "editor/Document.h"
 #include "tiles/TEditingState.h"
-#include "views/RefreshPipeline.h"
+#include "views/Redraw.h"
 
 #include <QWidget>
 
@@ -22,6 +22,7 @@ class QMenuBar;
 class QScrollArea;
 class QToolButton;
 class TColorSwatch;
+class TDocumentHost;
 class TMergeAssistant;
 class TPaletteWindow;
 class TSplitterBar;
@@ -49,20 +50,9 @@ public:
     // The area below the menu bar that holds every control.
     QWidget* ClientArea() const { return ClientAreaMain; }
 
-    // For the tool windows beside this one: runs a document command as a
-    // handler of this window (an error goes to the error box) and shows what
-    // it returns; DocumentShown follows either way.
-    void RunCommand(const std::function<std::optional<quarvel::TRedrawResult>(quarvel::Document&)>& command);
-    // The budget the tile count is shown against; nothing for the count alone.
-    void SetTileBudget(std::optional<int32_t> budget);
-    // Where a tool window of `size` goes: just right of this window, moved
-    // back onto the screen this window is on when it would stick out of it.
-    QPoint PlaceBeside(const QSize& size) const;
-
-signals:
-    // Whatever this window shows of the document may have changed: a tool
-    // window compares the document's PictureId to see whether the map did.
-    void DocumentShown();
+    // What the tool windows are given: the document, and commands run as
+    // this window's own.
+    TDocumentHost& Host() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -102,6 +92,13 @@ private:
     void RepaintCloseUps();
     // The pointer over the close-ups is a square of the pen colour.
     void ShowPenCursor();
+
+    // A tool window's command, run as a handler of this window; the tool
+    // windows are told afterwards, whatever happened.
+    void RunCommand(const std::function<std::optional<quarvel::TRedrawResult>(quarvel::Document&)>& command);
+    // Where a tool window of `size` goes: just right of this window, moved
+    // back onto the screen this window is on when it would stick out of it.
+    QPoint PlaceBeside(const QSize& size) const;
 
     // Start-up and shutdown.
     void FormCreate(const std::string& firstArgument);
@@ -151,7 +148,10 @@ private:
     void ToolsPaletteClick();
     void FileExportTiledClick();
 
+    class THost;
+
     quarvel::Document document_;
+    THost* host_ = nullptr;  // a child of this window
     std::string exportFileName_;
     std::string tiledFileName_;  // the Tiled map last written, "" before the first
     bool leftCaptured_ = false;  // the last press on a picture held the left button

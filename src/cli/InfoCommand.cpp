@@ -3,8 +3,8 @@
 #include "cli/CliOptions.h"
 
 #include "imaging/PictureFile.h"
+#include "tiles/CutMap.h"
 #include "tiles/SliceMap.h"
-#include "tiles/TEditingState.h"
 
 #include <CLI/CLI.hpp>
 
@@ -20,12 +20,8 @@ namespace {
 Json TileCounts(const TIndexedImage& map, int32_t tileSize) {
     Json counts;
     counts["cells"] = int64_t(map.Width() / tileSize) * int64_t(map.Height() / tileSize);
-    TEditingState state;
-    SetStartDefaults(state);
-    state.TileSize = tileSize;
     try {
-        SliceMap(state, map);
-        counts["distinct"] = state.TileCount;
+        counts["distinct"] = CutMap(map, tileSize).TileCount;
     } catch (const TileLimitError& error) {
         counts["distinct"] = nullptr;
         counts["error"] = error.what();

@@ -10,8 +10,8 @@
 #include "tiles/MergeApply.h"
 #include "tiles/MergeCandidates.h"
 #include "tiles/MergePlan.h"
+#include "tiles/CutMap.h"
 #include "tiles/SliceMap.h"
-#include "tiles/SortTilesByUse.h"
 #include "tiles/TileCatalog.h"
 #include "tiles/TileReports.h"
 
@@ -71,8 +71,6 @@ CatalogOptions RulesOf(const MergeOptions& options, const TEditingState& state) 
         for (int32_t tile : TilesUsedInCells(state, int32_t(r[0]), int32_t(r[1]), int32_t(r[2]), int32_t(r[3])))
             rules.Kept.push_back(tile);
     }
-    if (options.Transparent > 255)
-        throw UsageError("--transparent must lie between 0 and 255, not " + std::to_string(options.Transparent));
     rules.Transparent = int32_t(options.Transparent);
     return rules;
 }
@@ -88,16 +86,16 @@ void AddRuleOptions(CLI::App& command, MergeOptions& options) {
     AddNumberListOption(command, "--keep", options.Keep, 0, "tiles never to merge away: numbers like 3,17,40 (repeatable)");
     AddNumberListOption(command, "--keep-cells", options.KeepCells, 4,
                         "keep every tile used in the rectangle of cells X,Y,W,H (repeatable)");
-    AddCountOption(command, "--transparent", options.Transparent, 0,
+    AddCountOption(command, "--transparent", options.Transparent, 0, 255,
                    "the palette entry no merge may add or remove (0 to 255)");
 }
 
 void AddMaxPixelsOption(CLI::App& command, MergeOptions& options, const std::string& meaning) {
-    AddCountOption(command, "--max-pixels", options.MaxPixels, 1, meaning);
+    AddCountOption(command, "--max-pixels", options.MaxPixels, 1, 16 * 16, meaning);
 }
 
 CLI::Option* AddBudgetOption(CLI::App& command, MergeOptions& options) {
-    return AddCountOption(command, "--budget", options.Budget, 1, "the most distinct tiles to keep");
+    return AddCountOption(command, "--budget", options.Budget, 1, MaxCount, "the most distinct tiles to keep");
 }
 
 // A map as the editor holds it right after opening it, cut at the tile size
@@ -115,39 +113,35 @@ OpenedMap OpenMap(const std::string& path, int32_t tileSize, const MergeOptions*
     // with them would repaint every pixel that uses those entries.
     opened.Map = ReadPictureFile(path);
     SetStartDefaults(opened.State);
-    opened.State.TileSize = tileSize;
-    SliceMap(opened.State, opened.Map);
-    SortTilesByUse(opened.State);
+    AdoptCut(opened.State, CutMap(opened.Map, tileSize));
     opened.Catalog = MakeTileCatalog(opened.State, opened.Map.Palette(),
                                      rules != nullptr ? RulesOf(*rules, opened.State) : CatalogOptions{});
     return opened;
 }
 
-Json ReportJson(const OpenedMap& opened, const std::vector<OffsetCount>& offsets) {
+Json ReportJson(const OpenedMap& opened, const MapReport& report) {
     Json json;
     json["tile_size"] = opened.State.TileSize;
     json["tile_count"] = opened.State.TileCount;
     json["palette_duplicates"] = Json::array();
-    for (const PaletteDuplicate& duplicate : FindPaletteDuplicates(opened.State, opened.Map)) {
+    for (const PaletteDuplicate& duplicate : report.PaletteDuplicates) {
         Json item;
         item["color"] = Json::array({duplicate.Color.Red, duplicate.Color.Green, duplicate.Color.Blue});
         item["indices"] = duplicate.Indices;
         json["palette_duplicates"].push_back(item);
     }
-    const std::vector<UsesBin> bins = UsesHistogram(opened.State);
-    json["tiles_used_once"] = bins.empty() ? 0 : bins.front().Tiles;
+    json["tiles_used_once"] = report.TilesUsedOnce;
     json["uses_histogram"] = Json::array();
-    for (const UsesBin& bin : bins) {
+    for (const UsesBin& bin : report.Uses) {
         Json item;
         item["uses"] = bin.Least == bin.Most ? std::to_string(bin.Least)
                                              : std::to_string(bin.Least) + "-" + std::to_string(bin.Most);
         item["tiles"] = bin.Tiles;
         json["uses_histogram"].push_back(item);
     }
-    const FlipReport flips = FindFlipTwins(opened.State);
-    json["flips"]["distinct"] = flips.Distinct;
+    json["flips"]["distinct"] = report.Flips.Distinct;
     json["flips"]["pairs"] = Json::array();
-    for (const FlipTwin& twin : flips.Twins) {
+    for (const FlipTwin& twin : report.Flips.Twins) {
         Json item;
         item["tile"] = twin.Tile;
         item["twin"] = twin.Twin;
@@ -162,13 +156,10 @@ Json ReportJson(const OpenedMap& opened, const std::vector<OffsetCount>& offsets
         item["distinct"] = count.Distinct;
         return item;
     };
-    json["offsets"]["current"] = nullptr;
-    for (const OffsetCount& count : offsets)
-        if (count.Dx == 0 && count.Dy == 0)
-            json["offsets"]["current"] = offsetJson(count);
+    json["offsets"]["current"] = report.Current ? offsetJson(*report.Current) : Json(nullptr);
     json["offsets"]["best"] = Json::array();
-    for (size_t i = 0; i < offsets.size() && i < 5; ++i)
-        json["offsets"]["best"].push_back(offsetJson(offsets[i]));
+    for (size_t i = 0; i < report.Offsets.size() && i < 5; ++i)
+        json["offsets"]["best"].push_back(offsetJson(report.Offsets[i]));
     return json;
 }
 
@@ -206,11 +197,11 @@ MergePlan PlanAsMapped(const TileCatalog& catalog, const MergePlan& read) {
 CommandRun AddSuggestCommand(CLI::App& tool) {
     auto options = std::make_shared<MergeOptions>();
     CLI::App* command = tool.add_subcommand(
-        "suggest", "One line of JSON: pairs of tiles a few pixels apart, the merges that change the picture least first.");
+        "suggest", "One line of JSON: pairs of tiles a few pixels apart, the merges that change the picture least first, and how many pairs there are in all.");
     AddFileArgument(*command, "MAP", options->MapPath, "the map to look at");
     AddTileSizeOption(*command, options->TileSize);
     AddMaxPixelsOption(*command, *options, "the most pixels a pair may differ in (default: an eighth of a tile)");
-    AddCountOption(*command, "--limit", options->Limit, 1, "how many pairs to list (default 100)");
+    AddCountOption(*command, "--limit", options->Limit, 1, MaxCount, "how many pairs to list (default 100)");
     AddRuleOptions(*command, *options);
     return [options](std::ostream& out, std::ostream& err) {
         int32_t maxPixels = CheckedMaxPixels(options->MaxPixels, options->TileSize);
@@ -218,16 +209,17 @@ CommandRun AddSuggestCommand(CLI::App& tool) {
             maxPixels = DefaultMaxPixels(options->TileSize);
         const OpenedMap opened = OpenMap(options->MapPath, options->TileSize, options.get());
         TerminalProgress progress(err, TerminalProgress::StandardErrorIsTerminal());
-        const std::vector<MergeCandidate> candidates =
-            FindMergeCandidates(opened.Catalog, maxPixels, progress.Stage("searching"));
+        const CandidateSelection found =
+            FindBestMergeCandidates(opened.Catalog, maxPixels, size_t(options->Limit), progress.Stage("searching"));
         Json json;
         json["tile_size"] = opened.State.TileSize;
         json["tile_count"] = opened.State.TileCount;
         json["max_pixels"] = maxPixels;
         json["measure"] = MeasureName(opened.Catalog.Measure);
+        json["found"] = found.Total;
         json["candidates"] = Json::array();
-        for (size_t i = 0; i < candidates.size() && int64_t(i) < options->Limit; ++i)
-            json["candidates"].push_back(CandidateJson(candidates[i]));
+        for (const MergeCandidate& candidate : found.Best)
+            json["candidates"].push_back(CandidateJson(candidate));
         out << JsonText(json) << '\n';
         return 0;
     };
@@ -275,7 +267,7 @@ CommandRun AddMergeCommand(CLI::App& tool) {
             throw UsageError("merge needs --budget N or --plan PLAN.json");
         MergePlan read;
         if (!options->PlanPath.empty()) {
-            read = PlanFromJson(ReadJsonFile(options->PlanPath), options->PlanPath);
+            read = PlanFromJson(ReadJsonFile(options->PlanPath, MaxPlanFileBytes, "a plan"), options->PlanPath);
             if (size->count() == 0)
                 options->TileSize = read.TileSize;
         }
@@ -312,9 +304,8 @@ CommandRun AddReportCommand(CLI::App& tool) {
     return [options](std::ostream& out, std::ostream& err) {
         const OpenedMap opened = OpenMap(options->MapPath, options->TileSize);
         TerminalProgress progress(err, TerminalProgress::StandardErrorIsTerminal());
-        const std::vector<OffsetCount> offsets =
-            CountTilesAtOffsets(opened.Map, options->TileSize, progress.Stage("offsets"));
-        out << JsonText(ReportJson(opened, offsets)) << '\n';
+        const MapReport report = ReportOnMap(opened.State, opened.Map, progress.Stage("offsets"));
+        out << JsonText(ReportJson(opened, report)) << '\n';
         return 0;
     };
 }

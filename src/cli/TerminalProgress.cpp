@@ -18,11 +18,14 @@ bool TerminalProgress::StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO
 ProgressHook TerminalProgress::Stage(const std::string& name) {
     if (!isTerminal_)
         return {};
-    return [this, name](double fraction) {
-        if (std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1))
+    return [this, name, lastPercent = -1](double fraction) mutable {
+        // Asked every fraction of a millisecond: the line is written only when its number changes.
+        const int percent = int(fraction * 100);
+        if (percent == lastPercent || std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1))
             return true;
         shown_ = true;
-        err_ << "\r\033[K" << name << ": " << int(fraction * 100) << "%" << std::flush;
+        lastPercent = percent;
+        err_ << "\r\033[K" << name << ": " << percent << "%" << std::flush;
         return true;
     };
 }

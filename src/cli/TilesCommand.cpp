@@ -7,8 +7,7 @@
 #include "imaging/AtomicFile.h"
 #include "imaging/PictureFile.h"
 #include "imaging/PictureLimits.h"
-#include "tiles/SliceMap.h"
-#include "tiles/SortTilesByUse.h"
+#include "tiles/CutMap.h"
 #include "tiles/TEditingState.h"
 #include "views/TileSheetExport.h"
 #include "views/CursorPalette.h"
@@ -64,18 +63,14 @@ CommandRun AddTilesCommand(CLI::App& tool) {
     AddTileSizeOption(*command, options->TileSize);
     AddFileOption(*command, "--sheet", options->SheetPath,
                   "write the distinct tiles, in number order, as an 8-bit BMP (indexed PNG for .png)");
-    AddCountOption(*command, "--columns", options->Columns, 1, "tiles per row of the sheet (default 16)");
+    AddCountOption(*command, "--columns", options->Columns, 1, MaxPictureSide / 8, "tiles per row of the sheet (default 16)");
     AddFileOption(*command, "--grid", options->GridPath,
                   "write the tile number of every cell as CSV, one map row per line");
     return [options](std::ostream& out, std::ostream&) {
         CheckSheetWidth(*options);
         TIndexedImage map = ReadPictureFile(options->MapPath);
         ApplyCursorColors(map, clLime, clYellow);
-        TEditingState state;
-        SetStartDefaults(state);
-        state.TileSize = options->TileSize;
-        SliceMap(state, map);
-        SortTilesByUse(state);
+        const TEditingState state = CutMap(map, options->TileSize);
         if (!options->SheetPath.empty())
             WritePictureFile(MakeTileSheet(state, map, int32_t(options->Columns)), options->SheetPath);
         if (!options->GridPath.empty())

@@ -1,8 +1,8 @@
 #include "editor/Document.h"
 
+#include "editor/Refresh.h"
 #include "imaging/PictureFile.h"
-#include "tiles/SliceMap.h"
-#include "tiles/SortTilesByUse.h"
+#include "tiles/CutMap.h"
 #include "views/DrawMap.h"
 #include "views/DrawTile.h"
 
@@ -19,24 +19,6 @@ namespace {
 constexpr size_t FirstReserved = 252;
 
 bool IsUsedTile(const TEditingState& state, int32_t tile) { return tile >= 0 && tile < state.TileCount; }
-
-// Cuts `map` into a state of its own, so that a failure leaves the caller's
-// state untouched.
-TEditingState SliceApart(const TIndexedImage& map, int32_t tileSize) {
-    TEditingState cut;
-    cut.TileSize = tileSize;
-    SliceMap(cut, map);
-    return cut;
-}
-
-void AdoptCut(TEditingState& state, TEditingState&& cut) {
-    state.TileMap = std::move(cut.TileMap);
-    state.MapTilesX = cut.MapTilesX;
-    state.MapTilesY = cut.MapTilesY;
-    state.Tiles = std::move(cut.Tiles);
-    state.TileCount = cut.TileCount;
-    state.TileCapacity = cut.TileCapacity;
-}
 
 // A step whose cells go from the tiles of the current grid to those of `grid`.
 // Each distinct tile is kept once in the pool, whichever side needs it.
@@ -118,15 +100,22 @@ TRedrawResult Document::Load(const std::string& path) {
     std::array<TRgb, 4> reserved{};
     for (size_t i = 0; i < reserved.size(); ++i)
         reserved[i] = palette[FirstReserved + i];
-    // The stroke belongs to the old map; it is dropped with it.
-    TRedrawResult result = LoadMapPicture(state_, pictures_, settings_, std::move(map), colorA_, colorB_);
+    ApplyCursorColors(map, colorA_, colorB_);
+    TEditingState cut = CutMap(map, state_.TileSize);
+
+    // From here on nothing can fail before the new map is in place. The
+    // stroke belongs to the old map; it is dropped with it.
+    pictures_.ImageMap = std::move(map);
+    AdoptCut(state_, std::move(cut));
+    state_.TileA = 0;
+    state_.TileB = 0;
     stroke_.reset();
     fileReserved_ = reserved;
     path_ = path;
     picture_ = nextPicture_++;
     exportedPicture_ = picture_;
     history_.Clear();
-    return Keep(std::move(result));
+    return Keep(RedrawViews(state_, pictures_, settings_, Cut::New));
 }
 
 void Document::WritePlainMap(const std::function<void(const TIndexedImage&)>& write) {
@@ -225,6 +214,7 @@ void Document::SetCloseUpSize(int32_t width, int32_t height) {
 // Commands
 
 TRedrawResult Document::ChangeTileSize(int32_t tileSize) {
+    CheckTileSize(tileSize);
     FinishOpenStroke();
     const StepSelection before = CurrentSelection();
     // The same size would cut the same tiles again: only the selections go
@@ -234,8 +224,8 @@ TRedrawResult Document::ChangeTileSize(int32_t tileSize) {
         state_.TileB = 0;
         return RedrawKept(ChangedSelection);
     }
-    TRedrawResult result = Keep(quarvel::ChangeTileSize(state_, pictures_, settings_, tileSize));
-    if (before.TileSize != tileSize && HasMap()) {
+    TRedrawResult result = CutAtSize({tileSize, 0, 0});
+    if (HasMap()) {
         EditStep step;
         step.Name = "Tile size " + SizeName(tileSize);
         step.Before = before;
@@ -271,8 +261,10 @@ std::optional<TRedrawResult> Document::SelectAtSheet(PointerButtons held, int32_
 std::optional<TRedrawResult> Document::SelectUnder(PointerButtons held, int32_t tile) {
     if (tile < 0 || tile >= state_.TileCount || (!held.Left && !held.Right))
         return std::nullopt;
-    const int32_t tileA = held.Left ? tile : state_.TileA;
-    const int32_t tileB = held.Right ? tile : state_.TileB;
+    return SelectPair(held.Left ? tile : state_.TileA, held.Right ? tile : state_.TileB);
+}
+
+std::optional<TRedrawResult> Document::SelectPair(int32_t tileA, int32_t tileB) {
     // The same selection shows the same views: a drag inside one cell draws
     // nothing. Only after an export, which leaves the map plain, does it
     // bring the overlays back.
@@ -336,7 +328,7 @@ TRedrawResult Document::ApplyCells(const EditStep& step, bool after, const StepS
     WriteStepCells(step, after, map);
     TEditingState cut;
     try {
-        cut = SliceApart(map, state_.TileSize);
+        cut = CutMap(map, state_.TileSize);
     } catch (...) {
         // Out of memory: the picture goes back to the grid still in force.
         WriteStepCells(step, !after, map);
@@ -344,7 +336,6 @@ TRedrawResult Document::ApplyCells(const EditStep& step, bool after, const StepS
     }
     // Nothing below can fail.
     AdoptCut(state_, std::move(cut));
-    SortTilesByUse(state_);
     if (selection != nullptr) {
         state_.TileA = selection->TileA;
         state_.TileB = selection->TileB;
@@ -359,11 +350,16 @@ TRedrawResult Document::ApplyCells(const EditStep& step, bool after, const StepS
     return Keep(RedrawViews(state_, pictures_, settings_, Cut::New));
 }
 
-TRedrawResult Document::ApplySizeStep(const StepSelection& selection) {
-    quarvel::ChangeTileSize(state_, pictures_, settings_, selection.TileSize);
+TRedrawResult Document::CutAtSize(const StepSelection& selection) {
+    // The picture is plain between commands, but a refresh is what writes
+    // a painted slot back: drawing it plainly first keeps the two in step.
+    DrawMap(state_, pictures_.ImageMap, false, settings_.ModeA, settings_.ModeB);
+    // Refused (over the tile limit) or out of memory: the old cut stays, and
+    // the plain picture still matches it.
+    AdoptCut(state_, CutMap(pictures_.ImageMap, selection.TileSize));
     state_.TileA = selection.TileA;
     state_.TileB = selection.TileB;
-    return Keep(RedrawViews(state_, pictures_, settings_, Cut::Same));
+    return Keep(RedrawViews(state_, pictures_, settings_, Cut::New));
 }
 
 // ---------------------------------------------------------------------------
@@ -484,7 +480,7 @@ std::optional<TRedrawResult> Document::Undo() {
         return std::nullopt;
     const EditStep& step = history_.NextUndo();
     TRedrawResult result = step.ChangesPicture() ? ApplyCells(step, false, &step.Before, nullptr)
-                                                 : ApplySizeStep(step.Before);
+                                                 : CutAtSize(step.Before);
     history_.StepBack();
     return result;
 }
@@ -495,7 +491,7 @@ std::optional<TRedrawResult> Document::Redo() {
         return std::nullopt;
     const EditStep& step = history_.NextRedo();
     TRedrawResult result = step.ChangesPicture() ? ApplyCells(step, true, &step.After, nullptr)
-                                                 : ApplySizeStep(step.After);
+                                                 : CutAtSize(step.After);
     history_.StepForward();
     return result;
 }

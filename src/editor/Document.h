@@ -9,7 +9,7 @@
 #include "tiles/TEditingState.h"
 #include "tiles/TileCatalog.h"
 #include "views/CursorPalette.h"
-#include "views/RefreshPipeline.h"
+#include "views/Redraw.h"
 
 #include <array>
 #include <cstdint>
@@ -149,7 +149,8 @@ public:
     TIndexedImage PlainMapCopy() const;
     // Selects `tileA` as A and `tileB` as B through the same path as a click
     // on the sheet; a number that names no tile leaves that side alone.
-    // Nothing when neither side changed.
+    // Nothing when neither side changed and the map view shows the overlays
+    // (an export leaves it plain).
     std::optional<TRedrawResult> SelectTiles(int32_t tileA, int32_t tileB);
     // Merges tile `from` into tile `to` (every cell of `from` becomes `to`) as
     // one undoable step "Merge FROM into TO"; both selections then name the
@@ -198,6 +199,9 @@ private:
     TRedrawResult RedrawAll();
     TRedrawResult RedrawKept(uint32_t changes);
     std::optional<TRedrawResult> SelectUnder(PointerButtons held, int32_t tile);
+    // Sets both selections and redraws what they change; nothing when they
+    // stay and the map view already shows their overlays.
+    std::optional<TRedrawResult> SelectPair(int32_t tileA, int32_t tileB);
     bool StrokeAt(PointerButtons held, int32_t x, int32_t y);
     void FinishOpenStroke();
     // Redraws the map plainly and hands it to `write` with palette entries 252
@@ -209,7 +213,9 @@ private:
     // the tile equal to `survivor` if any.
     TRedrawResult ApplyCells(const EditStep& step, bool after, const StepSelection* selection,
                              const std::vector<uint8_t>* survivor);
-    TRedrawResult ApplySizeStep(const StepSelection& selection);
+    // Cuts the plain picture again at the selection's tile size, sets the
+    // selection and redraws once: a tile-size change and its undo and redo.
+    TRedrawResult CutAtSize(const StepSelection& selection);
     void AddBudget(TStatusInfo& info) const;
     StepSelection CurrentSelection() const;
 

@@ -47,14 +47,8 @@ TIndexedImage Document::PlainMapCopy() const {
 std::optional<TRedrawResult> Document::SelectTiles(int32_t tileA, int32_t tileB) {
     FinishOpenStroke();
     const auto names = [this](int32_t tile) { return tile >= 0 && tile < state_.TileCount; };
-    const int32_t a = names(tileA) ? tileA : state_.TileA;
-    const int32_t b = names(tileB) ? tileB : state_.TileB;
-    if (a == state_.TileA && b == state_.TileB)
-        return std::nullopt;
     // Both sides at once, then one redraw: the sheet's select path for two.
-    state_.TileA = a;
-    state_.TileB = b;
-    return RedrawKept(ChangedSelection);
+    return SelectPair(names(tileA) ? tileA : state_.TileA, names(tileB) ? tileB : state_.TileB);
 }
 
 TRedrawResult Document::MergeTiles(int32_t from, int32_t to) {

@@ -4,9 +4,7 @@
 #include "imaging/PictureFile.h"
 #include "imaging/PictureLimits.h"
 #include "imaging/PngWriter.h"
-#include "tiles/SliceMap.h"
-#include "tiles/SortTilesByUse.h"
-#include "tiles/TEditingState.h"
+#include "tiles/CutMap.h"
 #include "views/TileSheetExport.h"
 
 #include <nlohmann/json.hpp>
@@ -152,7 +150,7 @@ std::string Tmj(const TEditingState& state, const TTileset& tileset) {
 }
 
 void CheckOptions(const TIndexedImage& map, const TiledExportOptions& options) {
-    if (options.TileSize != 8 && options.TileSize != 16)
+    if (!IsTileSize(options.TileSize))
         throw QuarvelError("Tiles of " + std::to_string(options.TileSize) +
                            " pixels cannot be exported: the editor cuts maps into tiles of 8 or 16 pixels.");
     if (options.Columns < 1 || int64_t(options.Columns) * options.TileSize > MaxPictureSide)
@@ -174,11 +172,7 @@ std::string TiledTilesetPicturePath(const std::string& mapPath) {
 TiledExportResult ExportTiledMap(const TIndexedImage& map, const std::string& mapPath,
                                  const TiledExportOptions& options) {
     CheckOptions(map, options);
-    TEditingState state;
-    SetStartDefaults(state);
-    state.TileSize = options.TileSize;
-    SliceMap(state, map);
-    SortTilesByUse(state);
+    const TEditingState state = CutMap(map, options.TileSize);
     const TIndexedImage sheet = MakeTileSheet(state, map, options.Columns);
 
     TiledExportResult result;
@@ -200,8 +194,9 @@ TiledExportResult ExportTiledMap(const TIndexedImage& map, const std::string& ma
     tileset.ImageHeight = sheet.Height();
     const std::string text = FileNameExtension(mapPath) == "tmj" ? Tmj(state, tileset) : Tmx(state, tileset);
 
-    WritePngFile(sheet, result.TilesetPicturePath);
-    WriteFileAtomically(mapPath, text);
+    const std::vector<uint8_t> sheetBytes = EncodePngForFile(sheet, result.TilesetPicturePath);
+    WriteFilesAtomically({{result.TilesetPicturePath, sheetBytes.data(), sheetBytes.size()},
+                          {mapPath, text.data(), text.size()}});
     return result;
 }
 

@@ -1,7 +1,6 @@
 #include "tiles/MergeApply.h"
 
-#include "tiles/SliceMap.h"
-#include "tiles/SortTilesByUse.h"
+#include "tiles/CutMap.h"
 
 #include <cstring>
 #include <string>
@@ -88,8 +87,7 @@ void ApplyCellChanges(TEditingState& state, TIndexedImage& map, const std::vecto
             std::memcpy(map.PixelRow(row * size + y) + size_t(column) * size_t(size), tile + size_t(y) * size_t(size),
                         size_t(size));
     }
-    SliceMap(state, map);
-    SortTilesByUse(state);
+    AdoptCut(state, CutMap(map, state.TileSize));
     if (survivor.empty())
         return;
     for (int32_t tile = 0; tile < state.TileCount; ++tile)

@@ -1,6 +1,7 @@
 #include "tiles/MergeCandidates.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <tuple>
 
@@ -37,31 +38,216 @@ struct BlockLayout {
     }
 };
 
-std::vector<TilePair> AllPairsWithin(const TileCatalog& catalog, int32_t maxPixels, ProgressTicker& ticker) {
-    std::vector<TilePair> pairs;
-    for (int32_t a = 0; a < catalog.TileCount; ++a) {
-        ticker.Report(double(a));
-        for (int32_t b = a + 1; b < catalog.TileCount; ++b) {
-            const int32_t pixels = CountDifferingPixels(catalog.Tile(a), catalog.Tile(b), catalog.TileArea);
-            if (pixels <= maxPixels)
-                pairs.push_back({a, b, pixels});
+// The ticker's unit is one pair of tiles compared (or one tile's keys made,
+// which costs about as much); a stride is about a megabyte of pixels read,
+// a fraction of a millisecond.
+long PairStride(int32_t area) { return std::max<long>(1, (long(1) << 20) / std::max<long>(area, 1)); }
+
+// The pair search takes this share of the progress; ordering what it kept, the rest.
+constexpr double SearchShare = 0.95;
+
+// Calls visit(a, b, pixels), a < b, once for every pair of tiles that differ
+// in at most `maxPixels` positions.
+template <typename Visit>
+void ForEachNearPair(const TileCatalog& catalog, int32_t maxPixels, const ProgressHook& progress, Visit&& visit) {
+    const int32_t area = catalog.TileArea;
+    const int32_t n = catalog.TileCount;
+    maxPixels = std::clamp(maxPixels, 0, area);
+    const BlockLayout layout{maxPixels + 1, area};
+    // Blocks of a single pixel or none would make every tile share them:
+    // comparing all pairs is then the honest way.
+    if (layout.Count * 2 > area) {
+        ProgressTicker ticker(progress, double(n) * double(n) / 2 / SearchShare, PairStride(area));
+        double done = 0;
+        for (int32_t a = 0; a < n; ++a) {
+            const uint8_t* tileA = catalog.Tile(a);
+            for (int32_t b = a + 1; b < n; ++b) {
+                ticker.Tick(done);
+                const int32_t pixels = CountDifferingPixels(tileA, catalog.Tile(b), area);
+                if (pixels <= maxPixels)
+                    visit(a, b, pixels);
+            }
+            done += double(n - 1 - a);
+        }
+        return;
+    }
+
+    // Progress: making the keys counts as one block.
+    ProgressTicker ticker(progress, double(layout.Count + 1) / SearchShare, PairStride(area));
+    std::vector<uint64_t> keys(size_t(n) * size_t(layout.Count));
+    for (int32_t t = 0; t < n; ++t) {
+        ticker.Tick(double(t) / double(n));
+        for (int32_t block = 0; block < layout.Count; ++block)
+            keys[size_t(t) * size_t(layout.Count) + size_t(block)] = layout.Key(catalog.Tile(t), block);
+    }
+
+    std::vector<int32_t> order(static_cast<size_t>(n));
+    for (int32_t block = 0; block < layout.Count; ++block) {
+        ticker.Report(double(block + 1));
+        const auto key = [&](int32_t t) { return keys[size_t(t) * size_t(layout.Count) + size_t(block)]; };
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) { return key(x) < key(y) || (key(x) == key(y) && x < y); });
+        ticker.Report(double(block + 1));
+        for (size_t start = 0; start < order.size();) {
+            size_t end = start + 1;
+            while (end < order.size() && key(order[end]) == key(order[start]))
+                ++end;
+            for (size_t i = start; i < end; ++i) {
+                const int32_t a = order[i];
+                const uint8_t* tileA = catalog.Tile(a);
+                const double done = double(block + 1) + double(i) / double(n);
+                ticker.Tick(done);
+                for (size_t j = i + 1; j < end; ++j) {
+                    ticker.Tick(done);
+                    const int32_t b = order[j];
+                    const uint8_t* tileB = catalog.Tile(b);
+                    const int32_t pixels = CountDifferingPixels(tileA, tileB, area);
+                    if (pixels > maxPixels || !layout.Agree(tileA, tileB, block))
+                        continue;
+                    // Kept at the first block the two share, so found once.
+                    bool sharedBefore = false;
+                    for (int32_t earlier = 0; earlier < block && !sharedBefore; ++earlier)
+                        sharedBefore = keys[size_t(a) * size_t(layout.Count) + size_t(earlier)] ==
+                                           keys[size_t(b) * size_t(layout.Count) + size_t(earlier)] &&
+                                       layout.Agree(tileA, tileB, earlier);
+                    if (!sharedBefore)
+                        visit(std::min(a, b), std::max(a, b), pixels);
+                }
+            }
+            start = end;
         }
     }
-    return pairs;
 }
+
+bool SurvivesFirst(const TileCatalog& catalog, int32_t a, int32_t b) {
+    const int64_t usesA = catalog.Uses[size_t(a)];
+    const int64_t usesB = catalog.Uses[size_t(b)];
+    return usesA > usesB || (usesA == usesB && a < b);
+}
+
+bool Before(const MergeCandidate& x, const MergeCandidate& y) {
+    return std::tie(x.Damage, x.Pixels, x.To, x.From) < std::tie(y.Damage, y.Pixels, y.To, y.From);
+}
+
+// Sorts in runs, then merges them pairwise, asking the ticker as it goes: a
+// whole list of pairs may be millions long.
+// Progress runs from `from` to 1.
+void SortWithChecks(std::vector<MergeCandidate>& candidates, ProgressTicker& ticker, double from) {
+    const size_t size = candidates.size();
+    constexpr size_t Run = size_t(1) << 14;
+    // Rounds of merging plus the sorting of the runs, for the progress.
+    double rounds = 1;
+    for (size_t width = Run; width < size; width *= 2)
+        ++rounds;
+    const auto at = [&](double round, size_t position) {
+        return from + (1 - from) * (round + double(position) / double(size)) / rounds;
+    };
+    for (size_t start = 0; start < size; start += Run) {
+        ticker.Tick(at(0, start), long(Run));
+        std::sort(candidates.begin() + std::ptrdiff_t(start),
+                  candidates.begin() + std::ptrdiff_t(std::min(size, start + Run)), Before);
+    }
+    if (size <= Run)
+        return;
+    std::vector<MergeCandidate> merged(size);
+    double round = 1;
+    for (size_t width = Run; width < size; width *= 2, ++round) {
+        for (size_t low = 0; low < size; low += 2 * width) {
+            const size_t middle = std::min(size, low + width);
+            const size_t high = std::min(size, low + 2 * width);
+            size_t i = low, j = middle;
+            for (size_t k = low; k < high; ++k) {
+                ticker.Tick(at(round, k));
+                merged[k] = j == high || (i < middle && !Before(candidates[j], candidates[i])) ? candidates[i++]
+                                                                                                : candidates[j++];
+            }
+        }
+        candidates.swap(merged);
+    }
+}
+
+// Keeps the first `limit` candidates in the order of SortCandidates among
+// every pair offered, and counts the pairs.
+class CandidateSelector {
+public:
+    CandidateSelector(const TileCatalog& catalog, size_t limit) : catalog_(catalog), limit_(limit) {}
+
+    void Offer(int32_t a, int32_t b, int32_t pixels) {
+        if (!MayBeCandidate(catalog_, a, b))
+            return;
+        ++total_;
+        if (limit_ == 0)
+            return;
+        if (catalog_.Measure != DamageMeasure::Color || catalog_.KeptCount > 0) {
+            // The direction depends on both damages (seams, kept tiles).
+            Keep(OrientedCandidate(catalog_, a, b));
+            return;
+        }
+        MergeCandidate candidate;
+        const bool aSurvives = SurvivesFirst(catalog_, a, b);
+        candidate.To = aSurvives ? a : b;
+        candidate.From = aSurvives ? b : a;
+        candidate.Cells = catalog_.Uses[size_t(candidate.From)];
+        candidate.Pixels = pixels;
+        if (full_ && candidate.Cells > 0) {
+            // Past this error the damage is above that of the last kept one.
+            const int64_t bound = worst_.Damage / candidate.Cells;
+            candidate.Error = CellErrorUpTo(catalog_, candidate.From, candidate.To, bound);
+            if (candidate.Error > bound)
+                return;
+        } else {
+            candidate.Error = CellError(catalog_, candidate.From, candidate.To);
+        }
+        candidate.Damage = candidate.Cells * candidate.Error;
+        Keep(candidate);
+    }
+
+    void Keep(const MergeCandidate& candidate) {
+        if (full_ && !Before(candidate, worst_))
+            return;
+        kept_.push_back(candidate);
+        if (!full_ && kept_.size() == limit_) {
+            worst_ = *std::max_element(kept_.begin(), kept_.end(), Before);
+            full_ = true;
+        } else if (full_ && kept_.size() >= 2 * limit_) {
+            const auto last = kept_.begin() + std::ptrdiff_t(limit_ - 1);
+            std::nth_element(kept_.begin(), last, kept_.end(), Before);
+            worst_ = *last;
+            kept_.resize(limit_);
+        }
+    }
+
+    CandidateSelection Finish(ProgressTicker& ticker) {
+        if (kept_.size() > limit_) {
+            std::nth_element(kept_.begin(), kept_.begin() + std::ptrdiff_t(limit_), kept_.end(), Before);
+            kept_.resize(limit_);
+        }
+        SortWithChecks(kept_, ticker, SearchShare);
+        CandidateSelection selection;
+        selection.Best = std::move(kept_);
+        selection.Total = total_;
+        return selection;
+    }
+
+private:
+    const TileCatalog& catalog_;
+    // Twice the limit must still be a size: beyond that, every pair is kept.
+    size_t limit_;
+    std::vector<MergeCandidate> kept_;
+    bool full_ = false;    // `limit_` candidates seen, `worst_` the last of the best of them
+    MergeCandidate worst_;
+    int64_t total_ = 0;
+};
 
 }  // namespace
 
 MergeCandidate OrientedCandidate(const TileCatalog& catalog, int32_t a, int32_t b) {
-    const int64_t usesA = catalog.Uses[size_t(a)];
-    const int64_t usesB = catalog.Uses[size_t(b)];
     const int64_t damageAToB = MergeDamage(catalog, a, b);
     const int64_t damageBToA = MergeDamage(catalog, b, a);
     // A kept tile is never the one merged away, whatever that costs.
-    bool aSurvives = catalog.IsKept(a) != catalog.IsKept(b)
-                         ? catalog.IsKept(a)
-                         : damageBToA != damageAToB ? damageBToA < damageAToB
-                                                    : usesA > usesB || (usesA == usesB && a < b);
+    const bool aSurvives = catalog.IsKept(a) != catalog.IsKept(b) ? catalog.IsKept(a)
+                           : damageBToA != damageAToB             ? damageBToA < damageAToB
+                                                                  : SurvivesFirst(catalog, a, b);
     MergeCandidate candidate;
     candidate.To = aSurvives ? a : b;
     candidate.From = aSurvives ? b : a;
@@ -76,78 +262,30 @@ bool MayBeCandidate(const TileCatalog& catalog, int32_t a, int32_t b) {
     return MayMerge(catalog, a, b) && !(catalog.IsKept(a) && catalog.IsKept(b));
 }
 
-void SortCandidates(std::vector<MergeCandidate>& candidates) {
-    std::sort(candidates.begin(), candidates.end(), [](const MergeCandidate& x, const MergeCandidate& y) {
-        return std::tie(x.Damage, x.Pixels, x.To, x.From) < std::tie(y.Damage, y.Pixels, y.To, y.From);
-    });
+void SortCandidates(std::vector<MergeCandidate>& candidates, const ProgressHook& progress) {
+    ProgressTicker ticker(progress, 1.0, 1 << 16);
+    SortWithChecks(candidates, ticker, 0);
 }
 
 std::vector<TilePair> FindNearPairs(const TileCatalog& catalog, int32_t maxPixels, const ProgressHook& progress) {
-    const int32_t area = catalog.TileArea;
-    const int32_t n = catalog.TileCount;
-    maxPixels = std::clamp(maxPixels, 0, area);
-    BlockLayout layout{maxPixels + 1, area};
-    // Blocks of a single pixel or none would make every tile share them:
-    // comparing all pairs is then the honest way.
-    if (layout.Count * 2 > area) {
-        ProgressTicker ticker(progress, n, 16);
-        return AllPairsWithin(catalog, maxPixels, ticker);
-    }
-
-    std::vector<uint64_t> keys(size_t(n) * size_t(layout.Count));
-    for (int32_t t = 0; t < n; ++t)
-        for (int32_t block = 0; block < layout.Count; ++block)
-            keys[size_t(t) * size_t(layout.Count) + size_t(block)] = layout.Key(catalog.Tile(t), block);
-
-    ProgressTicker ticker(progress, double(layout.Count), 1);
     std::vector<TilePair> pairs;
-    std::vector<int32_t> order(static_cast<size_t>(n));
-    for (int32_t block = 0; block < layout.Count; ++block) {
-        ticker.Report(block);
-        const auto key = [&](int32_t t) { return keys[size_t(t) * size_t(layout.Count) + size_t(block)]; };
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) { return key(x) < key(y) || (key(x) == key(y) && x < y); });
-        ProgressTicker inner(progress, 1.0, 4096);
-        for (size_t start = 0; start < order.size();) {
-            size_t end = start + 1;
-            while (end < order.size() && key(order[end]) == key(order[start]))
-                ++end;
-            for (size_t i = start; i < end; ++i) {
-                const int32_t a = order[i];
-                const uint8_t* tileA = catalog.Tile(a);
-                inner.Tick(0);
-                for (size_t j = i + 1; j < end; ++j) {
-                    const int32_t b = order[j];
-                    const uint8_t* tileB = catalog.Tile(b);
-                    const int32_t pixels = CountDifferingPixels(tileA, tileB, area);
-                    if (pixels > maxPixels || !layout.Agree(tileA, tileB, block))
-                        continue;
-                    // Kept at the first block the two share, so found once.
-                    bool sharedBefore = false;
-                    for (int32_t earlier = 0; earlier < block && !sharedBefore; ++earlier)
-                        sharedBefore = keys[size_t(a) * size_t(layout.Count) + size_t(earlier)] ==
-                                           keys[size_t(b) * size_t(layout.Count) + size_t(earlier)] &&
-                                       layout.Agree(tileA, tileB, earlier);
-                    if (!sharedBefore)
-                        pairs.push_back({std::min(a, b), std::max(a, b), pixels});
-                }
-            }
-            start = end;
-        }
-    }
+    ForEachNearPair(catalog, maxPixels, progress,
+                    [&](int32_t a, int32_t b, int32_t pixels) { pairs.push_back({a, b, pixels}); });
     return pairs;
+}
+
+CandidateSelection FindBestMergeCandidates(const TileCatalog& catalog, int32_t maxPixels, size_t limit,
+                                           const ProgressHook& progress) {
+    CandidateSelector selector(catalog, std::min(limit, std::numeric_limits<size_t>::max() / 4));
+    ForEachNearPair(catalog, maxPixels, progress,
+                    [&](int32_t a, int32_t b, int32_t pixels) { selector.Offer(a, b, pixels); });
+    ProgressTicker ticker(progress, 1.0, 1 << 16);
+    return selector.Finish(ticker);
 }
 
 std::vector<MergeCandidate> FindMergeCandidates(const TileCatalog& catalog, int32_t maxPixels,
                                                 const ProgressHook& progress) {
-    const std::vector<TilePair> pairs = FindNearPairs(catalog, maxPixels, progress);
-    std::vector<MergeCandidate> candidates;
-    candidates.reserve(pairs.size());
-    for (const TilePair& pair : pairs)
-        if (MayBeCandidate(catalog, pair.A, pair.B))
-            candidates.push_back(OrientedCandidate(catalog, pair.A, pair.B));
-    SortCandidates(candidates);
-    return candidates;
+    return FindBestMergeCandidates(catalog, maxPixels, std::numeric_limits<size_t>::max(), progress).Best;
 }
 
 }  // namespace quarvel

@@ -37,17 +37,39 @@ MergeCandidate OrientedCandidate(const TileCatalog& catalog, int32_t a, int32_t 
 // (the transparent entry) and at least one of them is not kept.
 bool MayBeCandidate(const TileCatalog& catalog, int32_t a, int32_t b);
 
-// Sorts by damage, then pixels, then the survivor's number, then the merged one's.
-void SortCandidates(std::vector<MergeCandidate>& candidates);
+// Sorts by damage, then pixels, then the survivor's number, then the merged
+// one's. Sorts in runs that it then merges, asking `progress` every few
+// milliseconds, as a list of every pair may be millions long; throws
+// MergeCancelledError when it says stop, leaving the list in some order.
+void SortCandidates(std::vector<MergeCandidate>& candidates, const ProgressHook& progress = {});
 
-// Every pair of distinct tiles that differ in at most `maxPixels` positions
-// (1 <= maxPixels <= tile area), each once in its cheaper direction, sorted.
+// The first candidates of a search, in its order, and how many it found.
+struct CandidateSelection {
+    std::vector<MergeCandidate> Best;
+    int64_t Total = 0;  // every pair within the pixel limit, Best included
+
+    int64_t More() const { return Total - int64_t(Best.size()); }
+};
+
+// Pairs of distinct tiles that differ in at most `maxPixels` positions
+// (1 <= maxPixels <= tile area), each once in its cheaper direction, in the
+// order of SortCandidates: the first `limit` of them and the count of all.
 // Exact, and far from comparing every pair: the pixels are split into
 // maxPixels + 1 disjoint blocks, two tiles that close agree on at least one
 // of them, so only tiles sharing a block are compared, and a pair is kept
-// only at the first block it shares. Costs the pairs sharing a block plus
-// the sorting; memory for the block keys (8 bytes per tile and block) and
-// the result. Throws MergeCancelledError when `progress` says stop.
+// only at the first block it shares (with blocks too small to tell tiles
+// apart, every pair is compared). Only about `limit` candidates are held at
+// a time (twice that at most, cut back to the best by a partial selection),
+// and once `limit` are held a pair's colour error is summed only until it
+// cannot rank among them, so time is the pair search plus little, and
+// memory is the block keys (8 bytes per tile and block) plus the kept
+// candidates, whatever the number of pairs. Throws MergeCancelledError when
+// `progress` says stop, which it is asked every fraction of a millisecond.
+CandidateSelection FindBestMergeCandidates(const TileCatalog& catalog, int32_t maxPixels, size_t limit,
+                                           const ProgressHook& progress = {});
+
+// Every candidate of that search, sorted: memory in proportion to the pairs,
+// so for small maps and checks; a window or a report lists the best of them.
 std::vector<MergeCandidate> FindMergeCandidates(const TileCatalog& catalog, int32_t maxPixels,
                                                 const ProgressHook& progress = {});
 

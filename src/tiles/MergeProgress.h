@@ -24,16 +24,23 @@ public:
     using QuarvelError::QuarvelError;
 };
 
-// Reports to a hook at most every `stride` ticks, so calling it is cheap in
-// inner loops. Throws MergeCancelledError when the hook says stop.
+// Reports to a hook once every `stride` units of work, so calling it is
+// cheap in inner loops: a stride should hold well under a millisecond of
+// work, so that a stop is honoured long before anyone waits for it. Throws
+// MergeCancelledError when the hook says stop.
 class ProgressTicker {
 public:
     ProgressTicker(const ProgressHook& hook, double total, long stride = 256)
-        : hook_(hook), total_(total > 0 ? total : 1), stride_(stride) {}
+        : hook_(hook), total_(total > 0 ? total : 1), stride_(stride > 0 ? stride : 1), countdown_(stride_) {}
 
-    void Tick(double done) {
-        if (!hook_ || ++ticks_ % stride_ != 0)
+    // `units` more of work done, `done` of `total` so far.
+    void Tick(double done, long units = 1) {
+        if (!hook_)
             return;
+        countdown_ -= units;
+        if (countdown_ > 0)
+            return;
+        countdown_ = stride_;
         Report(done);
     }
 
@@ -46,7 +53,7 @@ private:
     const ProgressHook& hook_;
     double total_;
     long stride_;
-    long ticks_ = 0;
+    long countdown_;
 };
 
 }  // namespace quarvel

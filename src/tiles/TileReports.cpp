@@ -241,4 +241,18 @@ std::vector<OffsetCount> CountTilesAtOffsets(const TIndexedImage& map, int32_t t
     return counts;
 }
 
+MapReport ReportOnMap(const TEditingState& state, const TIndexedImage& map, const ProgressHook& progress) {
+    MapReport report;
+    report.PaletteDuplicates = FindPaletteDuplicates(state, map);
+    report.Uses = UsesHistogram(state);
+    // The first bin is always that of a single use.
+    report.TilesUsedOnce = report.Uses.empty() || report.Uses.front().Most != 1 ? 0 : report.Uses.front().Tiles;
+    report.Flips = FindFlipTwins(state);
+    report.Offsets = CountTilesAtOffsets(map, state.TileSize, progress);
+    for (const OffsetCount& count : report.Offsets)
+        if (count.Dx == 0 && count.Dy == 0)
+            report.Current = count;
+    return report;
+}
+
 }  // namespace quarvel

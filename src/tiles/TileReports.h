@@ -5,6 +5,7 @@
 #include "tiles/TEditingState.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,5 +67,21 @@ struct OffsetCount {
 // Throws MergeCancelledError when `progress` says stop.
 std::vector<OffsetCount> CountTilesAtOffsets(const TIndexedImage& map, int32_t tileSize,
                                              const ProgressHook& progress = {});
+
+// Everything the report tells about a cut map: the window's Report tab and
+// `quarvel-cli report` both show this one result.
+struct MapReport {
+    std::vector<PaletteDuplicate> PaletteDuplicates;
+    std::vector<UsesBin> Uses;
+    int32_t TilesUsedOnce = 0;
+    FlipReport Flips;
+    std::vector<OffsetCount> Offsets;    // every offset, fewest distinct tiles first
+    std::optional<OffsetCount> Current;  // the offset (0, 0) the map is cut at
+};
+
+// The report on `map` cut as `state` says. Costs what CountTilesAtOffsets
+// costs plus linear passes over the tiles; throws MergeCancelledError when
+// `progress` says stop.
+MapReport ReportOnMap(const TEditingState& state, const TIndexedImage& map, const ProgressHook& progress = {});
 
 }  // namespace quarvel

@@ -3,6 +3,7 @@
 #include "app/PenCursor.h"
 #include "app/TMergeAssistant.h"
 #include "app/TPaletteWindow.h"
+#include "app/TUsesChart.h"
 
 #include <QAction>
 #include <QMenu>
@@ -90,11 +91,15 @@ TEST_F(MergeAssistant, ListsTheNearDuplicatesWithBothTilesDrawn) {
     EXPECT_EQ(only.Pixels, 1);
     EXPECT_EQ(only.Cells, 1);
     ASSERT_EQ(table->model()->rowCount(), 1);
-    // Both tiles are drawn at the sheet's zoom.
-    const QPixmap survivor = table->model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>();
-    EXPECT_EQ(survivor.size(), QSize(32, 32));
+    // Merged | Into, both drawn at the sheet's zoom, and untinted when selected.
+    EXPECT_EQ(table->model()->index(0, 0).data().toInt(), only.From);
+    EXPECT_EQ(table->model()->index(0, 1).data().toInt(), only.To);
+    const QIcon survivor = table->model()->index(0, 1).data(Qt::DecorationRole).value<QIcon>();
+    EXPECT_EQ(survivor.availableSizes(), QList<QSize>({QSize(32, 32)}));
     const TRgb five = DistinctPalette()[5];
-    EXPECT_EQ(survivor.toImage().pixelColor(20, 20), QColor(five.Red, five.Green, five.Blue));
+    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Selected})
+        EXPECT_EQ(survivor.pixmap(QSize(32, 32), mode).toImage().pixelColor(20, 20),
+                  QColor(five.Red, five.Green, five.Blue));
     EXPECT_EQ(table->model()->index(0, 3).data().toInt(), 1);
 }
 

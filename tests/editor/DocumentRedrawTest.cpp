@@ -3,6 +3,7 @@
 // everything) would leave it: these tests hold each command against that.
 
 #include "editor/Document.h"
+#include "editor/Refresh.h"
 
 #include "imaging/BmpWriter.h"
 #include "tiles/TileTestMaps.h"
@@ -235,6 +236,49 @@ TEST_F(DocumentRedraw, SelectingAfterAnExportShowsTheOverlaysAgain) {
     EXPECT_TRUE(result->Views & ViewMap);
     EXPECT_FALSE(SamePicture(document.ShownMap(), document.Pictures().ImageMap));
     ExpectAsFullRefresh(document, result, "select after export");
+}
+
+// SelectTiles is the same path for both sides at once.
+TEST_F(DocumentRedraw, SelectingBothTilesAgainAfterAnExportShowsTheOverlaysAgain) {
+    document.SelectTiles(2, 5);
+    document.Export(folder.File("out.bmp"));
+    const std::optional<TRedrawResult> result = document.SelectTiles(2, 5);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->Views & ViewMap);
+    EXPECT_FALSE(SamePicture(document.ShownMap(), document.Pictures().ImageMap));
+    ExpectAsFullRefresh(document, result, "select both after export");
+    EXPECT_FALSE(document.SelectTiles(2, 5));
+}
+
+// The sheet's empty cells hold the entry nearest to white. A new cursor
+// colour can become that entry: the cells follow it.
+TEST(DocumentSheet, EmptyCellsTakeTheEntryNearestToWhiteAfterAColourChange) {
+    TempFolder folder;
+    const std::string path = folder.File("flat.bmp");
+    TIndexedImage map;
+    map.Resize(24, 8);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 24; ++x)
+            map.PixelRow(y)[x] = uint8_t(x / 8 + 1);
+    TPalette palette{};
+    for (size_t i = 0; i < palette.size(); ++i)
+        palette[i] = TRgb{uint8_t(i / 4), uint8_t(i / 4), uint8_t(i / 4)};
+    map.WritePalette(palette);
+    WriteBmpFile(map, path);
+
+    Document document;
+    document.SetViewSettings(Settings(700, 341));
+    document.ChangeTileSize(8);
+    document.Load(path);
+    ASSERT_EQ(document.State().TileCount, 3);
+    const TIndexedImage& sheet = document.Pictures().ImageTileset;
+    ASSERT_GT(sheet.Width(), 3 * 8);
+    EXPECT_EQ(sheet.PixelRow(0)[3 * 8], HideIndexLight);  // grey 240 is nearest
+
+    const TRedrawResult result = document.SetCursorColors(0x00FFFFFF, clYellow);
+    EXPECT_EQ(sheet.PixelRow(0)[3 * 8], CursorIndexA);
+    EXPECT_EQ(sheet.PixelRow(7)[sheet.Width() - 1], CursorIndexA);
+    ExpectAsFullRefresh(document, result, "white cursor A");
 }
 
 // A display-only command tells the window which views it changed, so that

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 #include <limits>
+#include <queue>
 #include <vector>
 
 namespace quarvel::reference {
@@ -20,10 +22,34 @@ inline std::vector<MergeCandidate> AllPairsCandidates(const TileCatalog& catalog
     std::vector<MergeCandidate> candidates;
     for (int32_t a = 0; a < catalog.TileCount; ++a)
         for (int32_t b = a + 1; b < catalog.TileCount; ++b)
-            if (CountDifferingPixels(catalog.Tile(a), catalog.Tile(b), catalog.TileArea) <= maxPixels)
+            if (CountDifferingPixels(catalog.Tile(a), catalog.Tile(b), catalog.TileArea) <= maxPixels &&
+                MayBeCandidate(catalog, a, b))
                 candidates.push_back(OrientedCandidate(catalog, a, b));
     SortCandidates(candidates);
     return candidates;
+}
+
+// The first `limit` of AllPairsCandidates and the count of all: every pair's
+// pixels and full colour error, the best kept in a heap.
+inline CandidateSelection AllPairsBestCandidates(const TileCatalog& catalog, int32_t maxPixels, size_t limit) {
+    const auto before = [](const MergeCandidate& x, const MergeCandidate& y) {
+        return std::tie(x.Damage, x.Pixels, x.To, x.From) < std::tie(y.Damage, y.Pixels, y.To, y.From);
+    };
+    std::priority_queue<MergeCandidate, std::vector<MergeCandidate>, decltype(before)> best(before);
+    CandidateSelection selection;
+    for (int32_t a = 0; a < catalog.TileCount; ++a)
+        for (int32_t b = a + 1; b < catalog.TileCount; ++b)
+            if (CountDifferingPixels(catalog.Tile(a), catalog.Tile(b), catalog.TileArea) <= maxPixels &&
+                MayBeCandidate(catalog, a, b)) {
+                ++selection.Total;
+                best.push(OrientedCandidate(catalog, a, b));
+                if (best.size() > limit)
+                    best.pop();
+            }
+    for (; !best.empty(); best.pop())
+        selection.Best.push_back(best.top());
+    std::reverse(selection.Best.begin(), selection.Best.end());
+    return selection;
 }
 
 // The full table of damages between tiles: n x n, row o column m the damage

@@ -2,6 +2,7 @@
 #include "tiles/TileTestMaps.h"
 
 #include "support/NearDuplicateMaps.h"
+#include "tiles/PaletteMarks.h"
 #include "tiles/TileReports.h"
 
 #include <algorithm>
@@ -131,6 +132,38 @@ TEST(TileReports, OffsetsStopWhenTheHookSaysSo) {
     map.Resize(64, 64);
 
     EXPECT_THROW(CountTilesAtOffsets(map, 8, [](double) { return false; }), MergeCancelledError);
+}
+
+TEST(TileReports, TheReportOnAMapGathersEveryPartAndTheCurrentOffset) {
+    const LoadedMap loaded = LoadForMerging(hand::Map(), 8);
+
+    const MapReport report = ReportOnMap(loaded.State, loaded.Map);
+
+    EXPECT_EQ(report.PaletteDuplicates.size(), FindPaletteDuplicates(loaded.State, loaded.Map).size());
+    EXPECT_EQ(report.TilesUsedOnce, 3);
+    EXPECT_EQ(report.Flips.Distinct, 4);
+    ASSERT_TRUE(report.Current.has_value());
+    EXPECT_EQ(report.Current->Distinct, loaded.State.TileCount);
+    EXPECT_EQ(report.Offsets.size(), 64u);
+}
+
+TEST(PaletteMarks, OnlyUsedEntriesOfOneColourAreDuplicates) {
+    TPalette palette{};
+    for (int i = 0; i < 256; ++i)
+        palette[size_t(i)] = TRgb{uint8_t(i), 0, 0};
+    palette[20] = palette[1];  // used as well: both duplicates
+    palette[40] = palette[2];  // unused: neither
+    const std::vector<uint8_t> tiles = {1, 1, 2, 20, 5, 5, 5, 5};
+
+    const PaletteEntryMarks marks = MarkPaletteEntries(palette, tiles.data(), 2, 4);
+
+    for (int entry : {1, 2, 5, 20})
+        EXPECT_TRUE(marks.Used[size_t(entry)]) << entry;
+    EXPECT_FALSE(marks.Used[40]);
+    EXPECT_TRUE(marks.Duplicate[1] && marks.Duplicate[20]);
+    EXPECT_FALSE(marks.Duplicate[2] || marks.Duplicate[40] || marks.Duplicate[5]);
+    // No tiles: nothing used.
+    EXPECT_FALSE(MarkPaletteEntries(palette, nullptr, 0, 4).Used[0]);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
-#include "views/RefreshPipeline.h"
+#include "editor/Document.h"
+#include "editor/Refresh.h"
 
 #include "imaging/BmpReader.h"
 #include "imaging/BmpWriter.h"
 #include "tiles/SliceMap.h"
 #include "views/DrawTile.h"
 
-#include "ViewTestMaps.h"
+#include "support/ViewReferences.h"
+#include "views/ViewTestMaps.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,8 @@
 namespace quarvel {
 namespace {
 
+using test::Selection;
+using test::SelectTile;
 using viewtest::AllPixels;
 
 constexpr uint8_t StripPixel = 250;
@@ -314,52 +318,58 @@ TEST(StaleSelections, NothingReadsOrWritesOutsideTheStore) {
     EXPECT_EQ(editor.State.TileCount, 2);
 }
 
-TEST(LoadMap, GivesWhatAResetAndAFullRefreshGive) {
+// A document showing `map` (written to `path` first) in the start settings.
+Document DocumentShowing(const TIndexedImage& map, const std::string& path, int32_t tileSize = 16) {
+    WriteBmpFile(map, path);
+    Document document;
+    document.SetViewSettings(StartSettings());
+    if (tileSize != document.State().TileSize)
+        document.ChangeTileSize(tileSize);
+    document.Load(path);
+    return document;
+}
+
+TEST(DocumentLoad, GivesWhatAFullRefreshOfTheReadPictureGives) {
     TempFolder folder;
     const std::string path = folder.File("map.bmp");
-    WriteBmpFile(PatternMap(16, 5, FifteenCells), path);
+    Document document = DocumentShowing(PatternMap(16, 5, FifteenCells), folder.File("old.bmp"));
+    document.SelectTiles(3, 2);
+    document.SetPenColor(7);
+    document.SetMapZoom(3);
+    document.SetCursorColors(0x000000FF, 0x00FF0000);
+    WriteBmpFile(PatternMap(16, 5, {2, 2, 0, 1, 3, 0, 0, 0, 1, 1, 2, 0, 0, 1, 0}), path);
 
-    LoadedEditor editor(16, 3, 2);
-    editor.State.PenColor = 7;
-    editor.State.MapZoom = 3;
-    editor.State.TilesetZoom = 4;
-    LoadedEditor reference(16, 3, 2);
-    reference.State = editor.State;
+    const TRedrawResult result = document.Load(path);
 
-    const TRedrawResult result =
-        LoadMap(editor.State, editor.Pictures, editor.Settings, path, 0x000000FF, 0x00FF0000);
-
+    LoadedEditor reference(16, 0, 0);
+    reference.State.PenColor = 7;
+    reference.State.MapZoom = 3;
     reference.Pictures.ImageMap = ReadBmpFile(path);
     ApplyCursorColors(reference.Pictures.ImageMap, 0x000000FF, 0x00FF0000);
+    // No grid: the plain redraw a refresh begins with writes nothing.
     reference.State.MapTilesX = 0;
     reference.State.MapTilesY = 0;
-    reference.State.TileCount = 0;
-    reference.State.TileA = 0;
-    reference.State.TileB = 0;
     const TRedrawResult expected = RefreshAll(reference.State, reference.Pictures, reference.Settings);
 
-    ExpectSameEditor(editor.State, editor.Pictures, reference.State, reference.Pictures);
-    EXPECT_EQ(editor.State.PenColor, 7);
-    EXPECT_EQ(editor.State.MapZoom, 3);
-    EXPECT_EQ(editor.Pictures.ImageMap.ReadPalette()[CursorIndexA], (TRgb{255, 0, 0}));
-    EXPECT_EQ(editor.Pictures.ImageMap.ReadPalette()[CursorIndexB], (TRgb{0, 0, 255}));
+    ExpectSameEditor(document.State(), document.Pictures(), reference.State, reference.Pictures);
+    EXPECT_EQ(document.Pictures().ImageMap.ReadPalette()[CursorIndexA], (TRgb{255, 0, 0}));
+    EXPECT_EQ(document.Pictures().ImageMap.ReadPalette()[CursorIndexB], (TRgb{0, 0, 255}));
     EXPECT_EQ(result.Info.InfoTileA, expected.Info.InfoTileA);
     EXPECT_EQ(result.Info.MapViewWidth, 84 * 3);
     EXPECT_EQ(result.Sheet.ViewWidth, expected.Sheet.ViewWidth);
 }
 
-TEST(LoadMap, AFailedReadChangesNothing) {
+TEST(DocumentLoad, AFailedReadChangesNothing) {
     TempFolder folder;
     const std::string notABitmap = folder.File("broken.bmp");
     { std::ofstream(notABitmap) << "not a bitmap"; }
     for (const std::string& path : {folder.File("missing.bmp"), notABitmap, folder.File("picture.png")}) {
-        LoadedEditor editor(16, 3, 1);
-        const TEditingState stateBefore = editor.State;
-        const TPictures picturesBefore = editor.Pictures;
-        EXPECT_THROW(LoadMap(editor.State, editor.Pictures, editor.Settings, path, 0x000000FF, 0x00FF0000),
-                     BmpError)
-            << path;
-        ExpectSameEditor(editor.State, editor.Pictures, stateBefore, picturesBefore);
+        Document document = DocumentShowing(PatternMap(16, 5, FifteenCells), folder.File("map.bmp"));
+        document.SelectTiles(3, 1);
+        const TEditingState stateBefore = document.State();
+        const TPictures picturesBefore = document.Pictures();
+        EXPECT_THROW(document.Load(path), QuarvelError) << path;
+        ExpectSameEditor(document.State(), document.Pictures(), stateBefore, picturesBefore);
     }
 }
 
@@ -379,76 +389,94 @@ TIndexedImage MapOverTheLimitAtEightPixels() {
     return map;
 }
 
-TEST(LoadMap, AMapOverTheTileLimitIsRefusedAndTheOldMapStays) {
+TEST(DocumentLoad, AMapOverTheTileLimitIsRefusedAndTheOldMapStays) {
     TempFolder folder;
     const std::string path = folder.File("huge.bmp");
     WriteBmpFile(MapOverTheLimitAtEightPixels(), path);
 
-    LoadedEditor editor(8, 2, 1);
-    const TEditingState stateBefore = editor.State;
-    const TPictures picturesBefore = editor.Pictures;
+    Document document = DocumentShowing(PatternMap(8, 5, FifteenCells), folder.File("map.bmp"), 8);
+    document.SelectTiles(2, 1);
+    const TEditingState stateBefore = document.State();
+    const TPictures picturesBefore = document.Pictures();
     try {
-        LoadMap(editor.State, editor.Pictures, editor.Settings, path, 0x000000FF, 0x00FF0000);
+        document.Load(path);
         FAIL() << "the map was accepted";
     } catch (const TileLimitError& error) {
         EXPECT_EQ(error.DistinctTiles(), 65792);
         EXPECT_NE(std::string(error.what()).find("65792"), std::string::npos) << error.what();
     }
-    ExpectSameEditor(editor.State, editor.Pictures, stateBefore, picturesBefore);
+    ExpectSameEditor(document.State(), document.Pictures(), stateBefore, picturesBefore);
 
     // At 16 pixels the same file fits.
-    LoadedEditor wide(16, 2, 1);
-    LoadMap(wide.State, wide.Pictures, wide.Settings, path, clLime, clYellow);
-    EXPECT_EQ(wide.State.TileCount, 16384);
+    Document wide;
+    wide.Load(path);
+    EXPECT_EQ(wide.State().TileCount, 16384);
 }
 
-TEST(ChangeTileSize, SixteenToEightAndBackGivesTheSameTiles) {
-    LoadedEditor editor(16, 2, 3);
-    const TEditingState before = editor.State;
+TEST(DocumentChangeTileSize, SixteenToEightAndBackGivesTheSameTiles) {
+    TempFolder folder;
+    Document document = DocumentShowing(PatternMap(16, 5, FifteenCells), folder.File("map.bmp"));
+    document.SelectTiles(2, 3);
+    const TEditingState before = document.State();
 
-    const TRedrawResult eight = ChangeTileSize(editor.State, editor.Pictures, editor.Settings, 8);
-    EXPECT_EQ(editor.State.TileSize, 8);
-    EXPECT_EQ(editor.State.MapTilesX, 10);
-    EXPECT_EQ(editor.State.MapTilesY, 6);
-    EXPECT_EQ(editor.State.TileA, 0);
-    EXPECT_EQ(editor.State.TileB, 0);
-    EXPECT_EQ(editor.Pictures.ImageTileA.Width(), 8);
-    EXPECT_EQ(eight.Info.Info, std::to_string(editor.State.TileCount) + " tiles");
+    const TRedrawResult eight = document.ChangeTileSize(8);
+    EXPECT_EQ(document.State().TileSize, 8);
+    EXPECT_EQ(document.State().MapTilesX, 10);
+    EXPECT_EQ(document.State().MapTilesY, 6);
+    EXPECT_EQ(document.State().TileA, 0);
+    EXPECT_EQ(document.State().TileB, 0);
+    EXPECT_EQ(document.Pictures().ImageTileA.Width(), 8);
+    EXPECT_EQ(eight.Info.Info, std::to_string(document.State().TileCount) + " tiles");
 
-    ChangeTileSize(editor.State, editor.Pictures, editor.Settings, 16);
-    EXPECT_EQ(editor.State.TileSize, 16);
-    EXPECT_EQ(editor.State.TileMap, before.TileMap);
-    EXPECT_EQ(editor.State.Tiles, before.Tiles);
-    EXPECT_EQ(editor.State.TileCount, before.TileCount);
-    EXPECT_EQ(editor.State.TileA, 0);
-    EXPECT_EQ(editor.State.TileB, 0);
+    document.ChangeTileSize(16);
+    EXPECT_EQ(document.State().TileSize, 16);
+    EXPECT_EQ(document.State().TileMap, before.TileMap);
+    EXPECT_EQ(document.State().Tiles, before.Tiles);
+    EXPECT_EQ(document.State().TileCount, before.TileCount);
 
     // The pictures are those of a refresh with both selections at 0.
     LoadedEditor reference(16, 0, 0);
-    ExpectSameEditor(editor.State, editor.Pictures, reference.State, reference.Pictures);
+    ExpectSameEditor(document.State(), document.Pictures(), reference.State, reference.Pictures);
 }
 
-TEST(ChangeTileSize, ARefusalLeavesEverythingAsItWas) {
-    LoadedEditor editor(16, 0, 0);
-    editor.Pictures.ImageMap = MapOverTheLimitAtEightPixels();
-    editor.Result = RefreshAll(editor.State, editor.Pictures, editor.Settings);
-    TRedrawResult ignored;
-    ASSERT_TRUE(SelectTile(editor.State, editor.Pictures, editor.Settings, Selection::A, 5, ignored));
-    ASSERT_TRUE(SelectTile(editor.State, editor.Pictures, editor.Settings, Selection::B, 9, ignored));
-    const TEditingState stateBefore = editor.State;
-    const TPictures picturesBefore = editor.Pictures;
-
-    EXPECT_THROW(ChangeTileSize(editor.State, editor.Pictures, editor.Settings, 8), TileLimitError);
-    ExpectSameEditor(editor.State, editor.Pictures, stateBefore, picturesBefore);
+TEST(DocumentChangeTileSize, UndoingItCutsAndRedrawsOnce) {
+    TempFolder folder;
+    Document document = DocumentShowing(PatternMap(16, 5, FifteenCells), folder.File("map.bmp"));
+    document.SelectTiles(2, 3);
+    document.ChangeTileSize(8);
+    for (bool undo : {true, false}) {
+        const uint64_t redraws = document.Pictures().Drawn.Redraws;
+        const uint64_t cuts = document.Pictures().Drawn.Cuts;
+        ASSERT_TRUE(undo ? document.Undo() : document.Redo());
+        EXPECT_EQ(document.Pictures().Drawn.Redraws, redraws + 1) << undo;
+        EXPECT_EQ(document.Pictures().Drawn.Cuts, cuts + 1) << undo;
+    }
+    document.Undo();
+    EXPECT_EQ(document.State().TileA, 2);
+    EXPECT_EQ(document.State().TileB, 3);
 }
 
-TEST(ChangeTileSize, RefusesSizesOtherThanEightAndSixteen) {
-    LoadedEditor editor(16, 1, 1);
-    const TEditingState stateBefore = editor.State;
-    const TPictures picturesBefore = editor.Pictures;
+TEST(DocumentChangeTileSize, ARefusalLeavesEverythingAsItWas) {
+    TempFolder folder;
+    Document document = DocumentShowing(MapOverTheLimitAtEightPixels(), folder.File("huge.bmp"));
+    document.SelectTiles(5, 9);
+    const TEditingState stateBefore = document.State();
+    const TPictures picturesBefore = document.Pictures();
+
+    EXPECT_THROW(document.ChangeTileSize(8), TileLimitError);
+    ExpectSameEditor(document.State(), document.Pictures(), stateBefore, picturesBefore);
+    EXPECT_FALSE(document.CanUndo());
+}
+
+TEST(DocumentChangeTileSize, RefusesSizesOtherThanEightAndSixteen) {
+    TempFolder folder;
+    Document document = DocumentShowing(PatternMap(16, 5, FifteenCells), folder.File("map.bmp"));
+    document.SelectTiles(1, 1);
+    const TEditingState stateBefore = document.State();
+    const TPictures picturesBefore = document.Pictures();
     for (int32_t size : {0, 12, 32, -8})
-        EXPECT_THROW(ChangeTileSize(editor.State, editor.Pictures, editor.Settings, size), QuarvelError) << size;
-    ExpectSameEditor(editor.State, editor.Pictures, stateBefore, picturesBefore);
+        EXPECT_THROW(document.ChangeTileSize(size), QuarvelError) << size;
+    ExpectSameEditor(document.State(), document.Pictures(), stateBefore, picturesBefore);
 }
 
 }  // namespace

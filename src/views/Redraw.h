@@ -8,10 +8,12 @@
 #include "views/TilesetSheet.h"
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace quarvel {
+
+// Drawing the editor's views from an editing state that someone else cuts and
+// changes (the document, src/editor): nothing here changes the state.
 
 // What the views remember between redraws, so that a change costs what it
 // changes rather than what the map holds.
@@ -75,8 +77,6 @@ enum TViewChangeBits : uint32_t {
     ChangedColors = 16,    // the cursor colours in the map's and sheet's palettes
 };
 
-enum class Selection { A, B };
-
 // Whether the grid and store were cut anew since the last redraw.
 enum class Cut { Same, New };
 
@@ -97,30 +97,5 @@ TRedrawResult RedrawChanged(const TEditingState& state, TPictures& pictures, con
 
 // The map as the map view shows it now, overlays included (a full copy).
 TIndexedImage ShownMap(const TEditingState& state, const TPictures& pictures);
-
-// Writes the store back into the plain map picture, slices, sorts, then draws
-// every view (RedrawViews): the one path that cuts the map again.
-TRedrawResult RefreshAll(TEditingState& state, TPictures& pictures, const TViewSettings& settings);
-
-// Ignores a tile at or above TileCount (returns false, nothing redrawn);
-// otherwise sets the selection and redraws what it changes (RedrawChanged).
-bool SelectTile(TEditingState& state, TPictures& pictures, const TViewSettings& settings, Selection which,
-                int32_t tile, TRedrawResult& result);
-
-// Reads `path`, gives it the cursor colours, checks that it fits the grid, and
-// only then puts it in place of the map, resets grid size, count and
-// selections, and refreshes. Any failure leaves state and pictures untouched.
-TRedrawResult LoadMap(TEditingState& state, TPictures& pictures, const TViewSettings& settings,
-                      const std::string& path, TColor colourA, TColor colourB);
-
-// LoadMap for a picture already read (and checked) by the caller.
-TRedrawResult LoadMapPicture(TEditingState& state, TPictures& pictures, const TViewSettings& settings,
-                             TIndexedImage map, TColor colourA, TColor colourB);
-
-// Re-cuts the map at `tileSize` (8 or 16) with both selections reset to 0. A
-// size at which the map exceeds the tile limit throws TileLimitError and
-// leaves the state as it was.
-TRedrawResult ChangeTileSize(TEditingState& state, TPictures& pictures, const TViewSettings& settings,
-                             int32_t tileSize);
 
 }  // namespace quarvel

@@ -1,0 +1,94 @@
+#include "app/TileListModel.h"
+
+#include <QImage>
+#include <QLocale>
+#include <QPixmap>
+
+#include <algorithm>
+
+namespace {
+
+QString Number(int64_t value) { return QLocale::c().toString(qlonglong(value)); }
+
+}  // namespace
+
+TileListModel::TileListModel(bool planSteps, QObject* parent) : QAbstractTableModel(parent), planSteps_(planSteps) {}
+
+void TileListModel::Show(int rows, RowReader reader, std::shared_ptr<const quarvel::TileCatalog> catalog,
+                         const quarvel::TPalette& palette, int zoom) {
+    beginResetModel();
+    rows_ = reader ? std::max(0, rows) : 0;
+    reader_ = std::move(reader);
+    catalog_ = std::move(catalog);
+    for (size_t i = 0; i < palette.size(); ++i)
+        colors_[int(i)] = qRgb(palette[i].Red, palette[i].Green, palette[i].Blue);
+    zoom_ = std::max(1, zoom);
+    endResetModel();
+}
+
+void TileListModel::Clear() {
+    beginResetModel();
+    rows_ = 0;
+    reader_ = nullptr;
+    catalog_.reset();
+    endResetModel();
+}
+
+void TileListModel::SetZoom(int zoom) {
+    zoom_ = std::max(1, zoom);
+    if (rows_ > 0)
+        emit dataChanged(index(0, 0), index(rows_ - 1, 1), {Qt::DecorationRole});
+}
+
+int TileListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int TileListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : (planSteps_ ? 6 : 5);
+}
+
+QVariant TileListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    static const char* const titles[] = {"Merged", "Into", "Cells", "Pixels", "Damage", "Tiles after"};
+    return section >= 0 && section < 6 ? QString::fromLatin1(titles[section]) : QVariant();
+}
+
+QVariant TileListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_)
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return index.column() >= 2 ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole && role != Qt::DecorationRole)
+        return {};
+    const Row row = reader_(index.row());
+    if (role == Qt::DecorationRole)
+        return index.column() < 2 ? QVariant(TileIcon(index.column() == 0 ? row.From : row.To)) : QVariant();
+    switch (index.column()) {
+    case 0: return row.From;
+    case 1: return row.To;
+    case 2: return Number(row.Cells);
+    case 3: return row.Pixels;
+    case 4: return Number(row.Damage);
+    default: return row.TilesAfter;
+    }
+}
+
+QIcon TileListModel::TileIcon(int32_t tile) const {
+    if (!catalog_ || tile < 0 || tile >= catalog_->TileCount)
+        return {};
+    const int size = catalog_->TileSize;
+    QImage image(size, size, QImage::Format_Indexed8);
+    image.setColorTable(colors_);
+    const uint8_t* pixels = catalog_->Tile(tile);
+    for (int y = 0; y < size; ++y)
+        std::copy(pixels + y * size, pixels + (y + 1) * size, image.scanLine(y));
+    const QPixmap pixmap = QPixmap::fromImage(image.scaled(size * zoom_, size * zoom_));
+    // The same picture for a selected row: no tint over the tiles compared.
+    QIcon icon;
+    icon.addPixmap(pixmap, QIcon::Normal);
+    icon.addPixmap(pixmap, QIcon::Selected);
+    icon.addPixmap(pixmap, QIcon::Active);
+    return icon;
+}

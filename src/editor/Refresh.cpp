@@ -1,0 +1,16 @@
+#include "editor/Refresh.h"
+
+#include "tiles/CutMap.h"
+#include "views/DrawMap.h"
+
+#include <utility>
+
+namespace quarvel {
+
+TRedrawResult RefreshAll(TEditingState& state, TPictures& pictures, const TViewSettings& settings) {
+    DrawMap(state, pictures.ImageMap, false, settings.ModeA, settings.ModeB);
+    AdoptCut(state, CutMap(pictures.ImageMap, state.TileSize));
+    return RedrawViews(state, pictures, settings, Cut::New);
+}
+
+}  // namespace quarvel

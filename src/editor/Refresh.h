@@ -1,0 +1,15 @@
+#pragma once
+
+#include "tiles/TEditingState.h"
+#include "views/Redraw.h"
+
+namespace quarvel {
+
+// Writes the store back into the plain map picture (what a pen stroke painted
+// into a slot reaches every cell of its tile), cuts the picture again as the
+// editor does (CutMap) and draws every view (RedrawViews): the one path that
+// commits a new cut of the picture in place. Throws TileLimitError, with the
+// grid and store as they were, when the painted map has too many tiles.
+TRedrawResult RefreshAll(TEditingState& state, TPictures& pictures, const TViewSettings& settings);
+
+}  // namespace quarvel

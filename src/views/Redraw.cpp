@@ -1,0 +1,77 @@
+#include "views/Redraw.h"
+
+#include "views/DrawTile.h"
+
+namespace quarvel {
+
+namespace {
+
+constexpr uint32_t EveryChange = ChangedSelection | ChangedModes | ChangedMapZoom | ChangedSheetRoom | ChangedColors;
+
+}  // namespace
+
+TRedrawResult RedrawViews(const TEditingState& state, TPictures& pictures, const TViewSettings& settings, Cut cut) {
+    if (cut == Cut::New) {
+        pictures.Drawn.TileUses = CountTileUses(state);
+        ++pictures.Drawn.Cuts;
+    }
+    pictures.Drawn.SheetDrawn = false;
+    TRedrawResult result = RedrawChanged(state, pictures, settings, EveryChange);
+    result.Views = AllViews;
+    return result;
+}
+
+TRedrawResult RedrawChanged(const TEditingState& state, TPictures& pictures, const TViewSettings& settings,
+                            uint32_t changes) {
+    TViewMemo& drawn = pictures.Drawn;
+    ++drawn.Redraws;
+    TRedrawResult result;
+    result.Views = ViewTexts;
+
+    // The sheet first: the close-ups copy its palette.
+    result.Sheet = LayoutTileset(settings.Sheet, state.TileSize, state.TilesetZoom, state.TileCount);
+    // A new size of the scroll area alone moves no tile.
+    const TSheetLayout& last = drawn.SheetLayout;
+    const bool samePicture = result.Sheet.Columns == last.Columns && result.Sheet.Rows == last.Rows &&
+                             result.Sheet.PictureWidth == last.PictureWidth &&
+                             result.Sheet.PictureHeight == last.PictureHeight;
+    if (result.Sheet != last)
+        result.Views |= ViewSheet;
+    // New colours may move the entry nearest to white, which fills the empty
+    // cells: the sheet is then drawn whole, as a palette copy would keep the
+    // old fill.
+    if (!drawn.SheetDrawn || !samePicture || (changes & ChangedColors)) {
+        DrawTileset(state, result.Sheet, pictures.ImageMap, pictures.ImageTileset);
+        result.Views |= ViewSheet;
+    } else {
+        if (drawn.SheetTileA != state.TileA || drawn.SheetTileB != state.TileB) {
+            const int32_t tiles[] = {drawn.SheetTileA, drawn.SheetTileB, state.TileA, state.TileB};
+            RedrawTilesetCells(state, pictures.ImageTileset, tiles, 4);
+            result.Views |= ViewSheet;
+        }
+    }
+    drawn.SheetDrawn = true;
+    drawn.SheetLayout = result.Sheet;
+    drawn.SheetTileA = state.TileA;
+    drawn.SheetTileB = state.TileB;
+
+    // A close-up is one tile: cheaper to draw than to decide.
+    DrawTile(state, pictures.ImageTileset, pictures.ImageTileA, state.TileA);
+    DrawTile(state, pictures.ImageTileset, pictures.ImageTileB, state.TileB);
+    if (changes & (ChangedSelection | ChangedColors))
+        result.Views |= ViewCloseUps;
+
+    const TMapMarks marks = MapMarksFor(state, true, settings.ModeA, settings.ModeB);
+    if (marks != drawn.MapMarks || (changes & (ChangedColors | ChangedMapZoom)))
+        result.Views |= ViewMap;
+    drawn.MapMarks = marks;
+
+    result.Info = UpdateInfo(state, pictures.ImageMap, drawn.TileUses);
+    return result;
+}
+
+TIndexedImage ShownMap(const TEditingState& state, const TPictures& pictures) {
+    return ComposeMap(state, pictures.ImageMap, pictures.Drawn.MapMarks);
+}
+
+}  // namespace quarvel

@@ -1,0 +1,64 @@
+#include "tiles/CutMap.h"
+
+#include "tiles/SliceMap.h"
+#include "tiles/SortTilesByUse.h"
+#include "tiles/TileTestMaps.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quarvel {
+namespace {
+
+using testing::MapOfTiles;
+
+TEST(CutMap, IsTheSliceNumberedByUse) {
+    for (int32_t tileSize : TileSizes) {
+        const TIndexedImage map = MapOfTiles(tileSize, 4, 2, {1, 2, 2, 3, 3, 3, 4, 2}, 3, 5);
+        TEditingState expected;
+        expected.TileSize = tileSize;
+        SliceMap(expected, map);
+        SortTilesByUse(expected);
+
+        const TEditingState cut = CutMap(map, tileSize);
+        EXPECT_EQ(cut.TileSize, tileSize);
+        EXPECT_EQ(cut.TileMap, expected.TileMap);
+        EXPECT_EQ(cut.Tiles, expected.Tiles);
+        EXPECT_EQ(cut.TileCount, 4);
+        EXPECT_EQ(cut.TileCapacity, expected.TileCapacity);
+        EXPECT_EQ(cut.TileMap[0], 2);  // used once, seen before the other tile used once
+    }
+}
+
+TEST(CutMap, RefusesSizesThatAreNoTileSize) {
+    const TIndexedImage map = MapOfTiles(8, 2, 2, {1, 2, 3, 4});
+    for (int32_t size : {0, -8, 4, 12, 32}) {
+        EXPECT_FALSE(IsTileSize(size));
+        try {
+            CutMap(map, size);
+            ADD_FAILURE() << size << " was accepted";
+        } catch (const QuarvelError& error) {
+            EXPECT_EQ(std::string(error.what()), "Tiles are 8 or 16 pixels wide, not " + std::to_string(size) + ".");
+        }
+    }
+}
+
+TEST(AdoptCut, TakesTheCutAndKeepsSelectionsPenAndZooms) {
+    TEditingState state = testing::StateWithTileSize(16);
+    state.TileA = 3;
+    state.TileB = 1;
+    state.PenColor = 9;
+    state.MapZoom = 4;
+    AdoptCut(state, CutMap(MapOfTiles(8, 3, 1, {5, 6, 5}), 8));
+    EXPECT_EQ(state.TileSize, 8);
+    EXPECT_EQ(state.TileMap, (std::vector<uint16_t>{0, 1, 0}));
+    EXPECT_EQ(state.TileCount, 2);
+    EXPECT_EQ(state.TileA, 3);
+    EXPECT_EQ(state.TileB, 1);
+    EXPECT_EQ(state.PenColor, 9);
+    EXPECT_EQ(state.MapZoom, 4);
+}
+
+}  // namespace
+}  // namespace quarvel
