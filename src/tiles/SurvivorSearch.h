@@ -86,7 +86,7 @@ public:
     int32_t First(int32_t t) const { return count_ > 0 ? distances_[size_t(t) * size_t(count_)] : 0; }
 
     // How far the measure may fall short of the triangle inequality: the
-    // rounding of each pixel's distance and of the halved edge term.
+    // rounding of each pixel's distance, and a margin.
     static int64_t Slack(const TileCatalog& catalog) { return catalog.TileArea + 2; }
 
     // A lower bound on CellError(t, s) that is above `bound` whenever the

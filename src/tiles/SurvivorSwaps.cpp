@@ -147,11 +147,16 @@ private:
         hits.Offer(nearest.At(0));
         search_.NearestNeighbours(o, -1, hits);
         second_[size_t(o)] = hits.At(1);
-        loss_[size_t(first_[size_t(o)].Tile)] += Contribution(o);
+        // A tile no survivor may take (the transparent entry) books nothing:
+        // its Unreachable damage keeps any total with it from being chosen.
+        if (first_[size_t(o)].Tile >= 0)
+            loss_[size_t(first_[size_t(o)].Tile)] += Contribution(o);
     }
 
     void Unbook(int32_t o) {
         const int32_t m = first_[size_t(o)].Tile;
+        if (m < 0)
+            return;
         losses_.erase({loss_[size_t(m)], m});
         loss_[size_t(m)] -= Contribution(o);
         losses_.insert({loss_[size_t(m)], m});
@@ -160,6 +165,8 @@ private:
     void Rebook(int32_t o) {
         Refresh(o);
         const int32_t m = first_[size_t(o)].Tile;
+        if (m < 0)
+            return;
         losses_.erase({loss_[size_t(m)] - Contribution(o), m});
         losses_.insert({loss_[size_t(m)], m});
     }
@@ -171,6 +178,11 @@ private:
         const auto credit = [&](int32_t o, int64_t d) {
             const Hit& near = first_[size_t(o)];
             const Hit& next = second_[size_t(o)];
+            if (near.Tile < 0) {
+                if (d < Unreachable)
+                    gain += d - Unreachable;
+                return;
+            }
             if (d >= next.Error)
                 return;
             const size_t m = size_t(near.Tile);

@@ -8,7 +8,7 @@ namespace quarvel {
 namespace {
 
 // Weights of the shape measure, in units of the colour error (see the README).
-constexpr int64_t EdgeHalves = 1;   // each changed in-tile contrast counts half
+constexpr int64_t EdgeHalves = 2;   // in halves: each changed in-tile contrast counts in full
 constexpr int64_t DetailWeight = 1; // the change of the tile's total contrast
 constexpr int64_t SeamWeight = 2;   // each changed contrast across a cell border
 

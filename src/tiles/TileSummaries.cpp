@@ -31,7 +31,7 @@ TileSummaries::TileSummaries(const TileCatalog& catalog) {
                 for (int32_t k = 0; k < 3; ++k)
                     b[k] += c[k];
                 if (shape)
-                    b[3] += 0.5f * float(right[i] + down[i]);
+                    b[3] += float(right[i] + down[i]);
             }
         detail_[t] = shape ? float(catalog.Detail[t]) : 0.0f;
     }
@@ -43,7 +43,7 @@ TileSummaries::TileSummaries(const TileCatalog& catalog) {
 float TileSummaries::Distance(int32_t t, int32_t s) const {
     const float* a = quarters_.data() + size_t(t) * Blocks * 4;
     const float* b = quarters_.data() + size_t(s) * Blocks * 4;
-    // The detail term in full; the halved edge term at least block by block.
+    // The detail term in full; the edge term at least block by block.
     float sum = std::fabs(detail_[size_t(t)] - detail_[size_t(s)]);
     for (int32_t q = 0; q < Blocks * 4; q += 4) {
         const float l = a[q] - b[q];

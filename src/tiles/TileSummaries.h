@@ -8,13 +8,14 @@
 namespace quarvel::planning {
 
 // A few numbers per tile that bound CellError from below without reading the
-// pixels: the sums of the OKLab coordinates of each quarter of the tile and,
-// under the shape measure, the tile's total contrast. A pixel's colour
-// distance is at least the length of its OKLab difference, and the sum of
-// lengths at least the length of the sum, so the distance between two
-// quarters' sums bounds their colour error; the edge and detail terms are at
-// least 1.5 times the change of the total contrast. Tiles whose bound
-// already exceeds the best error found are never compared.
+// pixels: per block of the tile the sums of the OKLab coordinates and, under
+// the shape measure, of the contrasts, and the tile's total contrast. A
+// pixel's colour distance is at least the length of its OKLab difference,
+// and the sum of lengths at least the length of the sum, so the distance
+// between two blocks' sums bounds their colour error; the edge term is at
+// least the change of each block's contrast, the detail term is the change
+// of the total. Tiles whose bound already exceeds the best error found are
+// never compared.
 class TileSummaries {
 public:
     explicit TileSummaries(const TileCatalog& catalog);
@@ -27,13 +28,13 @@ public:
     float Distance(int32_t t, int32_t s) const;
 
     // How far the bound may exceed the error: the rounding of each pixel's
-    // distance and of the halved edge term, and of the sums here.
+    // distance and of the sums here.
     int64_t Slack() const { return slack_; }
 
 private:
     std::vector<float> detail_;  // per tile the total contrast
-    // The tile in Side x Side blocks: per block the OKLab sums and half the
-    // sum of the contrasts of its pixels with their right and lower neighbours.
+    // The tile in Side x Side blocks: per block the OKLab sums and the sum
+    // of the contrasts of its pixels with their right and lower neighbours.
     static constexpr int32_t Side = 4;
     static constexpr int32_t Blocks = Side * Side;
     std::vector<float> quarters_;
