@@ -119,12 +119,6 @@ void ForEachNearPair(const TileCatalog& catalog, int32_t maxPixels, const Progre
     }
 }
 
-bool SurvivesFirst(const TileCatalog& catalog, int32_t a, int32_t b) {
-    const int64_t usesA = catalog.Uses[size_t(a)];
-    const int64_t usesB = catalog.Uses[size_t(b)];
-    return usesA > usesB || (usesA == usesB && a < b);
-}
-
 bool Before(const MergeCandidate& x, const MergeCandidate& y) {
     return std::tie(x.Damage, x.Pixels, x.To, x.From) < std::tie(y.Damage, y.Pixels, y.To, y.From);
 }
@@ -172,37 +166,13 @@ class CandidateSelector {
 public:
     CandidateSelector(const TileCatalog& catalog, size_t limit) : catalog_(catalog), limit_(limit) {}
 
-    void Offer(int32_t a, int32_t b, int32_t pixels) {
+    void Offer(int32_t a, int32_t b) {
         if (!MayBeCandidate(catalog_, a, b))
             return;
         ++total_;
-        if (limit_ == 0)
+        if (limit_ == 0 || (full_ && !MayRankBeforeWorst(a, b)))
             return;
-        if (catalog_.Measure != DamageMeasure::Color || catalog_.KeptCount > 0) {
-            // The direction depends on both damages (seams, kept tiles).
-            Keep(OrientedCandidate(catalog_, a, b));
-            return;
-        }
-        MergeCandidate candidate;
-        const bool aSurvives = SurvivesFirst(catalog_, a, b);
-        candidate.To = aSurvives ? a : b;
-        candidate.From = aSurvives ? b : a;
-        candidate.Cells = catalog_.Uses[size_t(candidate.From)];
-        candidate.Pixels = pixels;
-        if (full_ && candidate.Cells > 0) {
-            // Past this error the damage is above that of the last kept one.
-            const int64_t bound = worst_.Damage / candidate.Cells;
-            candidate.Error = CellErrorUpTo(catalog_, candidate.From, candidate.To, bound);
-            if (candidate.Error > bound)
-                return;
-        } else {
-            candidate.Error = CellError(catalog_, candidate.From, candidate.To);
-        }
-        candidate.Damage = candidate.Cells * candidate.Error;
-        Keep(candidate);
-    }
-
-    void Keep(const MergeCandidate& candidate) {
+        const MergeCandidate candidate = OrientedCandidate(catalog_, a, b);
         if (full_ && !Before(candidate, worst_))
             return;
         kept_.push_back(candidate);
@@ -230,6 +200,18 @@ public:
     }
 
 private:
+    // Whichever way the two merge, the damage is at least the fewer uses
+    // times the error per cell; summing that error stops as soon as it shows
+    // the merge cannot come before the last kept one, which is most pairs.
+    bool MayRankBeforeWorst(int32_t a, int32_t b) const {
+        const int64_t cells = std::min(catalog_.Uses[size_t(a)], catalog_.Uses[size_t(b)]);
+        if (cells <= 0)
+            return true;
+        const int64_t bound = worst_.Damage / cells;
+        // Either direction costs at least the fewer cells times the per-cell error.
+        return CellErrorUpTo(catalog_, a, b, bound) <= bound;
+    }
+
     const TileCatalog& catalog_;
     // Twice the limit must still be a size: beyond that, every pair is kept.
     size_t limit_;
@@ -277,8 +259,7 @@ std::vector<TilePair> FindNearPairs(const TileCatalog& catalog, int32_t maxPixel
 CandidateSelection FindBestMergeCandidates(const TileCatalog& catalog, int32_t maxPixels, size_t limit,
                                            const ProgressHook& progress) {
     CandidateSelector selector(catalog, std::min(limit, std::numeric_limits<size_t>::max() / 4));
-    ForEachNearPair(catalog, maxPixels, progress,
-                    [&](int32_t a, int32_t b, int32_t pixels) { selector.Offer(a, b, pixels); });
+    ForEachNearPair(catalog, maxPixels, progress, [&](int32_t a, int32_t b, int32_t) { selector.Offer(a, b); });
     ProgressTicker ticker(progress, 1.0, 1 << 16);
     return selector.Finish(ticker);
 }
