@@ -227,9 +227,11 @@ MergeCandidate OrientedCandidate(const TileCatalog& catalog, int32_t a, int32_t 
     const int64_t damageAToB = MergeDamage(catalog, a, b);
     const int64_t damageBToA = MergeDamage(catalog, b, a);
     // A kept tile is never the one merged away, whatever that costs.
+    const int64_t usesA = catalog.Uses[size_t(a)];
+    const int64_t usesB = catalog.Uses[size_t(b)];
     const bool aSurvives = catalog.IsKept(a) != catalog.IsKept(b) ? catalog.IsKept(a)
                            : damageBToA != damageAToB             ? damageBToA < damageAToB
-                                                                  : SurvivesFirst(catalog, a, b);
+                                                                  : usesA > usesB || (usesA == usesB && a < b);
     MergeCandidate candidate;
     candidate.To = aSurvives ? a : b;
     candidate.From = aSurvives ? b : a;
