@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,7 +75,19 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Building the window.
+    // The designed window: the client area's size, the sheet's place inside
+    // the tools panel, the height of a one-line label.
+    static constexpr int ClientWidth = 1298;
+    static constexpr int ClientHeight = 717;
+    static constexpr int LabelHeight = 16;
+    static constexpr int TilesetLeft = 552;
+    static constexpr int TilesetTop = 6;
+    static constexpr const char* WindowCaption = "Quarvel v1.0";
+    // The narrowest client area beside a docked tool window: the close-ups
+    // and their controls, and four tiles of the sheet at zoom 2 with its bar.
+    static constexpr int ClientWidthBesideDocks = TilesetLeft + 8 + 4 * 32 + 20;
+
+    // Building the window (UnitMainControls.cpp).
     void CreateControls();
     void CreateToolsPanel();
     QToolButton* AddButton(const char* name, const char* caption, int left, int top, int width,
@@ -89,9 +102,20 @@ private:
     // Runs one handler; an error it raises goes to the error box and the
     // window carries on.
     template <typename Handler>
-    void Guarded(Handler&& handler);
+    void Guarded(Handler&& handler) {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            dialogs_->ShowError(error.what());
+        } catch (...) {
+            dialogs_->ShowError(std::string());
+        }
+    }
+    // A slot that runs `handler` guarded.
     template <typename... Args>
-    auto Handle(void (TFormMain::*handler)(Args...));
+    auto Handle(void (TFormMain::*handler)(Args...)) {
+        return [this, handler](Args... args) { Guarded([&] { (this->*handler)(args...); }); };
+    }
 
     // What the controls say, and showing what the core produced.
     quarvel::TViewSettings ReadViewSettings() const;
@@ -115,6 +139,9 @@ private:
     // otherwise narrows the map view (the tools panel keeps its controls).
     void ShowDock(QDockWidget* dock);
     QDockWidget* CreateDock(const char* name, const char* title, QWidget* content);
+    // While a dock is docked, the client area keeps ClientWidthBesideDocks:
+    // the window grows, or the dock gives way, rather than the tools panel.
+    void KeepToolsWhole();
     // Scrolls the map view to the cell of `tile` nearest to the middle of
     // what the view shows.
     void RevealTile(int32_t tile);
@@ -170,6 +197,7 @@ private:
     // Menu items without a button of their own.
     void EditUndoClick();
     void EditRedoClick();
+    void FileQuitClick();
     void ToolsMergeAssistantClick();
     void ToolsPaletteClick();
     void FileExportTiledClick();
