@@ -118,6 +118,8 @@ TRedrawResult Document::Load(const std::string& path, ColorReduction colors) {
     picture_ = nextPicture_++;
     exportedPicture_ = picture_;
     history_.Clear();
+    keptPixels_.clear();
+    transparent_ = -1;
     return Keep(RedrawViews(state_, pictures_, settings_, Cut::New));
 }
 
