@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/EditHistory.h"
-#include "editor/ReplaceTile.h"
 #include "editor/TiledMapExport.h"
 #include "imaging/QuarvelError.h"
 #include "imaging/TIndexedImage.h"
@@ -33,6 +32,9 @@ struct PointerButtons {
 };
 
 enum class CloseUp { A, B };
+
+// ">" puts tile A in every cell of tile B; "<" puts tile B in every cell of tile A.
+enum class ReplaceDirection { BWithA, AWithB };
 
 // The map being edited and everything the editor shows of it: the editing
 // state, the four pictures, the view settings, the cursor colours, the file it

@@ -5,6 +5,8 @@
 #include "tiles/MergeProgress.h"
 #include "tiles/TileTestMaps.h"
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,21 +22,7 @@ namespace {
 using testing::MapOfTiles;
 using testing::TileContent;
 
-// A folder of its own for each test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("quarvel-document-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using test::TempFolder;
 
 TPalette DistinctPalette() {
     TPalette palette{};
