@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -104,7 +105,10 @@ void AssistantOnNearMap(benchmark::State& state) {
     const double refresh = Seconds(std::chrono::steady_clock::now() - refreshStart);
     const quarvel::TileCatalog catalog = form.EditorDocument().MakeCatalog();
     const auto searchStart = std::chrono::steady_clock::now();
-    const size_t found = quarvel::FindMergeCandidates(catalog, quarvel::DefaultMaxPixels(8)).size();
+    // The assistant shows the best of them only.
+    const size_t found =
+        quarvel::FindBestMergeCandidates(catalog, quarvel::DefaultMaxPixels(8), size_t(TMergeAssistant::ShownCandidates))
+            .Best.size();
     const double search = Seconds(std::chrono::steady_clock::now() - searchStart);
 
     TGapWatch watch(form.findChild<QWidget*>(QStringLiteral("ImageMap")));
@@ -127,7 +131,8 @@ void AssistantOnNearMap(benchmark::State& state) {
         maxPixels->setValue(maxPixels->value() + 1);
         WaitIdle(assistant);
         const auto reportStart = std::chrono::steady_clock::now();
-        assistant->findChild<QTabWidget*>(QStringLiteral("TabsAssistant"))->setCurrentIndex(1);
+        auto* tabs = assistant->findChild<QTabWidget*>(QStringLiteral("TabsAssistant"));
+        tabs->setCurrentIndex(tabs->count() - 1);  // the report
         WaitIdle(assistant);
         report = Seconds(std::chrono::steady_clock::now() - reportStart);
         const auto planStart = std::chrono::steady_clock::now();
@@ -146,7 +151,8 @@ void AssistantOnNearMap(benchmark::State& state) {
             cancelled = Seconds(std::chrono::steady_clock::now() - cancelStart);
         }
         gap = watch.Stop();
-        assistant->close();
+        tabs->setCurrentIndex(0);
+        form.findChild<QDockWidget*>(QStringLiteral("DockMergeAssistant"))->close();
     }
     state.counters["candidates"] = double(found);
     state.counters["shown_ms"] = shown * 1000;

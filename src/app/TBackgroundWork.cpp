@@ -1,5 +1,6 @@
 #include "app/TBackgroundWork.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <exception>
@@ -10,9 +11,19 @@ TBackgroundWork::TBackgroundWork(QObject* parent) : QObject(parent) {}
 TBackgroundWork::~TBackgroundWork() {
     for (auto& [thread, run] : threads_)
         run->Cancelled = true;
+    // Closing never hangs on work that does not stop soon: a thread still
+    // running at the deadline is abandoned (it holds its own copies and its
+    // result goes nowhere) and deletes itself once it ends.
+    const QDeadlineTimer deadline(StopMilliseconds);
     for (auto& [thread, run] : threads_) {
-        thread->wait();
-        delete thread;
+        disconnect(thread, nullptr, this, nullptr);
+        if (thread->wait(deadline))
+            delete thread;
+        else {
+            connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+            if (thread->isFinished())  // ended between the wait and the connection
+                thread->deleteLater();
+        }
     }
 }
 

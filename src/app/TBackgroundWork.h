@@ -28,9 +28,14 @@ public:
     using Work = std::function<std::function<void()>(const quarvel::ProgressHook& progress)>;
     using Failed = std::function<void(const std::string& message)>;
 
+    // The longest the destructor waits for cancelled runs to end: a window
+    // with three kinds of work, cancelled together first, closes within 200 ms.
+    static constexpr int StopMilliseconds = 60;
+
     explicit TBackgroundWork(QObject* parent = nullptr);
-    // Cancels every run and waits for their threads: they stop at their next
-    // progress report.
+    // Cancels every run and waits at most StopMilliseconds for their threads
+    // (they stop at their next progress report); a thread still running then
+    // is left to end on its own, and nothing of it is delivered.
     ~TBackgroundWork() override;
 
     void Start(Work work, Failed failed);

@@ -1,5 +1,7 @@
 #include "app/TDialogs.h"
 
+#include "app/TQuarvelApplication.h"
+
 #include <QColor>
 #include <QColorDialog>
 #include <QFile>
@@ -83,14 +85,14 @@ std::optional<quarvel::TColor> TQtDialogs::ChooseColor(quarvel::TColor current) 
 void TQtDialogs::ShowError(const std::string& message) { ShowErrorBox(parent_, message); }
 
 void TQtDialogs::ShowNote(const std::string& message) {
-    QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(),
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(ProgramName),
                     QString::fromStdString(message), QMessageBox::Ok, parent_);
     box.setObjectName(QStringLiteral("MessageBoxNote"));
     box.exec();
 }
 
 ExportChangesAnswer TQtDialogs::AskExportChanges(const std::string& name) {
-    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(ProgramName),
                     QStringLiteral("Export changes to %1?").arg(QString::fromStdString(name)), QMessageBox::NoButton,
                     parent_);
     box.setObjectName(QStringLiteral("MessageBoxExportChanges"));
@@ -108,7 +110,7 @@ ExportChangesAnswer TQtDialogs::AskExportChanges(const std::string& name) {
 }
 
 void ShowErrorBox(QWidget* parent, const std::string& message) {
-    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ProgramName),
                     QString::fromStdString(message), QMessageBox::Ok, parent);
     box.exec();
 }

@@ -24,6 +24,9 @@ public:
     // Runs `command` on the document: an error goes to the error box, what it
     // returns is shown, and DocumentShown follows either way.
     virtual void RunCommand(const Command& command) = 0;
+    // Brings a cell of `tile` into the map view: the one nearest to the
+    // middle of what it shows. Nothing when no cell uses it.
+    virtual void RevealTile(int32_t tile) = 0;
 
 signals:
     // Whatever is shown of the document may have changed: a tool window

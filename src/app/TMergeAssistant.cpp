@@ -5,17 +5,19 @@
 #include "app/TUsesChart.h"
 #include "app/TileListModel.h"
 #include "tiles/MergeProgress.h"
+#include "tiles/TileReports.h"
 
-#include <QAbstractTableModel>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImage>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -30,14 +32,26 @@ namespace {
 
 // The searches show their progress only once they take longer than this.
 constexpr qint64 QuietMilliseconds = 200;
+// How often the progress is shown while work runs.
+constexpr int ProgressMilliseconds = 100;
 
-QString Number(int64_t value) { return QLocale::c().toString(qlonglong(value)); }
+enum TabIndex { CandidatesTab = 0, PlanTab = 1, ReportTab = 2 };
+
+bool IsEditKey(const QKeyEvent* key) {
+    const QKeySequence pressed(key->keyCombination());
+    for (const QKeySequence& edit : {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                     QKeySequence(Qt::CTRL | Qt::Key_Y)})
+        if (pressed == edit)
+            return true;
+    return false;
+}
 
 }  // namespace
 
 TMergeAssistant::TMergeAssistant(TDocumentHost& host, QWidget* parent)
     : QWidget(parent),
       host_(host),
+      candidates_(std::make_shared<const std::vector<quarvel::MergeCandidate>>()),
       candidateWork_(new TBackgroundWork(this)),
       planWork_(new TBackgroundWork(this)),
       reportWork_(new TBackgroundWork(this)),
@@ -45,18 +59,18 @@ TMergeAssistant::TMergeAssistant(TDocumentHost& host, QWidget* parent)
     setObjectName(QStringLiteral("FormMergeAssistant"));
     setWindowTitle(QStringLiteral("Merge assistant"));
     CreateControls();
-    progressTimer_->setInterval(50);
+    progressTimer_->setInterval(ProgressMilliseconds);
     connect(progressTimer_, &QTimer::timeout, this, &TMergeAssistant::ShowProgress);
     for (TBackgroundWork* work : {candidateWork_, planWork_, reportWork_})
         connect(work, &TBackgroundWork::Delivered, this, &TMergeAssistant::ShowProgress);
-    connect(&host_, &TDocumentHost::DocumentShown, this, [this] {
-        if (isVisible())
-            FollowDocument();
-    });
-    resize(640, 720);
+    connect(&host_, &TDocumentHost::DocumentShown, this, &TMergeAssistant::FollowDocument);
 }
 
-TMergeAssistant::~TMergeAssistant() = default;
+// Every run is told to stop before any is waited for, so they stop together.
+TMergeAssistant::~TMergeAssistant() {
+    for (TBackgroundWork* work : {candidateWork_, planWork_, reportWork_})
+        work->Cancel();
+}
 
 bool TMergeAssistant::Busy() const {
     return candidateWork_->Running() || planWork_->Running() || reportWork_->Running();
@@ -70,9 +84,22 @@ void TMergeAssistant::CreateControls() {
     Tabs = new QTabWidget(this);
     Tabs->setObjectName(QStringLiteral("TabsAssistant"));
     Tabs->addTab(CreateCandidatesTab(), QStringLiteral("Candidates"));
+    Tabs->addTab(CreatePlanTab(), QStringLiteral("Plan"));
     Tabs->addTab(CreateReportTab(), QStringLiteral("Report"));
     connect(Tabs, &QTabWidget::currentChanged, this, [this] { FollowDocument(); });
 
+    ButtonUndo = new QPushButton(QStringLiteral("Undo"), this);
+    ButtonUndo->setObjectName(QStringLiteral("ButtonUndo"));
+    ButtonRedo = new QPushButton(QStringLiteral("Redo"), this);
+    ButtonRedo->setObjectName(QStringLiteral("ButtonRedo"));
+    for (QPushButton* button : {ButtonUndo, ButtonRedo}) {
+        // The focus stays where the user works, in a table.
+        button->setFocusPolicy(Qt::TabFocus);
+        connect(button, &QPushButton::clicked, this, [this, button] {
+            const bool undo = button == ButtonUndo;
+            host_.RunCommand([undo](quarvel::Document& document) { return undo ? document.Undo() : document.Redo(); });
+        });
+    }
     ProgressWork = new QProgressBar(this);
     ProgressWork->setObjectName(QStringLiteral("ProgressWork"));
     ProgressWork->setRange(0, 1000);
@@ -81,21 +108,38 @@ void TMergeAssistant::CreateControls() {
     LabelWork->setObjectName(QStringLiteral("LabelWork"));
     ButtonCancel = new QPushButton(QStringLiteral("Cancel"), this);
     ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-    connect(ButtonCancel, &QPushButton::clicked, this, [this] {
-        for (TBackgroundWork* work : {candidateWork_, planWork_, reportWork_})
-            work->Cancel();
-        LabelWork->setText(QStringLiteral("Cancelled."));
-        ShowProgress();
-    });
-    auto* progressRow = new QHBoxLayout;
-    progressRow->addWidget(LabelWork, 1);
-    progressRow->addWidget(ProgressWork, 2);
-    progressRow->addWidget(ButtonCancel);
+    connect(ButtonCancel, &QPushButton::clicked, this, &TMergeAssistant::CancelWork);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(ButtonUndo);
+    bottom->addWidget(ButtonRedo);
+    bottom->addWidget(LabelWork, 1);
+    bottom->addWidget(ProgressWork, 1);
+    bottom->addWidget(ButtonCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Tabs, 1);
-    layout->addLayout(progressRow);
+    layout->addLayout(bottom);
     ShowProgress();
+    EnableButtons();
+}
+
+QTableView* TMergeAssistant::CreateTable(const char* name, TileListModel* model, QWidget* page) {
+    auto* table = new QTableView(page);
+    table->setObjectName(QString::fromLatin1(name));
+    table->setModel(model);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->horizontalHeader()->setStretchLastSection(true);
+    connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, model](const QModelIndex& current) {
+                if (current.isValid() && current.row() < model->Rows()) {
+                    const TileListModel::Row row = model->RowAt(current.row());
+                    SelectPair(row.From, row.To);
+                }
+                EnableButtons();
+            });
+    return table;
 }
 
 QWidget* TMergeAssistant::CreateCandidatesTab() {
@@ -105,32 +149,45 @@ QWidget* TMergeAssistant::CreateCandidatesTab() {
     SpinMaxPixels->setRange(1, 256);
     SpinMaxPixels->setValue(quarvel::DefaultMaxPixels(16));
     SpinMaxPixels->setToolTip(QStringLiteral("Pairs of tiles that differ in at most this many pixels"));
+    SpinMaxPixels->installEventFilter(this);
+    SpinMaxPixels->findChild<QLineEdit*>()->installEventFilter(this);
     connect(SpinMaxPixels, &QSpinBox::valueChanged, this, [this] {
         if (followed_)
             StartCandidates();
     });
     LabelCandidates = new QLabel(page);
     LabelCandidates->setObjectName(QStringLiteral("LabelCandidates"));
+    LabelCandidates->setWordWrap(true);
 
     candidateModel_ = new TileListModel(false, this);
-    TableCandidates = new QTableView(page);
-    TableCandidates->setObjectName(QStringLiteral("TableCandidates"));
-    TableCandidates->setModel(candidateModel_);
-    TableCandidates->setSelectionBehavior(QAbstractItemView::SelectRows);
-    TableCandidates->setSelectionMode(QAbstractItemView::SingleSelection);
-    TableCandidates->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    connect(TableCandidates->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { SelectRow(current.isValid() ? current.row() : -1); });
+    TableCandidates = CreateTable("TableCandidates", candidateModel_, page);
     ButtonMerge = new QPushButton(QStringLiteral("Merge"), page);
     ButtonMerge->setObjectName(QStringLiteral("ButtonMerge"));
-    ButtonMerge->setToolTip(QStringLiteral("Put the survivor in every cell of the merged tile"));
+    ButtonMerge->setToolTip(QStringLiteral("Put the survivor (Into) in every cell of the merged tile"));
+    ButtonMerge->setFocusPolicy(Qt::TabFocus);
     connect(ButtonMerge, &QPushButton::clicked, this, &TMergeAssistant::MergeSelected);
 
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Maximum pixels:"), page));
+    top->addWidget(SpinMaxPixels);
+    top->addStretch(1);
+    top->addWidget(ButtonMerge);
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(top);
+    layout->addWidget(LabelCandidates);
+    layout->addWidget(TableCandidates, 1);
+    return page;
+}
+
+QWidget* TMergeAssistant::CreatePlanTab() {
+    auto* page = new QWidget;
     SpinBudget = new QSpinBox(page);
     SpinBudget->setObjectName(QStringLiteral("SpinBudget"));
     SpinBudget->setRange(0, 65536);
     SpinBudget->setSpecialValueText(QStringLiteral("none"));
     SpinBudget->setToolTip(QStringLiteral("The most distinct tiles the map may keep"));
+    SpinBudget->installEventFilter(this);
+    SpinBudget->findChild<QLineEdit*>()->installEventFilter(this);
     connect(SpinBudget, &QSpinBox::valueChanged, this, &TMergeAssistant::BudgetChanged);
     CheckWithinMaxPixels = new QCheckBox(QStringLiteral("Only within the maximum pixels"), page);
     CheckWithinMaxPixels->setObjectName(QStringLiteral("CheckWithinMaxPixels"));
@@ -139,35 +196,25 @@ QWidget* TMergeAssistant::CreateCandidatesTab() {
     connect(ButtonPlan, &QPushButton::clicked, this, &TMergeAssistant::StartPlan);
     ButtonApplyPlan = new QPushButton(QStringLiteral("Apply plan"), page);
     ButtonApplyPlan->setObjectName(QStringLiteral("ButtonApplyPlan"));
+    ButtonApplyPlan->setFocusPolicy(Qt::TabFocus);
     connect(ButtonApplyPlan, &QPushButton::clicked, this, &TMergeAssistant::ApplyPlan);
     LabelPlan = new QLabel(page);
     LabelPlan->setObjectName(QStringLiteral("LabelPlan"));
     LabelPlan->setWordWrap(true);
     planModel_ = new TileListModel(true, this);
-    TablePlan = new QTableView(page);
-    TablePlan->setObjectName(QStringLiteral("TablePlan"));
-    TablePlan->setModel(planModel_);
-    TablePlan->setSelectionBehavior(QAbstractItemView::SelectRows);
-    TablePlan->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    TablePlan = CreateTable("TablePlan", planModel_, page);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Maximum pixels:"), page));
-    top->addWidget(SpinMaxPixels);
-    top->addWidget(LabelCandidates, 1);
-    top->addWidget(ButtonMerge);
-    auto* planRow = new QHBoxLayout;
-    planRow->addWidget(new QLabel(QStringLiteral("Budget:"), page));
-    planRow->addWidget(SpinBudget);
-    planRow->addWidget(CheckWithinMaxPixels);
-    planRow->addStretch(1);
-    planRow->addWidget(ButtonPlan);
-    planRow->addWidget(ButtonApplyPlan);
+    top->addWidget(new QLabel(QStringLiteral("Budget:"), page));
+    top->addWidget(SpinBudget);
+    top->addStretch(1);
+    top->addWidget(ButtonPlan);
+    top->addWidget(ButtonApplyPlan);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(top);
-    layout->addWidget(TableCandidates, 3);
-    layout->addLayout(planRow);
+    layout->addWidget(CheckWithinMaxPixels);
     layout->addWidget(LabelPlan);
-    layout->addWidget(TablePlan, 2);
+    layout->addWidget(TablePlan, 1);
     return page;
 }
 
@@ -200,9 +247,35 @@ void TMergeAssistant::showEvent(QShowEvent* event) {
     FollowDocument();
 }
 
+bool TMergeAssistant::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && IsEditKey(static_cast<QKeyEvent*>(event))) {
+        // Not taken here: the key goes on to the Edit action's shortcut.
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TMergeAssistant::PlanFits() const {
+    const quarvel::Document& document = host_.EditorDocument();
+    return plan_ && planPicture_ == document.PictureId() && planTileSize_ == document.State().TileSize;
+}
+
+void TMergeAssistant::DropPlan() {
+    plan_.reset();
+    planWork_->Cancel();
+    ShowPlan();
+}
+
 void TMergeAssistant::FollowDocument() {
-    if (!isVisible())
+    // The plan names tiles by number: any change to the map or its cut makes
+    // it a plan for another map, even while the assistant is hidden.
+    if (plan_ && !PlanFits())
+        DropPlan();
+    if (!isVisible()) {
+        EnableButtons();
         return;
+    }
     const quarvel::Document& document = host_.EditorDocument();
     const quarvel::TEditingState& state = document.State();
     const bool changed = !followed_ || picture_ != document.PictureId() || tileSize_ != state.TileSize;
@@ -218,54 +291,78 @@ void TMergeAssistant::FollowDocument() {
             SpinMaxPixels->setRange(1, area);
             SpinMaxPixels->setValue(quarvel::DefaultMaxPixels(state.TileSize));
         }
+        if (planWork_->Running())
+            DropPlan();  // planned for the map before
         StartCandidates();
     } else if (candidateModel_->Zoom() != std::max(1, state.TilesetZoom)) {
         // The sheet's zoom changed: the tiles are drawn again at it.
         candidateModel_->SetZoom(state.TilesetZoom);
         planModel_->SetZoom(state.TilesetZoom);
+        const int rowHeight = state.TileSize * std::max(1, state.TilesetZoom) + 4;
+        for (QTableView* table : {TableCandidates, TablePlan}) {
+            table->setIconSize(QSize(rowHeight - 4, rowHeight - 4));
+            table->verticalHeader()->setDefaultSectionSize(rowHeight);
+        }
     }
-    if (!reportCurrent_ && Tabs->currentIndex() == 1)
+    if (!reportCurrent_ && Tabs->currentIndex() == ReportTab)
         StartReport();
     EnableButtons();
 }
 
 void TMergeAssistant::StartCandidates() {
-    candidates_.clear();
+    candidates_ = std::make_shared<const std::vector<quarvel::MergeCandidate>>();
+    moreCandidates_ = 0;
     candidateModel_->Clear();
-    if (plan_ && planPicture_ != picture_) {
-        // The plan names tiles of a map that is no more.
-        plan_.reset();
-        planWork_->Cancel();
-    }
-    ShowPlan();
     if (!catalog_ || catalog_->TileCount < 2) {
+        candidateWork_->Cancel();
         LabelCandidates->setText(QStringLiteral("No tiles to merge."));
+        nextRow_ = -1;
         EnableButtons();
+        ShowProgress();
         return;
     }
     LabelCandidates->setText(QStringLiteral("Finding candidates..."));
     const int32_t maxPixels = SpinMaxPixels->value();
     const std::shared_ptr<const quarvel::TileCatalog> catalog = catalog_;
     const quarvel::TPalette palette = host_.EditorDocument().Pictures().ImageMap.Palette();
-    const int zoom = host_.EditorDocument().State().TilesetZoom;
+    const int zoom = std::max(1, host_.EditorDocument().State().TilesetZoom);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
     candidateWork_->Start(
-        [this, catalog, maxPixels, palette, zoom](const quarvel::ProgressHook& progress) -> std::function<void()> {
-            auto found = std::make_shared<std::vector<quarvel::MergeCandidate>>(
-                quarvel::FindMergeCandidates(*catalog, maxPixels, progress));
-            return [this, found, catalog, palette, zoom, maxPixels] {
-                candidates_ = std::move(*found);
-                candidateModel_->Show(int(candidates_.size()), [this](int row) {
-                    const quarvel::MergeCandidate& c = candidates_[size_t(row)];
+        [this, catalog, maxPixels, palette, zoom, clock](const quarvel::ProgressHook& progress) -> std::function<void()> {
+            auto found = std::make_shared<quarvel::CandidateSelection>(
+                quarvel::FindBestMergeCandidates(*catalog, maxPixels, size_t(ShownCandidates), progress));
+            return [this, found, catalog, palette, zoom, maxPixels, clock] {
+                moreCandidates_ = found->More();
+                auto best = std::make_shared<const std::vector<quarvel::MergeCandidate>>(std::move(found->Best));
+                candidates_ = best;
+                // The reader holds the rows it reads: a later search cannot
+                // pull them from under a view still drawing.
+                candidateModel_->Show(int(best->size()), [best](int row) {
+                    const quarvel::MergeCandidate& c = (*best)[size_t(row)];
                     return TileListModel::Row{c.From, c.To, c.Cells, c.Pixels, c.Damage, 0};
                 }, catalog, palette, zoom);
+                TableCandidates->setIconSize(QSize(catalog->TileSize * zoom, catalog->TileSize * zoom));
+                TableCandidates->verticalHeader()->setDefaultSectionSize(catalog->TileSize * zoom + 4);
                 TableCandidates->resizeColumnsToContents();
-                TableCandidates->verticalHeader()->setDefaultSectionSize(catalog->TileSize * std::max(1, zoom) + 4);
                 LabelCandidates->setText(
-                    QStringLiteral("%1 candidates within %2 pixels among %3 tiles")
-                        .arg(Number(int64_t(candidates_.size())))
-                        .arg(maxPixels)
-                        .arg(catalog->TileCount));
-                lastCandidatesMs_ = candidateWork_->Elapsed();
+                    moreCandidates_ == 0
+                        ? QStringLiteral("%1 candidates within %2 pixels among %3 tiles")
+                              .arg(CountText(int64_t(best->size())))
+                              .arg(maxPixels)
+                              .arg(CountText(catalog->TileCount))
+                        : QStringLiteral("The best %1 candidates among %2 tiles, and %3 more within %4 pixels")
+                              .arg(CountText(int64_t(best->size())))
+                              .arg(CountText(catalog->TileCount))
+                              .arg(CountText(moreCandidates_))
+                              .arg(maxPixels));
+                lastCandidatesMs_ = clock->elapsed();
+                if (nextRow_ >= 0 && !best->empty()) {
+                    // After a merge: the row that took the merged one's place.
+                    TableCandidates->setCurrentIndex(candidateModel_->index(std::min(nextRow_, int(best->size()) - 1), 0));
+                    TableCandidates->setFocus();
+                }
+                nextRow_ = -1;
                 EnableButtons();
             };
         },
@@ -339,14 +436,17 @@ void TMergeAssistant::StartPlan() {
     const int32_t maxPixels = CheckWithinMaxPixels->isChecked() ? SpinMaxPixels->value() : 0;
     const std::shared_ptr<const quarvel::TileCatalog> catalog = catalog_;
     const uint64_t picture = picture_;
+    const int32_t tileSize = tileSize_;
     planWork_->Start(
-        [this, catalog, budget, maxPixels, picture](const quarvel::ProgressHook& progress) -> std::function<void()> {
+        [this, catalog, budget, maxPixels, picture, tileSize](const quarvel::ProgressHook& progress)
+            -> std::function<void()> {
             auto plan = std::make_shared<quarvel::MergePlan>(quarvel::PlanMerges(*catalog, budget, maxPixels, progress));
-            return [this, plan, picture] {
-                if (picture != picture_)
-                    return;  // made for a map that has changed since
+            return [this, plan, picture, tileSize] {
                 plan_ = std::move(*plan);
                 planPicture_ = picture;
+                planTileSize_ = tileSize;
+                if (!PlanFits())
+                    plan_.reset();  // made for a map that has changed since
                 ShowPlan();
             };
         },
@@ -364,46 +464,50 @@ void TMergeAssistant::ShowPlan() {
         EnableButtons();
         return;
     }
-    const quarvel::MergePlan& plan = *plan_;
+    auto plan = std::make_shared<const quarvel::MergePlan>(*plan_);
     const quarvel::Document& document = host_.EditorDocument();
-    planModel_->Show(int(plan.Steps.size()), [this](int row) {
-        const quarvel::MergeStep& s = plan_->Steps[size_t(row)];
+    const int zoom = std::max(1, document.State().TilesetZoom);
+    planModel_->Show(int(plan->Steps.size()), [plan](int row) {
+        const quarvel::MergeStep& s = plan->Steps[size_t(row)];
         return TileListModel::Row{s.From, s.To, s.Cells, s.Pixels, s.Damage, s.TilesAfter};
-    }, catalog_, document.Pictures().ImageMap.Palette(), document.State().TilesetZoom);
+    }, catalog_, document.Pictures().ImageMap.Palette(), zoom);
+    if (catalog_) {
+        TablePlan->setIconSize(QSize(catalog_->TileSize * zoom, catalog_->TileSize * zoom));
+        TablePlan->verticalHeader()->setDefaultSectionSize(catalog_->TileSize * zoom + 4);
+    }
     TablePlan->resizeColumnsToContents();
-    if (catalog_)
-        TablePlan->verticalHeader()->setDefaultSectionSize(catalog_->TileSize * planModel_->Zoom() + 4);
     QString text = QStringLiteral("The plan reaches %1 tiles from %2 in %3 steps, total damage %4.")
-                       .arg(plan.Reached)
-                       .arg(plan.TileCount)
-                       .arg(plan.Steps.size())
-                       .arg(Number(plan.TotalDamage));
-    if (plan.Reached > plan.Budget)
-        text += QStringLiteral(" The budget of %1 cannot be reached within %2 pixels.").arg(plan.Budget).arg(plan.MaxPixels);
+                       .arg(plan->Reached)
+                       .arg(plan->TileCount)
+                       .arg(plan->Steps.size())
+                       .arg(CountText(plan->TotalDamage));
+    if (plan->Reached > plan->Budget)
+        text += QStringLiteral(" The budget of %1 cannot be reached within %2 pixels.").arg(plan->Budget).arg(plan->MaxPixels);
     LabelPlan->setText(text);
     EnableButtons();
 }
 
-void TMergeAssistant::SelectRow(int row) {
-    if (row < 0 || size_t(row) >= candidates_.size())
-        return;
-    const quarvel::MergeCandidate candidate = candidates_[size_t(row)];
-    host_.RunCommand([candidate](quarvel::Document& document) { return document.SelectTiles(candidate.To, candidate.From); });
-    EnableButtons();
+// Both tiles selected (the survivor as A, the merged one as B) and a cell of
+// the merged one brought into the map view.
+void TMergeAssistant::SelectPair(int32_t merged, int32_t survivor) {
+    host_.RunCommand([merged, survivor](quarvel::Document& document) { return document.SelectTiles(survivor, merged); });
+    host_.RevealTile(merged);
 }
 
 void TMergeAssistant::MergeSelected() {
     const QModelIndex current = TableCandidates->currentIndex();
-    if (!current.isValid() || size_t(current.row()) >= candidates_.size())
+    if (!current.isValid() || current.row() >= candidateModel_->Rows())
         return;
-    const quarvel::MergeCandidate candidate = candidates_[size_t(current.row())];
-    host_.RunCommand([candidate](quarvel::Document& document) -> std::optional<quarvel::TRedrawResult> {
-        return document.MergeTiles(candidate.From, candidate.To);
+    const TileListModel::Row row = candidateModel_->RowAt(current.row());
+    nextRow_ = current.row();
+    host_.RunCommand([row](quarvel::Document& document) -> std::optional<quarvel::TRedrawResult> {
+        return document.MergeTiles(row.From, row.To);
     });
+    TableCandidates->setFocus();
 }
 
 void TMergeAssistant::ApplyPlan() {
-    if (!plan_ || planPicture_ != picture_)
+    if (!PlanFits())
         return;
     const quarvel::MergePlan plan = *plan_;
     host_.RunCommand(
@@ -419,22 +523,49 @@ void TMergeAssistant::BudgetChanged(int value) {
         texts.Views = quarvel::ViewTexts;
         return texts;
     });
-    if (plan_ && plan_->Budget != value) {
-        plan_.reset();
-        planWork_->Cancel();
+    if (plan_ && plan_->Budget != value)
+        DropPlan();
+    else
+        ShowPlan();
+}
+
+void TMergeAssistant::CancelWork() {
+    if (candidateWork_->Running()) {
+        candidateWork_->Cancel();
+        LabelCandidates->setText(QStringLiteral("Search cancelled."));
+        nextRow_ = -1;
     }
-    ShowPlan();
+    if (planWork_->Running()) {
+        planWork_->Cancel();
+        LabelPlan->setText(QStringLiteral("Planning cancelled."));
+    }
+    if (reportWork_->Running()) {
+        reportWork_->Cancel();
+        reportCurrent_ = false;  // counted again when next shown
+        for (QLabel* label : {LabelPaletteDuplicates, LabelUsedOnce, LabelFlips, LabelOffsets})
+            label->clear();
+        LabelPaletteDuplicates->setText(QStringLiteral("Report cancelled."));
+    }
+    ShowProgress();
+    EnableButtons();
 }
 
 void TMergeAssistant::EnableButtons() {
-    ButtonMerge->setEnabled(TableCandidates->currentIndex().isValid() && !candidates_.empty());
+    ButtonMerge->setEnabled(TableCandidates->currentIndex().isValid() && candidateModel_->Rows() > 0);
     ButtonPlan->setEnabled(SpinBudget->value() > 0 && catalog_ && catalog_->TileCount > 0);
-    ButtonApplyPlan->setEnabled(plan_ && planPicture_ == picture_ && !plan_->Steps.empty());
+    ButtonApplyPlan->setEnabled(PlanFits() && !plan_->Steps.empty());
+    const quarvel::Document& document = host_.EditorDocument();
+    ButtonUndo->setEnabled(document.CanUndo());
+    ButtonUndo->setToolTip(document.CanUndo() ? QStringLiteral("Undo %1").arg(QString::fromStdString(document.UndoName()))
+                                              : QString());
+    ButtonRedo->setEnabled(document.CanRedo());
+    ButtonRedo->setToolTip(document.CanRedo() ? QStringLiteral("Redo %1").arg(QString::fromStdString(document.RedoName()))
+                                              : QString());
 }
 
 void TMergeAssistant::ShowProgress() {
     // The longest-running search speaks for all; none is shown before it has
-    // taken QuietMilliseconds.
+    // taken QuietMilliseconds, and nothing is left once none runs.
     TBackgroundWork* longest = nullptr;
     for (TBackgroundWork* work : {candidateWork_, planWork_, reportWork_})
         if (work->Running() && (longest == nullptr || work->Elapsed() > longest->Elapsed()))
@@ -447,7 +578,8 @@ void TMergeAssistant::ShowProgress() {
         LabelWork->setText(longest == candidateWork_ ? QStringLiteral("Finding candidates...")
                            : longest == planWork_    ? QStringLiteral("Planning...")
                                                      : QStringLiteral("Counting tiles at every grid offset..."));
-    } else if (longest != nullptr) {
+    } else {
+        ProgressWork->setValue(0);
         LabelWork->clear();
     }
     if (longest == nullptr)

@@ -3,7 +3,6 @@
 #include "tiles/MergeCandidates.h"
 #include "tiles/MergePlan.h"
 #include "tiles/TileCatalog.h"
-#include "tiles/TileReports.h"
 
 #include <QWidget>
 
@@ -25,16 +24,21 @@ class TDocumentHost;
 class TUsesChart;
 class TileListModel;
 
-// Tools > Merge assistant...: beside the main window, the merges that would
-// cost the picture least, a plan down to a tile budget and a report on the
-// map, all following the map as it changes. The searches run on copies of
+// Tools > Merge assistant...: the merges that would cost the picture least, a
+// plan down to a tile budget and a report on the map, each on a tab of its
+// own, all following the map as it changes. The searches run on copies of
 // the tiles on threads of their own; the window shows their progress once a
 // search takes longer than 200 ms and can cancel it. Every change to the map
-// goes through the host's document commands.
+// goes through the host's document commands; the Edit keys and the Undo and
+// Redo buttons work from here as from the main window.
 class TMergeAssistant : public QWidget {
     Q_OBJECT
 
 public:
+    // The table shows at most this many of the best candidates and counts
+    // the rest.
+    static constexpr int64_t ShownCandidates = 100000;
+
     explicit TMergeAssistant(TDocumentHost& host, QWidget* parent = nullptr);
     ~TMergeAssistant() override;
 
@@ -42,26 +46,39 @@ public:
     bool Busy() const;
     // Whether a thread of a search, cancelled or not, has yet to end.
     bool ThreadsAlive() const;
-    const std::vector<quarvel::MergeCandidate>& Candidates() const { return candidates_; }
+    const std::vector<quarvel::MergeCandidate>& Candidates() const { return *candidates_; }
+    // Candidates within the maximum pixels beyond those shown.
+    int64_t MoreCandidates() const { return moreCandidates_; }
     const std::optional<quarvel::MergePlan>& Plan() const { return plan_; }
-    // Milliseconds from the map change to the candidates shown, for the last search.
+    // Milliseconds from the start of the last finished candidate search to
+    // its candidates shown; -1 before the first.
     qint64 LastCandidatesMilliseconds() const { return lastCandidatesMs_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Lets the Edit keys through the number fields, which would otherwise
+    // take Ctrl+Z as an undo of their own text.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
     QWidget* CreateCandidatesTab();
+    QWidget* CreatePlanTab();
     QWidget* CreateReportTab();
-    // Starts the searches again when the map or its cut changed since they ran.
+    QTableView* CreateTable(const char* name, TileListModel* model, QWidget* page);
+    // Drops a plan that no longer fits the document, then starts the
+    // searches again when the map or its cut changed since they ran (only
+    // while shown).
     void FollowDocument();
+    bool PlanFits() const;
+    void DropPlan();
     void StartCandidates();
     void StartReport();
     void StartPlan();
     void MergeSelected();
     void ApplyPlan();
-    void SelectRow(int row);
+    void CancelWork();
+    void SelectPair(int32_t merged, int32_t survivor);
     void BudgetChanged(int value);
     void ShowProgress();
     void ShowPlan();
@@ -73,9 +90,12 @@ private:
     int32_t tileSize_ = 0;
     bool followed_ = false;
     bool reportCurrent_ = false;
-    std::vector<quarvel::MergeCandidate> candidates_;
+    std::shared_ptr<const std::vector<quarvel::MergeCandidate>> candidates_;
+    int64_t moreCandidates_ = 0;
+    int nextRow_ = -1;  // the row to select when the candidates after a merge arrive
     std::optional<quarvel::MergePlan> plan_;
     uint64_t planPicture_ = 0;  // the picture the plan was made for
+    int32_t planTileSize_ = 0;
     qint64 lastCandidatesMs_ = -1;
 
     TBackgroundWork* candidateWork_;
@@ -101,6 +121,8 @@ private:
     QLabel* LabelFlips = nullptr;
     QLabel* LabelOffsets = nullptr;
     TUsesChart* ChartUses = nullptr;
+    QPushButton* ButtonUndo = nullptr;
+    QPushButton* ButtonRedo = nullptr;
     QProgressBar* ProgressWork = nullptr;
     QLabel* LabelWork = nullptr;
     QPushButton* ButtonCancel = nullptr;

@@ -4,6 +4,13 @@
 
 #include <exception>
 
+TQuarvelApplication::TQuarvelApplication(int& argc, char** argv) : QApplication(argc, argv) { NameForSettings(); }
+
+void TQuarvelApplication::NameForSettings() {
+    QCoreApplication::setOrganizationName(QString::fromLatin1(ProgramName));
+    QCoreApplication::setApplicationName(QStringLiteral("quarvel"));
+}
+
 bool TQuarvelApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);

@@ -2,11 +2,19 @@
 
 #include <QApplication>
 
-// The application object. An error that escapes an event handler is shown in
-// the error box and the event loop carries on.
+// The program's name as the user sees it: window captions and message boxes.
+inline constexpr const char* ProgramName = "Quarvel";
+
+// The application object. It names the program for its settings (the window's
+// size, place and dock layout live under "Quarvel/quarvel"). An error that
+// escapes an event handler is shown in the error box and the event loop
+// carries on.
 class TQuarvelApplication : public QApplication {
 public:
-    TQuarvelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    TQuarvelApplication(int& argc, char** argv);
+
+    // Sets the organisation and application names every QSettings uses.
+    static void NameForSettings();
 
     bool notify(QObject* receiver, QEvent* event) override;
 };

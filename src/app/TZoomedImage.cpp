@@ -80,10 +80,35 @@ void TZoomedImage::PaintArea(QPainter& painter, const QRect& area) const {
     painter.restore();
 }
 
+void TZoomedImage::SetOutlined(std::vector<bool> pixels) {
+    if (pixels == outlined_)
+        return;
+    outlined_ = std::move(pixels);
+    update();
+}
+
 void TZoomedImage::paintEvent(QPaintEvent* event) {
     ++paints_;
     QPainter painter(this);
     PaintArea(painter, event->rect());
+    if (outlined_.empty() || picture_ == nullptr || picture_->IsEmpty())
+        return;
+    const int64_t pw = picture_->Width(), ph = picture_->Height();
+    if (outlined_.size() != size_t(pw * ph))
+        return;
+    for (int64_t y = 0; y < ph; ++y)
+        for (int64_t x = 0; x < pw; ++x) {
+            if (!outlined_[size_t(y * pw + x)])
+                continue;
+            const QRect cell(QPoint(int(ViewAt(x, pw, width())), int(ViewAt(y, ph, height()))),
+                             QPoint(int(ViewAt(x + 1, pw, width())) - 1, int(ViewAt(y + 1, ph, height())) - 1));
+            if (cell.width() < 4 || cell.height() < 4)
+                continue;  // too small to frame without covering the colour
+            painter.setPen(Qt::black);
+            painter.drawRect(cell.adjusted(0, 0, -1, -1));
+            painter.setPen(Qt::white);
+            painter.drawRect(cell.adjusted(1, 1, -2, -2));
+        }
 }
 
 void TZoomedImage::mousePressEvent(QMouseEvent* event) {

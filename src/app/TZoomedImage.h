@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QPainter;
 
@@ -34,6 +35,12 @@ public:
     // To be called after the picture's pixels, palette or size changed.
     void PictureChanged();
 
+    // Picture pixels to frame, one flag per pixel row by row (empty: none).
+    // Each is outlined by a thin dark and light frame along its edge, so its
+    // own colour stays in view: how the close-ups show where two tiles differ.
+    void SetOutlined(std::vector<bool> pixels);
+    const std::vector<bool>& Outlined() const { return outlined_; }
+
     // How many times the control has painted itself: a seam for tests that
     // check that nothing was drawn.
     uint64_t Paints() const { return paints_; }
@@ -58,5 +65,6 @@ protected:
 private:
     const quarvel::TIndexedImage* picture_;
     RowSource rowSource_;
+    std::vector<bool> outlined_;
     uint64_t paints_ = 0;
 };

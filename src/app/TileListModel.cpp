@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
-namespace {
-
-QString Number(int64_t value) { return QLocale::c().toString(qlonglong(value)); }
-
-}  // namespace
+QString CountText(int64_t value) {
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);  // the C locale alone omits the commas
+    return locale.toString(qlonglong(value));
+}
 
 TileListModel::TileListModel(bool planSteps, QObject* parent) : QAbstractTableModel(parent), planSteps_(planSteps) {}
 
@@ -68,9 +68,9 @@ QVariant TileListModel::data(const QModelIndex& index, int role) const {
     switch (index.column()) {
     case 0: return row.From;
     case 1: return row.To;
-    case 2: return Number(row.Cells);
+    case 2: return CountText(row.Cells);
     case 3: return row.Pixels;
-    case 4: return Number(row.Damage);
+    case 4: return CountText(row.Damage);
     default: return row.TilesAfter;
     }
 }

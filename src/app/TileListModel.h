@@ -6,10 +6,14 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QList>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+
+// A count as the assistant writes it, digits grouped by commas: "26,312,406".
+QString CountText(int64_t value);
 
 // The rows of the candidates table or of a plan's steps, one layout for both:
 // Merged | Into | Cells | Pixels | Damage (and Tiles after for a plan). Rows

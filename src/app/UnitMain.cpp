@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
@@ -23,6 +24,8 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -115,6 +118,7 @@ public:
 
     const quarvel::Document& EditorDocument() const override { return form_.document_; }
     void RunCommand(const Command& command) override { form_.RunCommand(command); }
+    void RevealTile(int32_t tile) override { form_.RevealTile(tile); }
 
 private:
     TFormMain& form_;
@@ -129,7 +133,7 @@ TFormMain::TFormMain(const std::string& firstArgument, std::unique_ptr<TDialogs>
     // The window's first size report: it refreshes once before any input,
     // whether or not the window system reports a size before the first show.
     FormResize();
-    refreshedSize_ = size();
+    refreshedSize_ = ClientAreaMain->size();
 }
 
 TFormMain::~TFormMain() {
@@ -144,10 +148,14 @@ void TFormMain::CreateControls() {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QString::fromLatin1(WindowCaption));
     setFont(WindowFont());
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
     MenuBarMain = new QMenuBar(this);
     MenuBarMain->setObjectName(QStringLiteral("MenuBarMain"));
+    setMenuBar(MenuBarMain);
     ClientAreaMain = new QWidget(this);
     ClientAreaMain->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(ClientAreaMain);
+    ClientAreaMain->installEventFilter(this);
 
     PanelMapView = new QWidget(ClientAreaMain);
     PanelMapView->setObjectName(QStringLiteral("PanelMapView"));
@@ -173,12 +181,34 @@ void TFormMain::CreateControls() {
 
     CreateToolsPanel();
     CreateMenus();
+    FormMergeAssistant = new TMergeAssistant(*host_);
+    DockMergeAssistant = CreateDock("DockMergeAssistant", "Merge assistant", FormMergeAssistant);
+    FormPalette = new TPaletteWindow(*host_);
+    DockPalette = CreateDock("DockPalette", "Palette", FormPalette);
+    // One column of docks: each gets the window's height, the palette behind
+    // the assistant until asked for.
+    tabifyDockWidget(DockMergeAssistant, DockPalette);
     // The client area keeps its designed size; the menu bar comes on top.
     const int menuHeight = MenuBarMain->sizeHint().height();
     resize(ClientWidth, ClientHeight + menuHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(ClientWidth / 2, (ClientHeight + menuHeight) / 2));
+    RestoreLayout();
+    // A hidden window is laid out only when shown; the controls need their
+    // sizes before that.
+    layout()->activate();
     LayoutPanels();
+}
+
+QDockWidget* TFormMain::CreateDock(const char* name, const char* title, QWidget* content) {
+    auto* dock = new QDockWidget(QString::fromLatin1(title), this);
+    dock->setObjectName(QString::fromLatin1(name));
+    dock->setWidget(content);
+    // The Edit keys work in a floating dock too, as in the window.
+    dock->addActions({ActionUndo, ActionRedo});
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    dock->hide();
+    return dock;
 }
 
 void TFormMain::CreateMenus() {
@@ -331,12 +361,9 @@ QButtonGroup* TFormMain::Group(std::initializer_list<QToolButton*> buttons) {
     return group;
 }
 
-// The menu bar on top, the client area below it. Inside, the tools panel and
-// the bar sit at the bottom; the map view takes the rest.
+// Inside the client area, the tools panel and the bar sit at the bottom; the
+// map view takes the rest.
 void TFormMain::LayoutPanels() {
-    const int menuHeight = MenuBarMain->sizeHint().height();
-    MenuBarMain->setGeometry(0, 0, width(), menuHeight);
-    ClientAreaMain->setGeometry(0, menuHeight, width(), std::max(0, height() - menuHeight));
     const int clientWidth = ClientAreaMain->width();
     const int toolsTop = ClientAreaMain->height() - toolsHeight_;
     const int barTop = toolsTop - TSplitterBar::Thickness;
@@ -481,15 +508,87 @@ void TFormMain::RunCommand(const std::function<std::optional<quarvel::TRedrawRes
     ShowDocumentState();
 }
 
-QPoint TFormMain::PlaceBeside(const QSize& size) const {
-    QPoint place = frameGeometry().topRight() + QPoint(8, 0);
+void TFormMain::ShowDock(QDockWidget* dock) {
+    bool roomTaken = false;
+    for (QDockWidget* other : {DockMergeAssistant, DockPalette})
+        roomTaken = roomTaken || (other != dock && other->isVisible() && !other->isFloating() &&
+                                  dockWidgetArea(other) == dockWidgetArea(dock));
+    dock->show();
+    dock->raise();
+    if (dock->isFloating() || roomTaken || isMaximized() || isFullScreen())
+        return;
     const QScreen* shown = screen();
-    if (shown == nullptr)
-        return place;
-    const QRect room = shown->availableGeometry();
-    place.setX(std::max(room.left(), std::min(place.x(), room.right() + 1 - size.width())));
-    place.setY(std::max(room.top(), std::min(place.y(), room.bottom() + 1 - size.height())));
-    return place;
+    int wanted = width() + DockWidth;
+    if (shown != nullptr) {
+        const QRect room = shown->availableGeometry();
+        const int frame = frameGeometry().width() - width();
+        wanted = std::max(width(), std::min(wanted, room.width() - frame));
+        resize(wanted, height());
+        if (frameGeometry().right() > room.right())
+            move(std::max(room.left(), room.right() + 1 - frameGeometry().width()), pos().y());
+    } else {
+        resize(wanted, height());
+    }
+    resizeDocks({dock}, {DockWidth}, Qt::Horizontal);
+}
+
+void TFormMain::RevealTile(int32_t tile) {
+    const quarvel::TEditingState& state = document_.State();
+    const int cell = state.TileSize * std::max(1, state.MapZoom);
+    if (tile < 0 || cell <= 0 || state.TileMap.size() != size_t(state.MapTilesX) * size_t(state.MapTilesY))
+        return;
+    // The middle of what the view shows, in cells.
+    const QPoint scrolled(ScrollBoxMap->horizontalScrollBar()->value(), ScrollBoxMap->verticalScrollBar()->value());
+    const QPointF middle = QPointF(scrolled + QPoint(ScrollBoxMap->viewport()->width() / 2,
+                                                     ScrollBoxMap->viewport()->height() / 2)) / cell;
+    int64_t best = -1;
+    double nearest = 0;
+    for (int32_t row = 0; row < state.MapTilesY; ++row)
+        for (int32_t column = 0; column < state.MapTilesX; ++column) {
+            const int64_t at = int64_t(row) * state.MapTilesX + column;
+            if (state.TileMap[size_t(at)] != tile)
+                continue;
+            const double dx = column + 0.5 - middle.x(), dy = row + 0.5 - middle.y();
+            if (best < 0 || dx * dx + dy * dy < nearest) {
+                best = at;
+                nearest = dx * dx + dy * dy;
+            }
+        }
+    if (best < 0)
+        return;
+    const int x = int(best % state.MapTilesX) * cell + cell / 2, y = int(best / state.MapTilesX) * cell + cell / 2;
+    ScrollBoxMap->ensureVisible(x, y, cell, cell);
+}
+
+void TFormMain::ShowDifferences() {
+    const quarvel::TIndexedImage& a = document_.Pictures().ImageTileA;
+    const quarvel::TIndexedImage& b = document_.Pictures().ImageTileB;
+    std::vector<bool> differ;
+    if (!a.IsEmpty() && a.Width() == b.Width() && a.Height() == b.Height()) {
+        differ.resize(size_t(a.Width()) * size_t(a.Height()));
+        size_t count = 0;
+        for (int32_t y = 0; y < a.Height(); ++y)
+            for (int32_t x = 0; x < a.Width(); ++x)
+                count += differ[size_t(y) * size_t(a.Width()) + size_t(x)] = a.PixelRow(y)[x] != b.PixelRow(y)[x];
+        // Tiles that differ nearly everywhere are no near-duplicates: frames
+        // on most pixels would only clutter them.
+        if (count == 0 || count > differ.size() / 4)
+            differ.clear();
+    }
+    ImageTileA->SetOutlined(differ);
+    ImageTileB->SetOutlined(differ);
+}
+
+void TFormMain::SaveLayout() const {
+    QSettings settings;
+    settings.setValue(QStringLiteral("Window/Geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("Window/Docks"), saveState());
+}
+
+void TFormMain::RestoreLayout() {
+    const QSettings settings;
+    restoreGeometry(settings.value(QStringLiteral("Window/Geometry")).toByteArray());
+    restoreState(settings.value(QStringLiteral("Window/Docks")).toByteArray());
 }
 
 TDocumentHost& TFormMain::Host() const { return *host_; }
@@ -503,18 +602,12 @@ void TFormMain::ApplySheetLayout(const quarvel::TSheetLayout& layout) {
 }
 
 void TFormMain::ApplyInfo(const quarvel::TStatusInfo& info) {
-    SetLabelText(LabelInfo, info.Info);
-    // A tile budget lengthens the count past the room before "Zoom map:":
-    // the text is then condensed to fit, as the zoom label itself is.
-    QFont font = PanelTools->font();
-    const int room = Label1->x() - 4 - LabelInfo->x();
-    const int width = QFontMetrics(font).horizontalAdvance(LabelInfo->text());
-    if (width > room && room > 0)
-        font.setStretch(std::max(50, (font.stretch() > 0 ? font.stretch() : 100) * room / width));
-    if (LabelInfo->font() != font) {
-        LabelInfo->setFont(font);
-        LabelInfo->resize(LabelInfo->sizeHint().width(), LabelHeight);
-    }
+    // The room before "Zoom map:" holds the count alone: a tile budget goes
+    // on a second line below it, above the next row of controls.
+    QString count = QString::fromStdString(info.Info);
+    count.replace(QStringLiteral(" (budget"), QStringLiteral("\n(budget"));
+    LabelInfo->setText(count);
+    LabelInfo->resize(LabelInfo->sizeHint().width(), LabelHeight * int(count.count(QLatin1Char('\n')) + 1));
     SetLabelText(LabelInfoTileA, info.InfoTileA);
     SetLabelText(LabelInfoTileB, info.InfoTileB);
     ImageMap->setFixedSize(info.MapViewWidth, info.MapViewHeight);
@@ -534,6 +627,7 @@ void TFormMain::RepaintPictures() {
 void TFormMain::RepaintCloseUps() {
     ImageTileA->PictureChanged();
     ImageTileB->PictureChanged();
+    ShowDifferences();
 }
 
 // ---------------------------------------------------------------------------
@@ -551,23 +645,27 @@ void TFormMain::FormCreate(const std::string& firstArgument) {
 // The document releases the grid and the store with the window.
 void TFormMain::FormDestroy() {}
 
-void TFormMain::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    LayoutPanels();
-    // Qt repeats the last size when the window is first shown; that one has
-    // been refreshed for already.
-    if (event->size() == refreshedSize_)
-        return;
-    refreshedSize_ = event->size();
-    Guarded([this] { FormResize(); });
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ClientAreaMain && event->type() == QEvent::Resize) {
+        LayoutPanels();
+        // Qt repeats the last size when the window is first shown; that one
+        // has been refreshed for already.
+        const QSize size = static_cast<QResizeEvent*>(event)->size();
+        if (size != refreshedSize_) {
+            refreshedSize_ = size;
+            Guarded([this] { FormResize(); });
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
     bool settled = false;
     Guarded([&] { settled = SettleUnexportedChanges(); });
-    if (settled)
+    if (settled) {
+        SaveLayout();
         event->accept();
-    else
+    } else
         event->ignore();
 }
 
@@ -783,26 +881,6 @@ void TFormMain::EditUndoClick() { ApplyRedraw(document_.Undo()); }
 
 void TFormMain::EditRedoClick() { ApplyRedraw(document_.Redo()); }
 
-// The tool windows stand beside this one, made the first time they are asked
-// for and kept (with what they computed) when closed.
-void TFormMain::ToolsMergeAssistantClick() {
-    if (FormMergeAssistant == nullptr) {
-        FormMergeAssistant = new TMergeAssistant(*host_, this);
-        FormMergeAssistant->setWindowFlag(Qt::Window);
-        FormMergeAssistant->move(PlaceBeside(FormMergeAssistant->frameGeometry().size()));
-    }
-    FormMergeAssistant->show();
-    FormMergeAssistant->raise();
-    FormMergeAssistant->activateWindow();
-}
+void TFormMain::ToolsMergeAssistantClick() { ShowDock(DockMergeAssistant); }
 
-void TFormMain::ToolsPaletteClick() {
-    if (FormPalette == nullptr) {
-        FormPalette = new TPaletteWindow(*host_, this);
-        FormPalette->setWindowFlag(Qt::Window);
-        FormPalette->move(PlaceBeside(FormPalette->frameGeometry().size()));
-    }
-    FormPalette->show();
-    FormPalette->raise();
-    FormPalette->activateWindow();
-}
+void TFormMain::ToolsPaletteClick() { ShowDock(DockPalette); }

@@ -5,7 +5,7 @@
 #include "tiles/TEditingState.h"
 #include "views/Redraw.h"
 
-#include <QWidget>
+#include <QMainWindow>
 
 #include <functional>
 #include <memory>
@@ -15,6 +15,7 @@
 class QAction;
 class QButtonGroup;
 class QComboBox;
+class QDockWidget;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -29,9 +30,12 @@ class TSplitterBar;
 class TZoomedImage;
 
 // The editor's one window: a menu bar, then the client area with the map view
-// on top, the tools panel below and a splitter between them. It reads its
-// settings from its controls, calls the document and shows what comes back.
-class TFormMain : public QWidget {
+// on top, the tools panel below and a splitter between them, and the tool
+// windows (merge assistant, palette) as dock panels, docked to the right by
+// default. It reads its settings from its controls, calls the document and
+// shows what comes back. Its size, place and dock layout are remembered
+// between runs.
+class TFormMain : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -54,8 +58,13 @@ public:
     // this window's own.
     TDocumentHost& Host() const;
 
+    // The room a dock panel docked beside the client area is given (it can
+    // be dragged wider or narrower).
+    static constexpr int DockWidth = 420;
+
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // The client area's size changes lay its panels out again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Closing with unexported changes asks first, and may be refused.
     void closeEvent(QCloseEvent* event) override;
 
@@ -96,9 +105,18 @@ private:
     // A tool window's command, run as a handler of this window; the tool
     // windows are told afterwards, whatever happened.
     void RunCommand(const std::function<std::optional<quarvel::TRedrawResult>(quarvel::Document&)>& command);
-    // Where a tool window of `size` goes: just right of this window, moved
-    // back onto the screen this window is on when it would stick out of it.
-    QPoint PlaceBeside(const QSize& size) const;
+    // Shows a tool window's dock; a dock that takes room beside the client
+    // area widens the window by as much where the screen allows, and
+    // otherwise narrows the map view (the tools panel keeps its controls).
+    void ShowDock(QDockWidget* dock);
+    QDockWidget* CreateDock(const char* name, const char* title, QWidget* content);
+    // Scrolls the map view to the cell of `tile` nearest to the middle of
+    // what the view shows.
+    void RevealTile(int32_t tile);
+    // The close-ups frame the pixels where tiles A and B differ.
+    void ShowDifferences();
+    void SaveLayout() const;
+    void RestoreLayout();
 
     // Start-up and shutdown.
     void FormCreate(const std::string& firstArgument);
@@ -171,8 +189,10 @@ private:
     QAction* ActionRedo = nullptr;
     QAction* ActionMergeAssistant = nullptr;
     QAction* ActionPalette = nullptr;
-    TMergeAssistant* FormMergeAssistant = nullptr;  // made when first asked for
+    TMergeAssistant* FormMergeAssistant = nullptr;
     TPaletteWindow* FormPalette = nullptr;
+    QDockWidget* DockMergeAssistant = nullptr;
+    QDockWidget* DockPalette = nullptr;
     quarvel::TRgb shownPen_{};
     bool penShown_ = false;
     QWidget* ClientAreaMain = nullptr;

@@ -1,11 +1,7 @@
 #include "cli/CliJson.h"
 
 #include "imaging/QuarvelError.h"
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include "imaging/RegularFile.h"
 
 namespace quarvel::cli {
 
@@ -13,13 +9,8 @@ std::string JsonText(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-Json ReadJsonFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw QuarvelError("Cannot open \"" + path + "\": " + std::strerror(errno) + ".");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw QuarvelError("Cannot read \"" + path + "\".");
+Json ReadJsonFile(const std::string& path, uint64_t limit, const std::string& kind) {
+    const std::string text = ReadWholeFile(path, limit, kind);
     Json value = Json::parse(text, nullptr, false);
     if (value.is_discarded())
         throw QuarvelError("\"" + path + "\" does not hold JSON.");

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <string>
 
 namespace quarvel::cli {
@@ -15,8 +16,10 @@ using Json = nlohmann::ordered_json;
 // U+FFFD, so the output always parses.
 std::string JsonText(const Json& value);
 
-// The contents of the file at `path` parsed as JSON. Throws QuarvelError
-// naming the file when it cannot be read or does not hold JSON.
-Json ReadJsonFile(const std::string& path);
+// The contents of the file at `path` parsed as JSON, read through
+// ReadWholeFile: a regular file of at most `limit` bytes, `kind` naming it in
+// the message about a longer one. Throws FileError when it cannot be read
+// and QuarvelError naming the file when it does not hold JSON.
+Json ReadJsonFile(const std::string& path, uint64_t limit, const std::string& kind);
 
 }  // namespace quarvel::cli

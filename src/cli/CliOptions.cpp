@@ -9,12 +9,8 @@
 namespace quarvel::cli {
 namespace {
 
-// Nine digits always fit the counts the tool takes and never overflow.
-constexpr size_t MaxDigits = 9;
-
 std::string CheckDigits(const std::string& text) {
-    if (text.empty() || text.size() > MaxDigits ||
-        text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
         return "must be a whole number, not '" + text + "'";
     return "";
 }
@@ -45,16 +41,17 @@ CLI::Option* AddTileSizeOption(CLI::App& command, int32_t& tileSize) {
 }
 
 CLI::Option* AddCountOption(CLI::App& command, const std::string& name, int64_t& value, int64_t least,
-                            const std::string& description) {
+                            int64_t most, const std::string& description) {
     // Leading zeros are dropped here, as the parser would otherwise read
     // "010" as an octal eight.
-    const auto checkCount = [least](std::string& text) -> std::string {
+    const auto checkCount = [least, most](std::string& text) -> std::string {
         std::string problem = CheckDigits(text);
         if (!problem.empty())
             return problem;
         text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
-        if (std::stoll(text) < least)
-            return "must be at least " + std::to_string(least) + ", not " + text;
+        // Eighteen digits always fit in 64 bits; a longer number is out of range anyway.
+        if (text.size() > 18 || std::stoll(text) < least || std::stoll(text) > most)
+            return "must be between " + std::to_string(least) + " and " + std::to_string(most) + ", not " + text;
         return "";
     };
     return command.add_option(name, value, description)->transform(CLI::Validator(checkCount, "N"));

@@ -25,10 +25,14 @@ CLI::Option* AddFileOption(CLI::App& command, const std::string& name, std::stri
 // "--size 8|16", default 16.
 CLI::Option* AddTileSizeOption(CLI::App& command, int32_t& tileSize);
 
-// A whole decimal number written with digits only, at least `least`. Signs,
-// spaces, units, hexadecimal or octal forms and values beyond nine digits
-// are refused with a message naming the option.
+// A whole decimal number written with digits only, from `least` to `most`.
+// Signs, spaces, units, hexadecimal or octal forms are refused as not a whole
+// number, a number outside the range with a message giving the range, both
+// naming the option.
 CLI::Option* AddCountOption(CLI::App& command, const std::string& name, int64_t& value, int64_t least,
-                            const std::string& description);
+                            int64_t most, const std::string& description);
+
+// The top of a count that only has to fit the program's 32-bit numbers.
+constexpr int64_t MaxCount = 2147483647;
 
 }  // namespace quarvel::cli

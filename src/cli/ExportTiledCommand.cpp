@@ -30,7 +30,7 @@ CommandRun AddExportTiledCommand(CLI::App& tool) {
     AddFileArgument(*command, "MAP", options->MapPath, "the map to export");
     AddFileArgument(*command, "OUT", options->OutPath, "the Tiled map to write, .tmx or .tmj");
     AddTileSizeOption(*command, options->TileSize);
-    AddCountOption(*command, "--columns", options->Columns, 1, "tiles per row of the tileset picture (default 16)");
+    AddCountOption(*command, "--columns", options->Columns, 1, MaxPictureSide / 8, "tiles per row of the tileset picture (default 16)");
     return [options](std::ostream& out, std::ostream& err) {
         if (options->Columns * options->TileSize > MaxPictureSide)
             throw UsageError("--columns " + std::to_string(options->Columns) + " makes the tileset wider than " +

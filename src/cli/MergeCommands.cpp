@@ -67,11 +67,11 @@ struct MergeOptions {
 };
 
 void AddMaxPixelsOption(CLI::App& command, MergeOptions& options, const std::string& meaning) {
-    AddCountOption(command, "--max-pixels", options.MaxPixels, 1, meaning);
+    AddCountOption(command, "--max-pixels", options.MaxPixels, 1, 16 * 16, meaning);
 }
 
 CLI::Option* AddBudgetOption(CLI::App& command, MergeOptions& options) {
-    return AddCountOption(command, "--budget", options.Budget, 1, "the most distinct tiles to keep");
+    return AddCountOption(command, "--budget", options.Budget, 1, MaxCount, "the most distinct tiles to keep");
 }
 
 Json ReportJson(const OpenedMap& opened, const MapReport& report) {
@@ -149,7 +149,7 @@ CommandRun AddSuggestCommand(CLI::App& tool) {
     AddFileArgument(*command, "MAP", options->MapPath, "the map to look at");
     AddTileSizeOption(*command, options->TileSize);
     AddMaxPixelsOption(*command, *options, "the most pixels a pair may differ in (default: an eighth of a tile)");
-    AddCountOption(*command, "--limit", options->Limit, 1, "how many pairs to list (default 100)");
+    AddCountOption(*command, "--limit", options->Limit, 1, MaxCount, "how many pairs to list (default 100)");
     return [options](std::ostream& out, std::ostream& err) {
         int32_t maxPixels = CheckedMaxPixels(options->MaxPixels, options->TileSize);
         if (maxPixels == 0)
@@ -211,7 +211,7 @@ CommandRun AddMergeCommand(CLI::App& tool) {
             throw UsageError("merge needs --budget N or --plan PLAN.json");
         MergePlan read;
         if (!options->PlanPath.empty()) {
-            read = PlanFromJson(ReadJsonFile(options->PlanPath), options->PlanPath);
+            read = PlanFromJson(ReadJsonFile(options->PlanPath, MaxPlanFileBytes, "a plan"), options->PlanPath);
             if (size->count() == 0)
                 options->TileSize = read.TileSize;
         }

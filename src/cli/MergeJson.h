@@ -3,8 +3,10 @@
 #include "cli/CliJson.h"
 #include "tiles/MergeCandidates.h"
 #include "tiles/MergePlan.h"
+#include "tiles/SliceMap.h"
 #include "tiles/TileReports.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,11 @@ namespace quarvel::cli {
 // The JSON forms of the merge assistant's answers, with the keys scripts read.
 Json CandidateJson(const MergeCandidate& candidate);
 Json PlanJson(const MergePlan& plan);
+
+// The longest plan file merge --plan reads. A plan has fewer steps than
+// MaxDistinctTiles, and a step's JSON text stays under 256 bytes even with
+// every number at its widest, so any plan the tool writes fits.
+constexpr uint64_t MaxPlanFileBytes = uint64_t(MaxDistinctTiles) * 256;
 
 // A plan read back from its JSON form. Throws MergePlanError naming `source`
 // and the first member that is missing or of the wrong kind.

@@ -63,7 +63,7 @@ CommandRun AddTilesCommand(CLI::App& tool) {
     AddTileSizeOption(*command, options->TileSize);
     AddFileOption(*command, "--sheet", options->SheetPath,
                   "write the distinct tiles, in number order, as an 8-bit BMP (indexed PNG for .png)");
-    AddCountOption(*command, "--columns", options->Columns, 1, "tiles per row of the sheet (default 16)");
+    AddCountOption(*command, "--columns", options->Columns, 1, MaxPictureSide / 8, "tiles per row of the sheet (default 16)");
     AddFileOption(*command, "--grid", options->GridPath,
                   "write the tile number of every cell as CSV, one map row per line");
     return [options](std::ostream& out, std::ostream&) {

@@ -194,8 +194,9 @@ TiledExportResult ExportTiledMap(const TIndexedImage& map, const std::string& ma
     tileset.ImageHeight = sheet.Height();
     const std::string text = FileNameExtension(mapPath) == "tmj" ? Tmj(state, tileset) : Tmx(state, tileset);
 
-    WritePngFile(sheet, result.TilesetPicturePath);
-    WriteFileAtomically(mapPath, text);
+    const std::vector<uint8_t> sheetBytes = EncodePngForFile(sheet, result.TilesetPicturePath);
+    WriteFilesAtomically({{result.TilesetPicturePath, sheetBytes.data(), sheetBytes.size()},
+                          {mapPath, text.data(), text.size()}});
     return result;
 }
 

@@ -42,8 +42,9 @@ std::string TiledTilesetPicturePath(const std::string& mapPath);
 // Linear in the picture. Throws before writing anything: QuarvelError when
 // the options are out of range or the map holds no whole cell, TileLimitError
 // when it has more distinct tiles than the grid can number. Then the tileset
-// picture is written and the map last, each through WriteFileAtomically, so a
-// map on disk never lacks its tileset; FileError when either cannot be written.
+// picture and the map are put in place together through WriteFilesAtomically:
+// both new or, on any failure, both as they were, so a map on disk never
+// names a tileset of another export; FileError when either cannot be written.
 TiledExportResult ExportTiledMap(const TIndexedImage& map, const std::string& mapPath,
                                  const TiledExportOptions& options);
 

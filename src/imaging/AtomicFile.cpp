@@ -3,8 +3,11 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -218,6 +221,25 @@ public:
         return 0;
     }
 
+    // Closes the file, reporting whether the system accepted every byte; it
+    // keeps its name. 0 or an errno.
+    int Close() { return fd_.Close(); }
+
+    // Swaps names with the existing target: the target is the new file and
+    // the old one lives on under the temporary name (and is removed with this
+    // object unless exchanged back). Only for a named, closed file. 0 or an errno.
+    int Exchange() {
+        return ::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+    }
+
+    // Renames a named, closed file onto the target. 0 or an errno.
+    int Rename() {
+        if (::rename(name_.c_str(), target_.c_str()) != 0)
+            return errno;
+        name_.clear();
+        return 0;
+    }
+
 private:
     std::string NextName() {
         static unsigned counter = 0;
@@ -286,7 +308,103 @@ TReplaceOutcome ReplaceThroughTemporary(const std::string& target, const std::st
     return TReplaceOutcome::Done;
 }
 
+// One file of a set on its way into place.
+struct TGroupFile {
+    const FileToWrite* File = nullptr;
+    std::string Target;
+    TDescriptor Existing;  // the old file, open for writing, when there is one
+    struct stat Info {};
+    std::unique_ptr<TTemporaryFile> Temporary;  // null: to be written in place
+    enum { Staged, Exchanged, Renamed } Placed = Staged;
+};
+
+// Writes the new bytes of `entry` completely beside its target, or leaves it
+// to be written in place where a new file could not keep the old identity.
+void StageGroupFile(TGroupFile& entry) {
+    const FileToWrite& file = *entry.File;
+    const auto* bytes = static_cast<const uint8_t*>(file.Data);
+    entry.Target = FollowLinks(file.Path);
+    entry.Existing = OpenExistingTarget(entry.Target, file.Path, entry.Info);
+    const bool exists = entry.Existing.Valid();
+    if (exists && entry.Info.st_nlink != 1)
+        return;
+    // Named from the start: all must stay until every one is written.
+    auto temporary = std::make_unique<TTemporaryFile>(entry.Target, false);
+    if (!temporary->Valid()) {
+        const int error = temporary->Error();
+        if (exists && (error == EACCES || error == EPERM || error == EROFS))
+            return;
+        FailCannotCreate(file.Path, Reason(error));
+    }
+    if (exists && !TakeIdentity(*temporary, entry.Info))
+        return;
+    if (int error = WriteAllAt(temporary->Fd(), bytes, file.Size, 0))
+        FailWrite(file.Path, Reason(error));
+    if (::fsync(temporary->Fd()) != 0)
+        FailWrite(file.Path, Reason(errno));
+    if (int error = temporary->Close())
+        FailWrite(file.Path, Reason(error));
+    entry.Temporary = std::move(temporary);
+}
+
+int PlaceGroupFile(TGroupFile& entry) {
+    if (entry.Existing.Valid()) {
+        const int error = entry.Temporary->Exchange();
+        if (error == 0) {
+            entry.Placed = TGroupFile::Exchanged;
+            return 0;
+        }
+        if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
+            return error;
+    }
+    if (int error = entry.Temporary->Rename())
+        return error;
+    entry.Placed = TGroupFile::Renamed;
+    return 0;
+}
+
+// Gives back the old state of every file placed so far, last placed first.
+void PutBack(std::vector<TGroupFile>& entries) {
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        if (entry->Placed == TGroupFile::Exchanged)
+            (void)entry->Temporary->Exchange();  // the new file returns to the temporary name and goes with it
+        else if (entry->Placed == TGroupFile::Renamed && !entry->Existing.Valid())
+            (void)::unlink(entry->Target.c_str());
+        entry->Placed = TGroupFile::Staged;
+    }
+}
+
 }  // namespace
+
+void WriteFilesAtomically(const std::vector<FileToWrite>& files) {
+    std::vector<TGroupFile> entries(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        entries[i].File = &files[i];
+        StageGroupFile(entries[i]);
+    }
+    // From here on the targets change; every failure puts them back.
+    for (TGroupFile& entry : entries) {
+        if (!entry.Temporary)
+            continue;
+        if (int error = PlaceGroupFile(entry)) {
+            PutBack(entries);
+            FailCannotCreate(entry.File->Path, Reason(error));
+        }
+    }
+    for (TGroupFile& entry : entries) {
+        if (entry.Temporary)
+            continue;
+        try {
+            WriteInPlace(entry.Existing, entry.File->Path, static_cast<const uint8_t*>(entry.File->Data),
+                         entry.File->Size);
+        } catch (...) {
+            PutBack(entries);
+            throw;
+        }
+    }
+    for (const TGroupFile& entry : entries)
+        FlushFolder(FolderOf(entry.Target));
+}
 
 void WriteFileAtomically(const std::string& path, const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);

@@ -38,6 +38,7 @@ struct TPngStream {
     uint64_t Position = 0;
     uint64_t Budget = 0;
     bool OverBudget = false;
+    bool EndedEarly = false;  // a read came back short: the file ends there
     std::exception_ptr ReadFailure;
     uint8_t Header[33] = {};  // signature and IHDR, for messages about them
 };
@@ -59,6 +60,8 @@ int ReadFromStream(spng_ctx*, void* user, void* destination, size_t length) {
         std::memcpy(stream.Header + stream.Position, destination,
                     std::min<uint64_t>(got, sizeof stream.Header - stream.Position));
     stream.Position += got;
+    if (got != length)
+        stream.EndedEarly = true;
     return got == length ? 0 : SPNG_IO_EOF;
 }
 
@@ -141,12 +144,15 @@ void UnpackIndices(const uint8_t* packed, size_t rowBytes, int bitDepth, TIndexe
 
 // Reads the rest of the file up to its end chunk, checking every checksum, so
 // that a file damaged after the last row of pixels is noticed too. Nothing
-// more is inflated.
+// more is inflated. libspng takes an end chunk whose checksum is cut off as
+// complete; a file cut there is refused as one without an end chunk is.
 void ReadToTheEnd(spng_ctx* context, TPngStream& stream) {
     spng_time time{};
     const int result = spng_get_time(context, &time);
     if (result != SPNG_ECHUNKAVAIL)
         Check(result, stream);
+    if (stream.EndedEarly)
+        FailRead(stream.Name, "the file ends before the picture is complete");
 }
 
 void DecodeIndexed(spng_ctx* context, const spng_ihdr& header, TPngStream& stream, TIndexedImage& image) {
@@ -178,6 +184,7 @@ void DecodeIndexed(spng_ctx* context, const spng_ihdr& header, TPngStream& strea
 // with the header read and checked.
 TContext OpenAtStart(TPngStream& stream, spng_ihdr& header) {
     stream.Position = 0;
+    stream.EndedEarly = false;
     // Until the header tells the picture's size, only room for what may come
     // before the picture data.
     stream.Budget = AncillaryAllowance;

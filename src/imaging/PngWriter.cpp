@@ -61,17 +61,19 @@ std::vector<uint8_t> EncodePng(const TIndexedImage& image) {
     return std::vector<uint8_t>(bytes, bytes + length);
 }
 
-void WritePngFile(const TIndexedImage& image, const std::string& path) {
-    std::vector<uint8_t> bytes;
+std::vector<uint8_t> EncodePngForFile(const TIndexedImage& image, const std::string& path) {
     try {
-        bytes = EncodePng(image);
+        return EncodePng(image);
     } catch (const std::bad_alloc&) {
         throw FileError(FileErrorCause::WriteError,
                         "Write error on \"" + path + "\": not enough memory to build the file.");
     } catch (const QuarvelError& error) {
         throw FileError(FileErrorCause::WriteError, "Write error on \"" + path + "\": " + error.what());
     }
-    WriteFileAtomically(path, bytes);
+}
+
+void WritePngFile(const TIndexedImage& image, const std::string& path) {
+    WriteFileAtomically(path, EncodePngForFile(image, path));
 }
 
 }  // namespace quarvel

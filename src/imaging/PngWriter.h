@@ -14,6 +14,10 @@ namespace quarvel {
 // pixels wide). Throws QuarvelError when libspng refuses or memory runs out.
 std::vector<uint8_t> EncodePng(const TIndexedImage& image);
 
+// EncodePng(image) for the file at `path`: throws FileError (WriteError)
+// naming the file when the picture cannot be encoded.
+std::vector<uint8_t> EncodePngForFile(const TIndexedImage& image, const std::string& path);
+
 // Writes EncodePng(image) to `path` through WriteFileAtomically: the picture is
 // encoded whole before the file is touched. Throws FileError (CannotCreate or
 // WriteError) naming the file.

@@ -70,6 +70,30 @@ RegularFile::RegularFile(const std::string& path) : path_(path) {
 
 RegularFile::~RegularFile() { ::close(fd_); }
 
+std::string ReadWholeFile(const std::string& path, uint64_t limit, const std::string& kind) {
+    RegularFile file(path);
+    const auto tooLong = [&] {
+        throw FileError(FileErrorCause::ReadError, Quoted(path) + " is longer than " + kind + " can be (at most " +
+                                                       std::to_string(limit) + " bytes).");
+    };
+    if (file.Size() > limit)
+        tooLong();
+    // One byte more than allowed tells a file that grew since it was opened.
+    std::string text(size_t(file.Size()) + 1, '\0');
+    size_t length = 0;
+    for (;;) {
+        const size_t got = file.ReadAt(length, text.data() + length, text.size() - length);
+        length += got;
+        if (length > limit)
+            tooLong();
+        if (length < text.size())
+            break;
+        text.resize(size_t(std::min<uint64_t>(limit + 1, uint64_t(text.size()) * 2)));
+    }
+    text.resize(length);
+    return text;
+}
+
 size_t RegularFile::ReadAt(uint64_t offset, const ByteSpan* spans, size_t count) {
     iovec batch[SpansPerCall];
     size_t done = 0;

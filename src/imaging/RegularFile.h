@@ -37,6 +37,17 @@ private:
     uint64_t size_ = 0;
 };
 
+// The whole of a regular file that is read at once rather than by a picture
+// reader (a merge plan), at most `limit` bytes. It is opened as RegularFile
+// opens, so a FIFO, a device or a folder is refused at once without
+// blocking; a longer file is refused from its length before anything is
+// read, and one that grows while it is read is refused once it passes
+// `limit`, so memory stays bounded by `limit`. `kind` names what the file was
+// meant to be in that message ("a plan").
+// Throws FileError: CannotOpen as RegularFile does, ReadError when reading
+// fails or the file is longer than `limit`.
+std::string ReadWholeFile(const std::string& path, uint64_t limit, const std::string& kind);
+
 // "a FIFO", "a folder", "a character device" ... for a file type from stat().
 std::string FileKindName(unsigned mode);
 

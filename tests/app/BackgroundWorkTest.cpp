@@ -1,11 +1,13 @@
 #include "app/TBackgroundWork.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -77,6 +79,32 @@ TEST(BackgroundWork, DestroyingItWaitsForACancelledRun) {
     const int after = reports;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(reports, after);  // the thread has ended with its owner
+}
+
+// Work that does not look at its hook: closing must not wait for it.
+TEST(BackgroundWork, DestroyingItAbandonsARunThatDoesNotStopInTime) {
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    auto delivered = std::make_shared<std::atomic<bool>>(false);
+    QElapsedTimer clock;
+    {
+        TBackgroundWork work;
+        work.Start(
+            [release, ended, delivered](const quarvel::ProgressHook&) -> std::function<void()> {
+                while (!*release)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                *ended = true;
+                return [delivered] { *delivered = true; };
+            },
+            [](const std::string&) {});
+        clock.start();
+    }
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_FALSE(*ended);
+    *release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended->load(); }, 10000));
+    QTest::qWait(20);
+    EXPECT_FALSE(*delivered);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -159,7 +160,9 @@ inline void Click(QWidget* widget, Qt::MouseButton button, QPoint position) {
 // The editor window with scripted dialogs and a folder for its files.
 class TWindowFixture {
 public:
+    // Each window starts from the default layout, whatever an earlier one saved.
     explicit TWindowFixture(const std::string& firstArgument = std::string()) {
+        QSettings().clear();
         auto dialogs = std::make_unique<TScriptedDialogs>();
         Dialogs = dialogs.get();
         Form = std::make_unique<TFormMain>(firstArgument, std::move(dialogs));

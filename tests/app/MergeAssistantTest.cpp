@@ -4,8 +4,12 @@
 #include "app/TMergeAssistant.h"
 #include "app/TPaletteWindow.h"
 #include "app/TUsesChart.h"
+#include "app/TZoomedImage.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QProgressBar>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -15,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace quarvel::guitest {
 namespace {
@@ -41,11 +47,13 @@ std::vector<uint8_t> Twin() {
 // AlmostSolid, U solid 5, V its one-pixel twin, E solid 8, N solid 9: the
 // one candidate is V into U.
 class MergeAssistant : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         tiles = {SolidTile(16, 1), AlmostSolid(), SolidTile(16, 5), Twin(), SolidTile(16, 8), SolidTile(16, 9)};
         window.Import(window.WriteMap("map.bmp", TileMapImage(16, 4, {0, 0, 0, 1, 2, 2, 3, 4, 5, 4, 2, 0}, tiles)));
         ASSERT_EQ(window.State().TileCount, 6);
+        // The assistant is a dock panel: it shows with the window.
+        window.Show();
         window.Control<QAction>("ActionMergeAssistant")->trigger();
         assistant = window.Form->findChild<TMergeAssistant*>();
         ASSERT_NE(assistant, nullptr);
@@ -74,8 +82,31 @@ protected:
         return false;
     }
 
+    void ShowTab(const QString& title) {
+        auto* tabs = assistant->findChild<QTabWidget*>("TabsAssistant");
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == title)
+                tabs->setCurrentIndex(i);
+        ASSERT_EQ(tabs->tabText(tabs->currentIndex()), title);
+    }
+
+    // A plan down to `budget` on the Plan tab.
+    void MakePlan(int budget) {
+        ShowTab("Plan");
+        assistant->findChild<QSpinBox*>("SpinBudget")->setValue(budget);
+        Click("ButtonPlan");
+        WaitIdle();
+        ASSERT_TRUE(assistant->Plan());
+    }
+
     void Click(const char* button) { QTest::mouseClick(assistant->findChild<QPushButton*>(button), Qt::LeftButton); }
     void Undo() { window.Control<QAction>("ActionUndo")->trigger(); }
+    // The fixture's map loaded again, its changes discarded.
+    void Reload() {
+        window.Dialogs->ExportChangesAnswers.push_back(ExportChangesAnswer::Discard);
+        window.Import(window.PathOf("map.bmp"));
+        ASSERT_FALSE(window.Form->EditorDocument().HasUnexportedChanges());
+    }
 
     TWindowFixture window;
     std::vector<std::vector<uint8_t>> tiles;
@@ -103,16 +134,6 @@ TEST_F(MergeAssistant, ListsTheNearDuplicatesWithBothTilesDrawn) {
     EXPECT_EQ(table->model()->index(0, 3).data().toInt(), 1);
 }
 
-TEST_F(MergeAssistant, OpensBesideTheWindowButOnTheScreen) {
-    const QRect room = window.Form->screen()->availableGeometry();
-    ASSERT_GE(room.width(), assistant->width());
-    // The main window is wider than the screen here, so "just right of it"
-    // would put the assistant out of reach.
-    ASSERT_GT(window.Form->frameGeometry().right() + 8 + assistant->width(), room.right());
-    EXPECT_GE(assistant->x(), room.left());
-    EXPECT_LE(assistant->x() + assistant->width(), room.right() + 1);
-}
-
 TEST_F(MergeAssistant, SelectingARowMarksBothTilesOnTheMap) {
     table->setCurrentIndex(table->model()->index(0, 0));
     EXPECT_EQ(window.State().TileA, NumberOf(tiles[2]));
@@ -121,6 +142,13 @@ TEST_F(MergeAssistant, SelectingARowMarksBothTilesOnTheMap) {
     EXPECT_TRUE(CellShows(2, 1, CursorIndexB));   // V
     EXPECT_FALSE(CellShows(0, 0, CursorIndexA));  // S is not marked
     EXPECT_FALSE(window.Form->EditorDocument().CanUndo());  // selecting is no step
+    // The close-ups frame the one pixel where the two differ, and only it.
+    for (const char* closeUp : {"ImageTileA", "ImageTileB"}) {
+        const std::vector<bool>& framed = window.Control<TZoomedImage>(closeUp)->Outlined();
+        ASSERT_EQ(framed.size(), 256u);
+        EXPECT_TRUE(framed[0]);
+        EXPECT_EQ(std::count(framed.begin(), framed.end(), true), 1);
+    }
 }
 
 TEST_F(MergeAssistant, MergeIsOneStepThatUndoTakesBack) {
@@ -142,11 +170,7 @@ TEST_F(MergeAssistant, MergeIsOneStepThatUndoTakesBack) {
 TEST_F(MergeAssistant, APlanReachesItsBudgetInOneUndoableStep) {
     auto* budget = assistant->findChild<QSpinBox*>("SpinBudget");
     budget->setValue(3);
-    EXPECT_EQ(window.Text("LabelInfo"), "6 tiles (budget 3)");
-    // Condensed, the longer text still ends before "Zoom map:".
-    auto* info = window.Control<QLabel>("LabelInfo");
-    EXPECT_LE(info->x() + QFontMetrics(info->font()).horizontalAdvance(info->text()),
-              window.Control<QLabel>("Label1")->x());
+    EXPECT_EQ(window.Text("LabelInfo"), "6 tiles\n(budget 3)");
     Click("ButtonPlan");
     WaitIdle();
     ASSERT_TRUE(assistant->Plan());
@@ -156,7 +180,7 @@ TEST_F(MergeAssistant, APlanReachesItsBudgetInOneUndoableStep) {
 
     Click("ButtonApplyPlan");
     EXPECT_EQ(window.State().TileCount, 3);
-    EXPECT_EQ(window.Text("LabelInfo"), "3 tiles (budget 3)");
+    EXPECT_EQ(window.Text("LabelInfo"), "3 tiles\n(budget 3)");
     EXPECT_EQ(window.Form->EditorDocument().History().UndoCount(), steps + 1);
     // The plan was for the map before it: it cannot be applied again.
     EXPECT_FALSE(assistant->findChild<QPushButton*>("ButtonApplyPlan")->isEnabled());
@@ -195,7 +219,7 @@ TEST_F(MergeAssistant, TheListFollowsAPaintThatMakesANewNearDuplicate) {
 }
 
 TEST_F(MergeAssistant, TheReportTabCountsAndChartsTheUses) {
-    assistant->findChild<QTabWidget*>("TabsAssistant")->setCurrentIndex(1);
+    ShowTab("Report");
     WaitIdle();
     auto* chart = assistant->findChild<TUsesChart*>("ChartUses");
     // Uses: S 4, U 3, E 2, T 1, V 1, N 1: bins 1, 2, 3-4.
@@ -208,6 +232,120 @@ TEST_F(MergeAssistant, TheReportTabCountsAndChartsTheUses) {
     EXPECT_TRUE(assistant->findChild<QLabel*>("LabelOffsets")->text().contains("Current (0, 0): 6."));
 }
 
+TEST_F(MergeAssistant, TheEditKeysWorkFromTheTableAndTheBudgetFieldAndSoDoTheButtons) {
+    window.Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.Form.get()));
+    table->setCurrentIndex(table->model()->index(0, 0));
+    Click("ButtonMerge");
+    ASSERT_EQ(window.State().TileCount, 5);
+
+    QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window.State().TileCount, 6);
+    ShowTab("Plan");
+    auto* budget = assistant->findChild<QSpinBox*>("SpinBudget");
+    budget->setFocus();
+    QTest::keyClick(budget, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(window.State().TileCount, 5);
+    QTest::keyClick(budget, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window.State().TileCount, 6);
+
+    Click("ButtonRedo");
+    EXPECT_EQ(window.State().TileCount, 5);
+    Click("ButtonUndo");
+    EXPECT_EQ(window.State().TileCount, 6);
+    EXPECT_FALSE(assistant->findChild<QPushButton*>("ButtonUndo")->isEnabled());
+    EXPECT_TRUE(assistant->findChild<QPushButton*>("ButtonRedo")->isEnabled());
+}
+
+TEST_F(MergeAssistant, APlanRowSelectsItsPair) {
+    MakePlan(3);
+    auto* steps = assistant->findChild<QTableView*>("TablePlan");
+    for (int row : {1, 0}) {
+        const MergeStep step = assistant->Plan()->Steps[size_t(row)];
+        steps->setCurrentIndex(steps->model()->index(row, 0));
+        EXPECT_EQ(window.State().TileA, step.To) << row;
+        EXPECT_EQ(window.State().TileB, step.From) << row;
+        // Merged | Into, as the candidates.
+        EXPECT_EQ(steps->model()->index(row, 0).data().toInt(), step.From);
+        EXPECT_EQ(steps->model()->index(row, 1).data().toInt(), step.To);
+    }
+}
+
+TEST_F(MergeAssistant, ProgressTextsClearWhenTheWorkEndsOrIsCancelled) {
+    auto* work = assistant->findChild<QLabel*>("LabelWork");
+    EXPECT_TRUE(work->text().isEmpty());
+    EXPECT_FALSE(assistant->findChild<QProgressBar*>("ProgressWork")->isVisible());
+    EXPECT_EQ(assistant->findChild<QLabel*>("LabelCandidates")->text(), "1 candidates within 32 pixels among 6 tiles");
+
+    ShowTab("Plan");
+    assistant->findChild<QSpinBox*>("SpinBudget")->setValue(2);
+    Click("ButtonPlan");
+    // Cancelled before its result can arrive: nothing of it stays.
+    ASSERT_TRUE(assistant->Busy());
+    assistant->findChild<QPushButton*>("ButtonCancel")->click();
+    EXPECT_FALSE(assistant->Busy());
+    EXPECT_TRUE(work->text().isEmpty());
+    EXPECT_EQ(assistant->findChild<QLabel*>("LabelPlan")->text(), "Planning cancelled.");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !assistant->ThreadsAlive(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(assistant->Plan());
+    EXPECT_EQ(assistant->findChild<QLabel*>("LabelPlan")->text(), "Planning cancelled.");
+
+    Click("ButtonPlan");
+    WaitIdle();
+    EXPECT_TRUE(work->text().isEmpty());
+    EXPECT_TRUE(assistant->findChild<QLabel*>("LabelPlan")->text().startsWith("The plan reaches 2 tiles"));
+    EXPECT_GE(assistant->LastCandidatesMilliseconds(), 0);
+}
+
+// Whatever changes the map or its cut, the plan goes and cannot be applied.
+TEST_F(MergeAssistant, APlanIsDroppedWhenItNoLongerFitsTheMap) {
+    const struct {
+        const char* Name;
+        std::function<void(MergeAssistant&)> Change;
+    } changes[] = {
+        {"tile size", [](MergeAssistant& test) { test.window.Control<QComboBox>("ComboBoxSize")->setCurrentIndex(0); }},
+        {"paint", [](MergeAssistant& test) {
+             // T as A, its pixel of 3 as the pen, painted over one of its 1s.
+             guitest::Click(test.window.Control("ImageMap"), Qt::LeftButton, {3 * 32 + 5, 5});
+             auto* closeUp = test.window.Control("ImageTileA");
+             guitest::Click(closeUp, Qt::RightButton, TilePixel(0, 0));
+             guitest::Click(closeUp, Qt::LeftButton, TilePixel(15, 15));
+         }},
+        {"undo", [](MergeAssistant& test) { test.Undo(); }},
+        {"load", [](MergeAssistant& test) { test.Reload(); }},
+    };
+    for (const auto& change : changes) {
+        // A step to undo first, then a plan of the map as it is.
+        table->setCurrentIndex(table->model()->index(0, 0));
+        Click("ButtonMerge");
+        WaitIdle();
+        MakePlan(3);
+        ASSERT_TRUE(assistant->findChild<QPushButton*>("ButtonApplyPlan")->isEnabled()) << change.Name;
+
+        change.Change(*this);
+        WaitIdle();
+        EXPECT_FALSE(assistant->Plan()) << change.Name;
+        EXPECT_FALSE(assistant->findChild<QPushButton*>("ButtonApplyPlan")->isEnabled()) << change.Name;
+        EXPECT_EQ(assistant->findChild<QTableView*>("TablePlan")->model()->rowCount(), 0) << change.Name;
+        ShowTab("Candidates");
+        // Back to the map of the fixture for the next change.
+        Reload();
+        window.Control<QComboBox>("ComboBoxSize")->setCurrentIndex(1);
+        WaitIdle();
+        ASSERT_EQ(table->model()->rowCount(), 1) << change.Name;
+    }
+}
+
+TEST_F(MergeAssistant, APlanMadeWhileHiddenChangesIsDroppedToo) {
+    MakePlan(3);
+    window.Control<QDockWidget>("DockMergeAssistant")->close();
+    window.Control<QComboBox>("ComboBoxSize")->setCurrentIndex(0);
+    EXPECT_FALSE(assistant->Plan());
+    window.Control<QAction>("ActionMergeAssistant")->trigger();
+    EXPECT_FALSE(assistant->findChild<QPushButton*>("ButtonApplyPlan")->isEnabled());
+}
+
 // The palette: 20 repeats the colour of 1 (both used), 40 that of 2 (40 unused).
 class PaletteWindow : public ::testing::Test {
 protected:
@@ -218,6 +356,7 @@ protected:
         palette[40] = palette[2];
         image.WritePalette(palette);
         window.Import(window.WriteMap("map.bmp", image));
+        window.Show();
         window.Control<QAction>("ActionPalette")->trigger();
         paletteWindow = window.Form->findChild<TPaletteWindow*>();
         ASSERT_NE(paletteWindow, nullptr);

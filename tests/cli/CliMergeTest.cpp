@@ -1,4 +1,5 @@
 #include "cli/CliTestSupport.h"
+#include "cli/MergeJson.h"
 
 #include "imaging/BmpReader.h"
 #include "tiles/ColorDistance.h"
@@ -6,6 +7,12 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <functional>
+#include <limits>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quarvel::clitest {
 namespace {
@@ -113,6 +120,71 @@ TEST_F(CliMerge, ReportNamesThePaletteTwinTheFlipAndTheUses) {
     EXPECT_EQ(report["offsets"]["best"].size(), 5u);
 }
 
+// A plan file that is no file to read at once ends the tool promptly with a
+// message that says what it is, and nothing is written.
+struct PlanFileCase {
+    const char* Name;
+    std::function<void(const std::string& path)> Make;
+    const char* Message;
+};
+
+void PrintTo(const PlanFileCase& c, std::ostream* os) { *os << c.Name; }
+
+class CliMergePlanFile : public ::testing::TestWithParam<PlanFileCase> {};
+
+TEST_P(CliMergePlanFile, IsRefusedAtOnceWithoutWritingTheMap) {
+    const PlanFileCase& c = GetParam();
+    TTempDir dir;
+    WriteBmpFixture(hand::Map(), dir.Path("map.bmp"));
+    c.Make(dir.Path("plan.json"));
+    TCliSetting setting;
+    setting.TimeLimit = 20;
+
+    const TCliResult result =
+        RunCliWith({"merge", dir.Path("map.bmp"), dir.Path("out.bmp"), "--plan", dir.Path("plan.json")}, setting);
+
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    EXPECT_NE(result.Err.find("plan.json\""), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find(c.Message), std::string::npos) << result.Err;
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"map.bmp", "plan.json"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CliMergePlanFile,
+    ::testing::Values(
+        PlanFileCase{"FifoWithoutWriter", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+                     "not a regular file but a FIFO"},
+        PlanFileCase{"LinkToDevZero",
+                     [](const std::string& path) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); },
+                     "not a regular file but a character device"},
+        PlanFileCase{"Folder", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); },
+                     "not a regular file but a folder"},
+        // Sparse: a length far beyond any plan costs no disk.
+        PlanFileCase{"FarLongerThanAnyPlan",
+                     [](const std::string& path) {
+                         WriteFileBytes(path, {'{'});
+                         ASSERT_EQ(truncate(path.c_str(), off_t(1) << 32), 0);
+                     },
+                     "is longer than a plan can be (at most 16777216 bytes)"}),
+    [](const ::testing::TestParamInfo<PlanFileCase>& info) { return std::string(info.param.Name); });
+
+// The limit on plan files must never refuse a plan the tool itself wrote.
+TEST(CliPlanFileLimit, HoldsThePlanOfTheMostStepsWithEveryNumberAtItsWidest) {
+    MergePlan plan;
+    plan.TileSize = 16;
+    plan.TileCount = std::numeric_limits<int32_t>::min();
+    plan.Budget = plan.Reached = std::numeric_limits<int32_t>::min();
+    plan.TotalDamage = std::numeric_limits<int64_t>::min();
+    const int32_t widest = std::numeric_limits<int32_t>::min();
+    MergeStep step;
+    step.From = step.To = step.Pixels = step.TilesAfter = widest;
+    step.FromCell = step.ToCell = {widest, widest};
+    step.Cells = step.Damage = std::numeric_limits<int64_t>::min();
+    plan.Steps.assign(size_t(MaxDistinctTiles - 1), step);
+
+    EXPECT_LT(cli::JsonText(cli::PlanJson(plan)).size() + 1, cli::MaxPlanFileBytes);
+}
+
 struct BadInputCase {
     const char* Name;
     std::vector<std::string> Args;  // MAP, OUT and PLAN stand for files of the fixture
@@ -164,6 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"MaxPixelsBeyondTheTile", {"suggest", "MAP", "--size", "8", "--max-pixels", "65"}, "", 2,
                      "--max-pixels must lie between 1 and 64"},
         BadInputCase{"LimitNotANumber", {"suggest", "MAP", "--limit", "ten"}, "", 2, "--limit"},
+        BadInputCase{"BudgetBeyondTheRange", {"plan", "MAP", "--budget", "2147483648"}, "", 2,
+                     "--budget: must be between 1 and 2147483647, not 2147483648"},
+        BadInputCase{"LimitFarBeyondTheRange", {"suggest", "MAP", "--limit", "99999999999999999999999"}, "", 2,
+                     "must be between 1 and 2147483647, not 99999999999999999999999"},
+        BadInputCase{"MaxPixelsBeyondAnyTile", {"suggest", "MAP", "--max-pixels", "0257"}, "", 2,
+                     "must be between 1 and 256, not 257"},
         BadInputCase{"MergeWithoutBudgetOrPlan", {"merge", "MAP", "OUT"}, "", 2, "--budget N or --plan"},
         BadInputCase{"MergeWithBudgetAndPlan", {"merge", "MAP", "OUT", "--budget", "2", "--plan", "PLAN"},
                      "{}", 2, "excludes"},

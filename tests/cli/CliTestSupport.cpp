@@ -47,11 +47,11 @@ int SpawnAndWait(std::vector<std::string> argv, const std::string& outPath, cons
     return WEXITSTATUS(status);
 }
 
-// Forks and executes `argv` with a file size limit in place; between fork and
+// Forks and executes `argv` with a file size limit and a time limit in place; between fork and
 // exec only async-signal-safe calls. A write past the limit then fails with
 // EFBIG instead of raising SIGXFSZ.
 int ForkWithLimitAndWait(std::vector<std::string> argv, const std::string& outPath, const std::string& errPath,
-                         uint64_t fileSizeLimit) {
+                         uint64_t fileSizeLimit, unsigned timeLimit) {
     std::vector<char*> pointers;
     for (std::string& arg : argv)
         pointers.push_back(arg.data());
@@ -72,6 +72,9 @@ int ForkWithLimitAndWait(std::vector<std::string> argv, const std::string& outPa
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || sigaction(SIGXFSZ, &ignore, nullptr) != 0)
                 _exit(126);
         }
+        // The alarm survives exec: a tool that hangs is ended by SIGALRM.
+        if (timeLimit != 0)
+            alarm(timeLimit);
         execve(pointers[0], pointers.data(), environ);
         _exit(127);
     }
@@ -89,7 +92,8 @@ TCliResult RunCliWith(const std::vector<std::string>& args, const TCliSetting& s
     argv.insert(argv.end(), args.begin(), args.end());
     const std::string outPath = setting.StdoutPath.empty() ? capture.Path("out") : setting.StdoutPath;
     TCliResult result;
-    result.ExitCode = ForkWithLimitAndWait(argv, outPath, capture.Path("err"), setting.FileSizeLimit);
+    result.ExitCode = ForkWithLimitAndWait(argv, outPath, capture.Path("err"), setting.FileSizeLimit,
+                                           setting.TimeLimit);
     if (setting.StdoutPath.empty())
         result.Out = ReadText(outPath);
     result.Err = ReadText(capture.Path("err"));

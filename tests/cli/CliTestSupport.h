@@ -22,6 +22,7 @@ TCliResult RunCli(const std::vector<std::string>& args);
 struct TCliSetting {
     std::string StdoutPath;      // where standard output goes (e.g. /dev/full); empty: collected
     uint64_t FileSizeLimit = 0;  // when not 0, writing a file past this many bytes fails (RLIMIT_FSIZE)
+    unsigned TimeLimit = 0;      // when not 0, the tool is ended (ExitCode -1) after this many seconds
 };
 
 // RunCli in a changed setting; Out stays empty when StdoutPath is given.

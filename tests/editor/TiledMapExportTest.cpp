@@ -2,6 +2,7 @@
 #include "imaging/BmpTestFiles.h"
 #include "imaging/PngReader.h"
 #include "support/BmpBuilder.h"
+#include "support/ChildProcess.h"
 #include "support/TiledRender.h"
 #include "tiles/SliceMap.h"
 #include "tiles/SortTilesByUse.h"
@@ -12,11 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace quarvel {
 namespace {
@@ -174,6 +179,95 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"TooManyDistinctTiles", TooManyTiles, TiledExportOptions{8, 16},
                                 "65792 distinct 8x8 tiles"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A second export over the first that fails part way leaves the first pair
+// as it was, byte for byte, and nothing else in the folder.
+// Writes past FileSizeLimit fail (EFBIG), as on a full disk, for exactly one
+// file of the new pair.
+struct PairFailureCase {
+    const char* Name;
+    std::function<TIndexedImage()> Map;
+    bool MapOverTheLimit;  // else the tileset is
+};
+
+constexpr rlim_t FileSizeLimit = 2048;
+
+void PrintTo(const PairFailureCase& c, std::ostream* out) { *out << c.Name; }
+
+class TiledMapExportPairFailure : public testing::TestWithParam<PairFailureCase> {};
+
+void LimitFileSize(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// 32 x 32 cells of one tile: a long map and a small tileset.
+TIndexedImage ManyCellsOfOneTile() { return OfSize(32 * 8, 32 * 8); }
+
+// 8 x 8 cells, every one a different tile of noise: a short map and a large tileset.
+TIndexedImage FewCellsOfManyTiles() {
+    TIndexedImage map;
+    map.Resize(64, 64);
+    uint32_t noise = 12345;
+    for (int32_t y = 0; y < map.Height(); ++y)
+        for (int32_t x = 0; x < map.Width(); ++x) {
+            noise = noise * 1103515245u + 12345u;
+            map.PixelRow(y)[x] = uint8_t(noise >> 16);
+        }
+    return map;
+}
+
+std::vector<uint8_t> Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_P(TiledMapExportPairFailure, LeavesTheOldPairIntactAndNoTemporaryFile) {
+    test::BmpTempFolder folder;
+    const std::string mapPath = folder.File("level.tmx");
+    const std::string tilesetPath = folder.File("level-tileset.png");
+    ExportTiledMap(MapWithStrips(), mapPath, TiledExportOptions{8, 16});
+    const std::vector<uint8_t> oldMap = Bytes(mapPath);
+    const std::vector<uint8_t> oldTileset = Bytes(tilesetPath);
+    test::BmpTempFolder aside;
+    ExportTiledMap(GetParam().Map(), aside.File("level.tmx"), TiledExportOptions{8, 16});
+    ASSERT_EQ(Bytes(aside.File("level.tmx")).size() > FileSizeLimit, GetParam().MapOverTheLimit);
+    ASSERT_EQ(Bytes(aside.File("level-tileset.png")).size() > FileSizeLimit, !GetParam().MapOverTheLimit);
+
+    const test::TChildOutcome outcome = test::RunInChild([&] {
+        LimitFileSize(FileSizeLimit);
+        ExportTiledMap(GetParam().Map(), mapPath, TiledExportOptions{8, 16});
+        return std::string("exported");
+    });
+
+    EXPECT_NE(outcome.Text.find("exception: "), std::string::npos) << outcome.Text;
+    EXPECT_EQ(Bytes(tilesetPath), oldTileset);
+    EXPECT_EQ(Bytes(mapPath), oldMap);
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"level-tileset.png", "level.tmx"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TiledMapExportPairFailure,
+    testing::Values(
+        PairFailureCase{"DiskFullForTheMap", ManyCellsOfOneTile, true},
+        PairFailureCase{"DiskFullForTheTileset", FewCellsOfManyTiles, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A folder where the map should go: refused before the tileset is touched.
+TEST(TiledMapExport, AFolderNamedLikeTheMapLeavesTheOldTilesetAlone) {
+    test::BmpTempFolder folder;
+    ExportTiledMap(MapWithStrips(), folder.File("other.tmx"), TiledExportOptions{8, 16});
+    ASSERT_EQ(std::rename(folder.File("other-tileset.png").c_str(), folder.File("level-tileset.png").c_str()), 0);
+    ASSERT_EQ(std::remove(folder.File("other.tmx").c_str()), 0);
+    ASSERT_EQ(::mkdir(folder.File("level.tmx").c_str(), 0755), 0);
+    const std::vector<uint8_t> oldTileset = Bytes(folder.File("level-tileset.png"));
+
+    EXPECT_THROW(ExportTiledMap(ManyCellsOfOneTile(), folder.File("level.tmx"), TiledExportOptions{8, 16}), FileError);
+
+    EXPECT_EQ(Bytes(folder.File("level-tileset.png")), oldTileset);
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"level-tileset.png", "level.tmx"}));
+}
 
 }  // namespace
 }  // namespace quarvel

@@ -161,6 +161,76 @@ TEST(AtomicFile, AKilledWriteLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"map.bmp"});
 }
 
+TEST(AtomicFileGroup, PutsEveryNewFileInPlaceAndCreatesTheMissingOne) {
+    BmpTempFolder folder;
+    WriteText(folder.File("level.tmx"), OldText);
+    const std::string tileset(5000, 't');
+
+    WriteFilesAtomically({{folder.File("level-tileset.png"), tileset.data(), tileset.size()},
+                          {folder.File("level.tmx"), NewText.data(), NewText.size()}});
+
+    EXPECT_EQ(ReadText(folder.File("level-tileset.png")), tileset);
+    EXPECT_EQ(ReadText(folder.File("level.tmx")), NewText);
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"level-tileset.png", "level.tmx"}));
+}
+
+// Writes past 4096 bytes fail (EFBIG) in the child that tries the group write.
+struct TGroupFailureCase {
+    const char* Name;
+    std::function<void(const BmpTempFolder&)> Prepare;  // besides the old "a" and "b"
+    std::vector<std::string> Entries;                  // afterwards
+};
+
+void PrintTo(const TGroupFailureCase& c, std::ostream* out) { *out << c.Name; }
+
+class AtomicFileGroupFailure : public testing::TestWithParam<TGroupFailureCase> {};
+
+TEST_P(AtomicFileGroupFailure, LeavesEveryOldFileAndNoTemporaryFile) {
+    BmpTempFolder folder;
+    WriteText(folder.File("a"), OldText);
+    WriteText(folder.File("b"), OldText);
+    GetParam().Prepare(folder);
+    const std::string small = NewText;
+    const std::string large(8192, 'n');
+
+    const test::TChildOutcome outcome = test::RunInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        WriteFilesAtomically({{folder.File("a"), small.data(), small.size()},
+                              {folder.File("b"), large.data(), large.size()}});
+        return std::string("written");
+    });
+
+    EXPECT_NE(outcome.Text.find("exception: "), std::string::npos) << outcome.Text;
+    EXPECT_NE(outcome.Text.find(folder.File("b")), std::string::npos) << outcome.Text;
+    EXPECT_EQ(ReadText(folder.File("a")), OldText);
+    if (std::filesystem::is_regular_file(folder.File("b"))) {
+        EXPECT_EQ(ReadText(folder.File("b")), OldText);
+    }
+    EXPECT_EQ(folder.Entries(), GetParam().Entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AtomicFileGroupFailure,
+    testing::Values(
+        // Fails while the new files are written beside their targets.
+        TGroupFailureCase{"LaterFileTooLarge", [](const BmpTempFolder&) {}, {"a", "b"}},
+        // "b" must be written in place to keep its other link, after "a" has
+        // taken its name: "a" is put back.
+        TGroupFailureCase{"LaterFileWrittenInPlaceTooLarge",
+                          [](const BmpTempFolder& folder) {
+                              ASSERT_EQ(::link(folder.File("b").c_str(), folder.File("b2").c_str()), 0);
+                          },
+                          {"a", "b", "b2"}},
+        TGroupFailureCase{"LaterTargetIsAFolder",
+                          [](const BmpTempFolder& folder) {
+                              ASSERT_EQ(::unlink(folder.File("b").c_str()), 0);
+                              ASSERT_EQ(::mkdir(folder.File("b").c_str(), 0755), 0);
+                          },
+                          {"a", "b"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(AtomicFile, RootKeepsTheOwnerOfAnotherUsersFile) {
     const std::optional<test::TUnprivilegedUser> other = test::UserToDropTo();
     if (!other)

@@ -229,6 +229,23 @@ PngPicture SmallRgb() {
     return png;
 }
 
+// An indexed picture of `width` pixels per row over a palette of two entries.
+PngPicture TwoColours(uint32_t width, std::vector<uint16_t> samples) {
+    PngPicture png;
+    png.Width = width;
+    png.Height = uint32_t(samples.size()) / width;
+    png.Palette = test::DistinctColours(2);
+    png.Samples = std::move(samples);
+    return png;
+}
+
+// The file of `png` without its last `count` bytes.
+std::vector<uint8_t> CutShort(const PngPicture& png, size_t count) {
+    std::vector<uint8_t> bytes = test::BuildPng(png);
+    bytes.resize(bytes.size() - count);
+    return bytes;
+}
+
 // Each kind of hostile file once: each ends with an error that names the file,
 // before anything large is allocated or inflated.
 struct HostileCase {
@@ -266,6 +283,20 @@ INSTANTIATE_TEST_SUITE_P(
                         return bytes;
                     },
                     FileErrorCause::ReadError, "ends before the picture is complete"},
+        HostileCase{"WithoutEndChunk", [] { return CutShort(SmallRgb(), 12); }, FileErrorCause::ReadError,
+                    "ends before the picture is complete"},
+        // Length and type of the end chunk are there, its checksum is not.
+        HostileCase{"CutInsideTheEndChunk", [] { return CutShort(SmallRgb(), 4); }, FileErrorCause::ReadError,
+                    "ends before the picture is complete"},
+        HostileCase{"IndexedCutInsideTheEndChunk", [] { return CutShort(TwoColours(2, {0, 1}), 1); },
+                    FileErrorCause::ReadError, "ends before the picture is complete"},
+        HostileCase{"EndChunkWithAWrongChecksum",
+                    [] {
+                        std::vector<uint8_t> bytes = test::BuildPng(SmallRgb());
+                        bytes.back() ^= 0x01;
+                        return bytes;
+                    },
+                    FileErrorCause::NotValidBitmap, "checksum does not match"},
         HostileCase{"BadChecksum",
                     [] {
                         std::vector<uint8_t> bytes = test::BuildPng(SmallRgb());
@@ -298,14 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     FileErrorCause::NotValidBitmap, "65536 x 65536 pixels is larger than a map can be"},
         HostileCase{"PaletteIndexBeyondPlte",
-                    [] {
-                        PngPicture png;
-                        png.Width = 4;
-                        png.Height = 2;
-                        png.Palette = test::DistinctColours(2);
-                        png.Samples = {0, 1, 1, 0, 1, 5, 0, 1};
-                        return test::BuildPng(png);
-                    },
+                    [] { return test::BuildPng(TwoColours(4, {0, 1, 1, 0, 1, 5, 0, 1})); },
                     FileErrorCause::NotValidBitmap, "uses palette entry 5 but the palette has 2 entries"},
         HostileCase{"ChunkFarLargerThanThePictureNeeds",
                     [] {
