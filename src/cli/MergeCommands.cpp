@@ -250,7 +250,7 @@ CommandRun AddReportCommand(CLI::App& tool) {
     return [options](std::ostream& out, std::ostream& err) {
         const OpenedMap opened = OpenMap(options->MapPath, options->TileSize);
         TerminalProgress progress(err, TerminalProgress::StandardErrorIsTerminal());
-        const MapReport report = ReportOnMap(opened.State, opened.Map, progress.Stage("offsets"));
+        const MapReport report = ReportOnMap(opened.State, opened.Map, progress.Stage("reporting"));
         out << JsonText(ReportJson(opened, report)) << '\n';
         return 0;
     };

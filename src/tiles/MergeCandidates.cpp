@@ -119,12 +119,6 @@ void ForEachNearPair(const TileCatalog& catalog, int32_t maxPixels, const Progre
     }
 }
 
-bool SurvivesFirst(const TileCatalog& catalog, int32_t a, int32_t b) {
-    const int64_t usesA = catalog.Uses[size_t(a)];
-    const int64_t usesB = catalog.Uses[size_t(b)];
-    return usesA > usesB || (usesA == usesB && a < b);
-}
-
 bool Before(const MergeCandidate& x, const MergeCandidate& y) {
     return std::tie(x.Damage, x.Pixels, x.To, x.From) < std::tie(y.Damage, y.Pixels, y.To, y.From);
 }
@@ -172,28 +166,11 @@ class CandidateSelector {
 public:
     CandidateSelector(const TileCatalog& catalog, size_t limit) : catalog_(catalog), limit_(limit) {}
 
-    void Offer(int32_t a, int32_t b, int32_t pixels) {
+    void Offer(int32_t a, int32_t b) {
         ++total_;
-        if (limit_ == 0)
+        if (limit_ == 0 || (full_ && !MayRankBeforeWorst(a, b)))
             return;
-        MergeCandidate candidate;
-        const bool aSurvives = SurvivesFirst(catalog_, a, b);
-        candidate.To = aSurvives ? a : b;
-        candidate.From = aSurvives ? b : a;
-        candidate.Cells = catalog_.Uses[size_t(candidate.From)];
-        candidate.Pixels = pixels;
-        const uint8_t* from = catalog_.Tile(candidate.From);
-        const uint8_t* to = catalog_.Tile(candidate.To);
-        if (full_ && candidate.Cells > 0) {
-            // Past this error the damage is above that of the last kept one.
-            const int64_t bound = worst_.Damage / candidate.Cells;
-            candidate.Error = TileErrorUpTo(catalog_.Distances, from, to, catalog_.TileArea, bound);
-            if (candidate.Error > bound)
-                return;
-        } else {
-            candidate.Error = TileError(catalog_.Distances, from, to, catalog_.TileArea);
-        }
-        candidate.Damage = candidate.Cells * candidate.Error;
+        const MergeCandidate candidate = OrientedCandidate(catalog_, a, b);
         if (full_ && !Before(candidate, worst_))
             return;
         kept_.push_back(candidate);
@@ -221,6 +198,18 @@ public:
     }
 
 private:
+    // Whichever way the two merge, the damage is at least the fewer uses
+    // times the error per cell; summing that error stops as soon as it shows
+    // the merge cannot come before the last kept one, which is most pairs.
+    bool MayRankBeforeWorst(int32_t a, int32_t b) const {
+        const int64_t cells = std::min(catalog_.Uses[size_t(a)], catalog_.Uses[size_t(b)]);
+        if (cells <= 0)
+            return true;
+        const int64_t bound = worst_.Damage / cells;
+        return TileErrorUpTo(catalog_.Distances, catalog_.Tile(a), catalog_.Tile(b), catalog_.TileArea, bound) <=
+               bound;
+    }
+
     const TileCatalog& catalog_;
     // Twice the limit must still be a size: beyond that, every pair is kept.
     size_t limit_;
@@ -233,7 +222,9 @@ private:
 }  // namespace
 
 MergeCandidate OrientedCandidate(const TileCatalog& catalog, int32_t a, int32_t b) {
-    const bool aSurvives = SurvivesFirst(catalog, a, b);
+    const int64_t usesA = catalog.Uses[size_t(a)];
+    const int64_t usesB = catalog.Uses[size_t(b)];
+    const bool aSurvives = usesA > usesB || (usesA == usesB && a < b);
     MergeCandidate candidate;
     candidate.To = aSurvives ? a : b;
     candidate.From = aSurvives ? b : a;
@@ -260,8 +251,7 @@ std::vector<TilePair> FindNearPairs(const TileCatalog& catalog, int32_t maxPixel
 CandidateSelection FindBestMergeCandidates(const TileCatalog& catalog, int32_t maxPixels, size_t limit,
                                            const ProgressHook& progress) {
     CandidateSelector selector(catalog, std::min(limit, std::numeric_limits<size_t>::max() / 4));
-    ForEachNearPair(catalog, maxPixels, progress,
-                    [&](int32_t a, int32_t b, int32_t pixels) { selector.Offer(a, b, pixels); });
+    ForEachNearPair(catalog, maxPixels, progress, [&](int32_t a, int32_t b, int32_t) { selector.Offer(a, b); });
     ProgressTicker ticker(progress, 1.0, 1 << 16);
     return selector.Finish(ticker);
 }

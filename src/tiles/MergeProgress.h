@@ -11,6 +11,15 @@ namespace quarvel {
 // itself responsive; an empty hook is never called.
 using ProgressHook = std::function<bool(double fraction)>;
 
+// The hook for one part of a longer operation: the part's fractions 0 to 1
+// reach `hook` as `from` to `to`. Empty when `hook` is; refers to `hook`,
+// so it must not outlive it.
+inline ProgressHook PartOfProgress(const ProgressHook& hook, double from, double to) {
+    if (!hook)
+        return {};
+    return [&hook, from, to](double fraction) { return hook(from + (to - from) * fraction); };
+}
+
 // A long operation was stopped through its hook. Nothing was changed.
 class MergeCancelledError : public QuarvelError {
 public:

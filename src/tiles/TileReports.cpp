@@ -27,12 +27,20 @@ struct BytesHash {
     size_t operator()(const std::string& bytes) const { return std::hash<std::string>()(bytes); }
 };
 
+// The reports ask their hook once per this many pixels read: about a
+// megabyte, a fraction of a millisecond.
+constexpr long PixelStride = long(1) << 20;
+
 }  // namespace
 
-std::vector<PaletteDuplicate> FindPaletteDuplicates(const TEditingState& state, const TIndexedImage& map) {
+std::vector<PaletteDuplicate> FindPaletteDuplicates(const TEditingState& state, const TIndexedImage& map,
+                                                    const ProgressHook& progress) {
     bool used[256] = {};
     const int32_t size = state.TileSize;
-    for (int32_t y = 0; y < state.MapTilesY * size; ++y) {
+    const int32_t height = state.MapTilesY * size;
+    ProgressTicker ticker(progress, double(height), PixelStride);
+    for (int32_t y = 0; y < height; ++y) {
+        ticker.Tick(double(y), long(state.MapTilesX) * size);
         const uint8_t* row = map.PixelRow(y);
         for (int32_t x = 0; x < state.MapTilesX * size; ++x)
             used[row[x]] = true;
@@ -85,16 +93,20 @@ const char* FlipName(Flip flip) {
     return "";
 }
 
-FlipReport FindFlipTwins(const TEditingState& state) {
+FlipReport FindFlipTwins(const TEditingState& state, const ProgressHook& progress) {
     FlipReport report;
     const size_t bytes = size_t(TileBytes(state));
+    // A tile is looked at four times: once stored, then three flips.
+    ProgressTicker ticker(progress, 4.0 * state.TileCount, PixelStride);
     std::unordered_map<std::string, int32_t, BytesHash> byContent;
     byContent.reserve(size_t(state.TileCount));
     for (int32_t t = 0; t < state.TileCount; ++t) {
+        ticker.Tick(double(t), long(bytes));
         const uint8_t* slot = TileSlot(state, t);
         byContent.emplace(std::string(reinterpret_cast<const char*>(slot), bytes), t);
     }
     for (int32_t t = 0; t < state.TileCount; ++t) {
+        ticker.Tick(double(state.TileCount) + 3.0 * t, 3 * long(bytes));
         int32_t lowest = t;
         Flip how = Flip::Horizontal;
         for (Flip flip : {Flip::Horizontal, Flip::Vertical, Flip::Both}) {
@@ -141,22 +153,29 @@ uint64_t Word(const uint8_t* bytes, size_t count) {
 
 // Distinct fingerprints, sorted in place by a radix sort on the high half
 // (its passes are sequential, where a hash set's lookups would jump about).
-int64_t CountDistinct(std::vector<Fingerprint>& prints, std::vector<Fingerprint>& spare) {
+// A fingerprint moved costs the ticker as much as its 16 bytes read.
+int64_t CountDistinct(std::vector<Fingerprint>& prints, std::vector<Fingerprint>& spare, ProgressTicker& ticker,
+                      double done) {
     spare.resize(prints.size());
     std::vector<size_t> starts(1 << 16);
     for (int shift = 0; shift < 64; shift += 16) {
         std::fill(starts.begin(), starts.end(), 0);
-        for (const Fingerprint& p : prints)
+        for (const Fingerprint& p : prints) {
+            ticker.Tick(done, 16);
             ++starts[(p.High >> shift) & 0xffff];
+        }
         size_t next = 0;
         for (size_t& start : starts)
             next += std::exchange(start, next);
-        for (const Fingerprint& p : prints)
+        for (const Fingerprint& p : prints) {
+            ticker.Tick(done, 16);
             spare[starts[(p.High >> shift) & 0xffff]++] = p;
+        }
         prints.swap(spare);
     }
     int64_t distinct = 0;
     for (size_t i = 0; i < prints.size();) {
+        ticker.Tick(done, 16);
         size_t end = i + 1;
         bool sameLow = true;
         while (end < prints.size() && prints[end].High == prints[i].High) {
@@ -184,7 +203,7 @@ std::vector<OffsetCount> CountTilesAtOffsets(const TIndexedImage& map, int32_t t
     std::vector<OffsetCount> counts;
     if (tileSize <= 0)
         return counts;
-    ProgressTicker ticker(progress, double(tileSize) * tileSize, 1);
+    ProgressTicker ticker(progress, double(tileSize) * tileSize, PixelStride);
     const size_t size = size_t(tileSize);
     const size_t wordsPerRow = (size + 7) / 8;
     std::vector<Fingerprint> prints;
@@ -197,12 +216,15 @@ std::vector<OffsetCount> CountTilesAtOffsets(const TIndexedImage& map, int32_t t
     }
     for (int32_t dy = 0; dy < tileSize; ++dy)
         for (int32_t dx = 0; dx < tileSize; ++dx) {
-            ticker.Report(double(dy * tileSize + dx));
+            const double offset = double(dy * tileSize + dx);
+            ticker.Report(offset);
             const int64_t across = std::max(0, map.Width() - dx) / tileSize;
             const int64_t down = std::max(0, map.Height() - dy) / tileSize;
             prints.clear();
             prints.reserve(size_t(across * down));
             for (int64_t row = 0; row < down; ++row) {
+                // The fingerprints take about half of an offset's work, the sorting the rest.
+                ticker.Tick(offset + 0.5 * double(row) / double(down), long(across) * tileSize * tileSize);
                 const size_t first = prints.size();
                 prints.resize(first + size_t(across));
                 for (size_t y = 0; y < size; ++y) {
@@ -233,7 +255,7 @@ std::vector<OffsetCount> CountTilesAtOffsets(const TIndexedImage& map, int32_t t
                     prints[i].Low = MixBits(prints[i].Low ^ 0x632be59bd9b4e019ull);
                 }
             }
-            counts.push_back({dx, dy, across * down, CountDistinct(prints, spare)});
+            counts.push_back({dx, dy, across * down, CountDistinct(prints, spare, ticker, offset + 0.5)});
         }
     std::stable_sort(counts.begin(), counts.end(), [](const OffsetCount& a, const OffsetCount& b) {
         return std::tie(a.Distinct, a.Dy, a.Dx) < std::tie(b.Distinct, b.Dy, b.Dx);
@@ -243,12 +265,15 @@ std::vector<OffsetCount> CountTilesAtOffsets(const TIndexedImage& map, int32_t t
 
 MapReport ReportOnMap(const TEditingState& state, const TIndexedImage& map, const ProgressHook& progress) {
     MapReport report;
-    report.PaletteDuplicates = FindPaletteDuplicates(state, map);
+    // Shares of the work: the palette and the flips read the pixels about
+    // once each, the offsets once per offset and again to sort.
+    const double parts = 2.0 + 2.0 * double(state.TileSize) * state.TileSize;
+    report.PaletteDuplicates = FindPaletteDuplicates(state, map, PartOfProgress(progress, 0, 1 / parts));
     report.Uses = UsesHistogram(state);
     // The first bin is always that of a single use.
     report.TilesUsedOnce = report.Uses.empty() || report.Uses.front().Most != 1 ? 0 : report.Uses.front().Tiles;
-    report.Flips = FindFlipTwins(state);
-    report.Offsets = CountTilesAtOffsets(map, state.TileSize, progress);
+    report.Flips = FindFlipTwins(state, PartOfProgress(progress, 1 / parts, 2 / parts));
+    report.Offsets = CountTilesAtOffsets(map, state.TileSize, PartOfProgress(progress, 2 / parts, 1));
     for (const OffsetCount& count : report.Offsets)
         if (count.Dx == 0 && count.Dy == 0)
             report.Current = count;

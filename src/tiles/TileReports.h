@@ -19,8 +19,10 @@ struct PaletteDuplicate {
 };
 
 // Groups of used indices with equal RGB, ordered by their lowest index. Only
-// the pixels inside cells count as used.
-std::vector<PaletteDuplicate> FindPaletteDuplicates(const TEditingState& state, const TIndexedImage& map);
+// the pixels inside cells count as used. One pass over the picture; throws
+// MergeCancelledError when `progress` says stop.
+std::vector<PaletteDuplicate> FindPaletteDuplicates(const TEditingState& state, const TIndexedImage& map,
+                                                    const ProgressHook& progress = {});
 
 // Tiles by how often they are used: bins 1, 2, 3-4, 5-8, ... up to the bin
 // of the most used tile, empty bins included.
@@ -43,12 +45,12 @@ struct FlipTwin {
 // Distinct tiles when horizontal, vertical and both flips count as the same
 // tile, and every tile that is a flip of a lower-numbered one, paired with
 // the lowest such (a tile symmetric in itself pairs with nothing). Linear in
-// tile pixels.
+// tile pixels; throws MergeCancelledError when `progress` says stop.
 struct FlipReport {
     int32_t Distinct = 0;
     std::vector<FlipTwin> Twins;
 };
-FlipReport FindFlipTwins(const TEditingState& state);
+FlipReport FindFlipTwins(const TEditingState& state, const ProgressHook& progress = {});
 
 // The distinct tiles when the grid starts dx pixels right and dy down (the
 // strips before and after are in no cell).

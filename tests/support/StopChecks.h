@@ -6,6 +6,8 @@
 
 #include "tiles/MergeProgress.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 
@@ -42,6 +44,19 @@ inline StopOutcome StopAtCall(const Work& work, int64_t stopAt) {
         outcome.Cancelled = true;
     }
     return outcome;
+}
+
+// Work made long by its size must ask at least `leastCalls` times, and a
+// stop asked half way must end it with that call.
+inline void ExpectStopsHalfWay(const Work& work, int64_t leastCalls) {
+    const int64_t calls = CountHookCalls(work);
+    ASSERT_GE(calls, leastCalls) << "the long part must ask the hook as it goes";
+
+    const StopOutcome stopped = StopAtCall(work, calls / 2);
+
+    EXPECT_TRUE(stopped.Cancelled);
+    EXPECT_EQ(stopped.Calls, calls / 2) << "no work goes on after the stop";
+    EXPECT_LT(stopped.Fraction, 1.0);
 }
 
 }  // namespace quarvel::stops

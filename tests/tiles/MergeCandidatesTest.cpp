@@ -142,17 +142,7 @@ void PrintTo(const StopCase& c, std::ostream* os) { *os << c.Name; }
 
 class CandidateSearchStops : public ::testing::TestWithParam<StopCase> {};
 
-TEST_P(CandidateSearchStops, HalfWayThroughItsLongestPhase) {
-    const stops::Work& work = GetParam().Work;
-    const int64_t calls = stops::CountHookCalls(work);
-    ASSERT_GE(calls, 100) << "the long phase must ask the hook as it goes";
-
-    const stops::StopOutcome stopped = stops::StopAtCall(work, calls / 2);
-
-    EXPECT_TRUE(stopped.Cancelled);
-    EXPECT_EQ(stopped.Calls, calls / 2) << "no work goes on after the stop";
-    EXPECT_LT(stopped.Fraction, 1.0);
-}
+TEST_P(CandidateSearchStops, HalfWayThroughItsLongestPhase) { stops::ExpectStopsHalfWay(GetParam().Work, 100); }
 
 INSTANTIATE_TEST_SUITE_P(
     Phases, CandidateSearchStops,

@@ -2,11 +2,15 @@
 #include "tiles/TileTestMaps.h"
 
 #include "support/NearDuplicateMaps.h"
+#include "support/StopChecks.h"
 #include "tiles/PaletteMarks.h"
 #include "tiles/TileReports.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +137,62 @@ TEST(TileReports, OffsetsStopWhenTheHookSaysSo) {
 
     EXPECT_THROW(CountTilesAtOffsets(map, 8, [](double) { return false; }), MergeCancelledError);
 }
+
+// A picture of random pixels, cut: every cell its own tile.
+const LoadedMap& RandomMap(int32_t side, int32_t tileSize) {
+    static std::map<std::pair<int32_t, int32_t>, LoadedMap> made;
+    auto found = made.find({side, tileSize});
+    if (found == made.end()) {
+        std::mt19937_64 dice(9);
+        TIndexedImage map;
+        map.Resize(side, side);
+        for (int32_t y = 0; y < side; ++y)
+            for (int32_t x = 0; x < side; ++x)
+                map.PixelRow(y)[x] = uint8_t(dice() % 16);
+        found = made.emplace(std::make_pair(side, tileSize), LoadForMerging(std::move(map), tileSize)).first;
+    }
+    return found->second;
+}
+
+// Each part of the report on a picture made big for that part: it must ask
+// the hook many times, and a stop asked half way must be the last call.
+struct ReportStopCase {
+    const char* Name;
+    int64_t LeastCalls;
+    std::function<void(const ProgressHook&)> Work;
+};
+
+void PrintTo(const ReportStopCase& c, std::ostream* os) { *os << c.Name; }
+
+class ReportStops : public ::testing::TestWithParam<ReportStopCase> {};
+
+TEST_P(ReportStops, HalfWayThroughThePart) { stops::ExpectStopsHalfWay(GetParam().Work, GetParam().LeastCalls); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, ReportStops,
+    ::testing::Values(
+        // 16 million pixels to look through.
+        ReportStopCase{"PaletteDuplicates", 10,
+                       [](const ProgressHook& hook) {
+                           static const LoadedMap loaded = [] {
+                               TIndexedImage map;
+                               map.Resize(4096, 4096);
+                               return LoadForMerging(std::move(map), 16);
+                           }();
+                           FindPaletteDuplicates(loaded.State, loaded.Map, hook);
+                       }},
+        // 16384 tiles of 16 x 16, each flipped three ways.
+        ReportStopCase{"FlipTwins", 10,
+                       [](const ProgressHook& hook) { FindFlipTwins(RandomMap(2048, 16).State, hook); }},
+        // 64 offsets of a million pixels, each cut and sorted.
+        ReportStopCase{"Offsets", 64,
+                       [](const ProgressHook& hook) { CountTilesAtOffsets(RandomMap(1024, 8).Map, 8, hook); }},
+        ReportStopCase{"WholeReport", 64,
+                       [](const ProgressHook& hook) {
+                           const LoadedMap& loaded = RandomMap(1024, 8);
+                           ReportOnMap(loaded.State, loaded.Map, hook);
+                       }}),
+    [](const ::testing::TestParamInfo<ReportStopCase>& info) { return std::string(info.param.Name); });
 
 TEST(TileReports, TheReportOnAMapGathersEveryPartAndTheCurrentOffset) {
     const LoadedMap loaded = LoadForMerging(hand::Map(), 8);

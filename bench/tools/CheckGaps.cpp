@@ -1,0 +1,87 @@
+// Measures how long long work goes without asking its progress hook (the
+// time a stop may wait) on the benchmark workloads:
+//   quarvel_check_gaps [NAME-FILTER]
+// prints one line per run: `gap WORK longest-ms calls total-ms`.
+
+#include "support/BenchWorkloads.h"
+
+#include "tiles/MergeCandidates.h"
+#include "tiles/MergePlan.h"
+#include "tiles/SliceMap.h"
+#include "tiles/SortTilesByUse.h"
+#include "tiles/TileCatalog.h"
+#include "tiles/TileReports.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace quarvel;
+using Clock = std::chrono::steady_clock;
+
+struct Cut {
+    TEditingState State;
+    TileCatalog Catalog;
+};
+
+Cut CutOf(const TIndexedImage& map, int32_t tileSize) {
+    Cut cut;
+    SetStartDefaults(cut.State);
+    cut.State.TileSize = tileSize;
+    SliceMap(cut.State, map);
+    SortTilesByUse(cut.State);
+    cut.Catalog = MakeTileCatalog(cut.State, map.Palette());
+    return cut;
+}
+
+void Measure(const std::string& name, const std::string& filter, const std::function<void(const ProgressHook&)>& work) {
+    if (name.find(filter) == std::string::npos)
+        return;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point last = start;
+    double longest = 0;
+    long calls = 0;
+    work([&](double) {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        ++calls;
+        return true;
+    });
+    const Clock::time_point end = Clock::now();
+    longest = std::max(longest, std::chrono::duration<double, std::milli>(end - last).count());
+    std::printf("gap %s %.1f ms over %ld calls, %.0f ms in all\n", name.c_str(), longest, calls,
+                std::chrono::duration<double, std::milli>(end - start).count());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace quarvel::bench;
+    const std::string filter = argc > 1 ? argv[1] : "";
+    const TIndexedImage& wideMap = WorkloadMap(WideWorkload());
+    const Cut wide = CutOf(wideMap, 8);
+    Measure("wide-suggest-64", filter, [&](const ProgressHook& hook) { FindBestMergeCandidates(wide.Catalog, 64, 100, hook); });
+    Measure("wide-suggest-64-window", filter,
+            [&](const ProgressHook& hook) { FindBestMergeCandidates(wide.Catalog, 64, 100000, hook); });
+    Measure("wide-plan-1000", filter, [&](const ProgressHook& hook) { PlanMerges(wide.Catalog, 1000, 0, hook); });
+    Measure("wide-report", filter, [&](const ProgressHook& hook) { ReportOnMap(wide.State, wideMap, hook); });
+    const TIndexedImage& nearMap = WorkloadMap(NearWorkload());
+    const Cut near = CutOf(nearMap, 8);
+    Measure("near-suggest-8", filter, [&](const ProgressHook& hook) { FindBestMergeCandidates(near.Catalog, 8, 100000, hook); });
+    Measure("near-suggest-32", filter, [&](const ProgressHook& hook) { FindBestMergeCandidates(near.Catalog, 32, 100000, hook); });
+    Measure("near-plan-4096", filter, [&](const ProgressHook& hook) { PlanMerges(near.Catalog, 4096, 0, hook); });
+    Measure("near-plan-4096-limit-8", filter, [&](const ProgressHook& hook) { PlanMerges(near.Catalog, 4096, 8, hook); });
+    Measure("near-plan-64", filter, [&](const ProgressHook& hook) { PlanMerges(near.Catalog, 64, 0, hook); });
+    Measure("near-report", filter, [&](const ProgressHook& hook) { ReportOnMap(near.State, nearMap, hook); });
+    const TIndexedImage& maxMap = WorkloadMap(MaxWorkload());
+    const Cut max = CutOf(maxMap, 16);
+    Measure("max-suggest-32", filter, [&](const ProgressHook& hook) { FindBestMergeCandidates(max.Catalog, 32, 100000, hook); });
+    Measure("max-plan-1024", filter, [&](const ProgressHook& hook) { PlanMerges(max.Catalog, 1024, 0, hook); });
+    Measure("max-report", filter, [&](const ProgressHook& hook) { ReportOnMap(max.State, maxMap, hook); });
+    return 0;
+}
