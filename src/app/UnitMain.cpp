@@ -1,10 +1,12 @@
 #include "app/UnitMain.h"
 
 #include "app/PenCursor.h"
+#include "app/ProgramSettings.h"
 #include "app/TColorSwatch.h"
 #include "app/TDocumentHost.h"
 #include "app/TMergeAssistant.h"
 #include "app/TPaletteWindow.h"
+#include "app/TRecentMapsMenu.h"
 #include "app/TSplitterBar.h"
 #include "app/TZoomedImage.h"
 #include "tiles/SliceMap.h"
@@ -14,6 +16,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
@@ -21,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -29,7 +35,9 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -109,6 +117,15 @@ quarvel::PointerButtons ButtonsOf(Qt::MouseButtons held) {
     return quarvel::PointerButtons{bool(held & Qt::LeftButton), bool(held & Qt::RightButton)};
 }
 
+// The first local file a drag carries, or "" when it carries none.
+std::string DroppedFile(const QMimeData* data) {
+    if (data && data->hasUrls())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                return QFile::encodeName(url.toLocalFile()).toStdString();
+    return {};
+}
+
 }  // namespace
 
 // The window as its tool windows see it.
@@ -146,6 +163,8 @@ TFormMain::~TFormMain() {
 
 void TFormMain::CreateControls() {
     setObjectName(QStringLiteral("FormMain"));
+    // A map file dropped on the window is imported.
+    setAcceptDrops(true);
     setWindowTitle(QString::fromLatin1(WindowCaption));
     setFont(WindowFont());
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
@@ -216,6 +235,8 @@ void TFormMain::CreateMenus() {
     MenuFile->setObjectName(QStringLiteral("MenuFile"));
     ActionImport = MenuFile->addAction(QStringLiteral("&Import..."));
     ActionImport->setObjectName(QStringLiteral("ActionImport"));
+    MenuOpenRecent = new TRecentMapsMenu(MenuFile);
+    MenuFile->addMenu(MenuOpenRecent);
     ActionExport = MenuFile->addAction(QStringLiteral("&Export..."));
     ActionExport->setObjectName(QStringLiteral("ActionExport"));
     ActionExportTiled = MenuFile->addAction(QStringLiteral("Export &Tiled map..."));
@@ -418,6 +439,8 @@ void TFormMain::ConnectHandlers() {
     }
 
     connect(ActionImport, &QAction::triggered, this, [this] { Guarded([this] { SpeedButtonImportClick(); }); });
+    connect(MenuOpenRecent, &TRecentMapsMenu::MapChosen, this,
+            [this](const std::string& path) { Guarded([&] { FileOpenRecentClick(path); }); });
     connect(ActionExport, &QAction::triggered, this, [this] { Guarded([this] { SpeedButtonExportClick(); }); });
     connect(ActionExportTiled, &QAction::triggered, this, [this] { Guarded([this] { FileExportTiledClick(); }); });
     connect(ActionQuit, &QAction::triggered, this, [this] { close(); });
@@ -678,6 +701,13 @@ void TFormMain::LoadMap(const std::string& path) {
     // The export proposes the named file even when reading it fails.
     exportFileName_ = path;
     ApplyRedraw(document_.Load(path));
+    RememberRecentMap(path);
+    MenuOpenRecent->Rebuild();
+}
+
+void TFormMain::OpenMap(const std::string& path) {
+    if (SettleUnexportedChanges())
+        LoadMap(path);
 }
 
 void TFormMain::UpdateInfo() { ApplyInfo(quarvel::UpdateInfo(document_.State(), document_.Pictures().ImageMap)); }
@@ -783,6 +813,31 @@ void TFormMain::SpeedButtonImportClick() {
         return;
     if (const std::optional<std::string> path = dialogs_->OpenImportFile())
         LoadMap(*path);
+}
+
+void TFormMain::FileOpenRecentClick(const std::string& path) {
+    // A map that is gone leaves the list; one that fails for another reason
+    // (a drive not mounted now) stays for later.
+    if (!std::filesystem::exists(path)) {
+        ForgetRecentMap(path);
+        MenuOpenRecent->Rebuild();
+    }
+    OpenMap(path);
+}
+
+void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent* event) {
+    const std::string path = DroppedFile(event->mimeData());
+    if (path.empty())
+        return;
+    event->acceptProposedAction();
+    // The drop finishes first: the program the file came from must not wait
+    // while the unexported-changes question is open.
+    QTimer::singleShot(0, this, [this, path] { Guarded([&] { OpenMap(path); }); });
 }
 
 void TFormMain::SpeedButtonExportClick() {

@@ -26,6 +26,7 @@ class TColorSwatch;
 class TDocumentHost;
 class TMergeAssistant;
 class TPaletteWindow;
+class TRecentMapsMenu;
 class TSplitterBar;
 class TZoomedImage;
 
@@ -67,6 +68,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Closing with unexported changes asks first, and may be refused.
     void closeEvent(QCloseEvent* event) override;
+    // A local file dragged over the window may be dropped: it is opened as
+    // File > Import would open it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Building the window.
@@ -124,7 +129,10 @@ private:
 
     // Operations.
     void RefreshAll();
+    // Loads the map and puts it first in File > Open Recent.
     void LoadMap(const std::string& path);
+    // LoadMap after the unexported-changes question, unless that is cancelled.
+    void OpenMap(const std::string& path);
     void UpdateInfo();
     // Writes the map to `path` through the document, showing the plain map.
     void ExportTo(const std::string& path);
@@ -165,6 +173,7 @@ private:
     void ToolsMergeAssistantClick();
     void ToolsPaletteClick();
     void FileExportTiledClick();
+    void FileOpenRecentClick(const std::string& path);
 
     class THost;
 
@@ -181,6 +190,7 @@ private:
     QMenu* MenuFile = nullptr;
     QMenu* MenuEdit = nullptr;
     QMenu* MenuTools = nullptr;
+    TRecentMapsMenu* MenuOpenRecent = nullptr;
     QAction* ActionImport = nullptr;
     QAction* ActionExport = nullptr;
     QAction* ActionExportTiled = nullptr;
