@@ -35,10 +35,11 @@ sleep 0.5
 import -window root -crop "$(xdotool getwindowgeometry --shell "$window" |
   awk -F= '/WIDTH/ { w = $2 } /HEIGHT/ { h = $2 } END { print w "x" h "+0+0" }')" +repage docs/window.png
 
-# Tools > Merge assistant..., from the keyboard.
-xdotool windowactivate --sync "$window" key alt+t
-sleep 0.3
-xdotool key m
-sleep 2
+# Tools > Merge assistant..., clicked in the menu bar (a bare X server has no
+# window manager to give the window the keyboard); it opens docked at the right.
+xdotool mousemove --window "$window" 97 9 click 1
+sleep 0.5
+xdotool mousemove --window "$window" 130 31 click 1
+sleep 3
 import -window root -trim +repage docs/merge-assistant.png
 echo "wrote docs/window.png and docs/merge-assistant.png"

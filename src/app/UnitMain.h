@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,7 +75,16 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Building the window.
+    // The designed window: the client area's size, the sheet's place inside
+    // the tools panel, the height of a one-line label.
+    static constexpr int ClientWidth = 1298;
+    static constexpr int ClientHeight = 717;
+    static constexpr int LabelHeight = 16;
+    static constexpr int TilesetLeft = 552;
+    static constexpr int TilesetTop = 6;
+    static constexpr const char* WindowCaption = "Quarvel v1.0";
+
+    // Building the window (UnitMainControls.cpp).
     void CreateControls();
     void CreateToolsPanel();
     QToolButton* AddButton(const char* name, const char* caption, int left, int top, int width,
@@ -89,9 +99,20 @@ private:
     // Runs one handler; an error it raises goes to the error box and the
     // window carries on.
     template <typename Handler>
-    void Guarded(Handler&& handler);
+    void Guarded(Handler&& handler) {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            dialogs_->ShowError(error.what());
+        } catch (...) {
+            dialogs_->ShowError(std::string());
+        }
+    }
+    // A slot that runs `handler` guarded.
     template <typename... Args>
-    auto Handle(void (TFormMain::*handler)(Args...));
+    auto Handle(void (TFormMain::*handler)(Args...)) {
+        return [this, handler](Args... args) { Guarded([&] { (this->*handler)(args...); }); };
+    }
 
     // What the controls say, and showing what the core produced.
     quarvel::TViewSettings ReadViewSettings() const;
@@ -170,6 +191,7 @@ private:
     // Menu items without a button of their own.
     void EditUndoClick();
     void EditRedoClick();
+    void FileQuitClick();
     void ToolsMergeAssistantClick();
     void ToolsPaletteClick();
     void FileExportTiledClick();

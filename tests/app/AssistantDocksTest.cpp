@@ -181,6 +181,7 @@ TEST(AssistantDocks, TheTableShowsTheBest100000CandidatesAndCountsTheRest) {
 
     EXPECT_EQ(assistant->findChild<QTableView*>("TableCandidates")->model()->rowCount(), 100000);
     EXPECT_EQ(assistant->MoreCandidates(), 124750 - 100000);
+    EXPECT_GT(assistant->LastCandidatesMilliseconds(), 0);  // the search's own time, not a reset clock
     EXPECT_EQ(assistant->findChild<QLabel*>("LabelCandidates")->text(),
               "The best 100,000 candidates among 500 tiles, and 24,750 more within 64 pixels");
 }
