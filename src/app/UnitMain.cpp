@@ -208,6 +208,13 @@ void TFormMain::ShowDock(QDockWidget* dock) {
     resizeDocks({dock}, {DockWidth}, Qt::Horizontal);
 }
 
+void TFormMain::KeepToolsWhole() {
+    bool docked = false;
+    for (QDockWidget* dock : {DockMergeAssistant, DockPalette})
+        docked = docked || (dock != nullptr && dock->isVisible() && !dock->isFloating());
+    ClientAreaMain->setMinimumWidth(docked ? ClientWidthBesideDocks : 0);
+}
+
 void TFormMain::RevealTile(int32_t tile) {
     const quarvel::TEditingState& state = document_.State();
     const int cell = state.TileSize * std::max(1, state.MapZoom);

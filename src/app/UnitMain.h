@@ -83,6 +83,9 @@ private:
     static constexpr int TilesetLeft = 552;
     static constexpr int TilesetTop = 6;
     static constexpr const char* WindowCaption = "Quarvel v1.0";
+    // The narrowest client area beside a docked tool window: the close-ups
+    // and their controls, and four tiles of the sheet at zoom 2 with its bar.
+    static constexpr int ClientWidthBesideDocks = TilesetLeft + 8 + 4 * 32 + 20;
 
     // Building the window (UnitMainControls.cpp).
     void CreateControls();
@@ -136,6 +139,9 @@ private:
     // otherwise narrows the map view (the tools panel keeps its controls).
     void ShowDock(QDockWidget* dock);
     QDockWidget* CreateDock(const char* name, const char* title, QWidget* content);
+    // While a dock is docked, the client area keeps ClientWidthBesideDocks:
+    // the window grows, or the dock gives way, rather than the tools panel.
+    void KeepToolsWhole();
     // Scrolls the map view to the cell of `tile` nearest to the middle of
     // what the view shows.
     void RevealTile(int32_t tile);

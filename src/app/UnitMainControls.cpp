@@ -172,6 +172,8 @@ QDockWidget* TFormMain::CreateDock(const char* name, const char* title, QWidget*
     dock->addActions({ActionUndo, ActionRedo});
     addDockWidget(Qt::RightDockWidgetArea, dock);
     dock->hide();
+    for (auto changed : {&QDockWidget::visibilityChanged, &QDockWidget::topLevelChanged})
+        connect(dock, changed, this, [this] { KeepToolsWhole(); });
     return dock;
 }
 
