@@ -28,9 +28,9 @@ done
 xdotool windowmove "$window" 0 0
 sleep 1
 
-# Tile A and tile B: two cells of the map, picked with the left and right button.
-xdotool mousemove --window "$window" 120 90 click 1
-xdotool mousemove --window "$window" 200 150 click 3
+# Tile A and tile B: a rock and a tree of the map, picked with the left and right button.
+xdotool mousemove --window "$window" 433 105 click 1
+xdotool mousemove --window "$window" 306 36 click 3
 sleep 0.5
 import -window root -crop "$(xdotool getwindowgeometry --shell "$window" |
   awk -F= '/WIDTH/ { w = $2 } /HEIGHT/ { h = $2 } END { print w "x" h "+0+0" }')" +repage docs/window.png

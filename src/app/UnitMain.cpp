@@ -99,6 +99,10 @@ TFormMain::TFormMain(const std::string& firstArgument, std::unique_ptr<TDialogs>
 }
 
 TFormMain::~TFormMain() {
+    // The docks outlive the client area among the children being deleted:
+    // nothing they signal may reach this window any more.
+    for (QDockWidget* dock : {DockMergeAssistant, DockPalette})
+        dock->disconnect(this);
     hide();
     FormDestroy();
 }

@@ -115,6 +115,8 @@ TRedrawResult Document::Load(const std::string& path) {
     picture_ = nextPicture_++;
     exportedPicture_ = picture_;
     history_.Clear();
+    keptPixels_.clear();
+    transparent_ = -1;
     return Keep(RedrawViews(state_, pictures_, settings_, Cut::New));
 }
 

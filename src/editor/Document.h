@@ -173,6 +173,21 @@ public:
     // away; a plan that does not fit throws MergePlanError with nothing
     // changed. A plan without steps changes nothing but the redraw.
     TRedrawResult ApplyPlan(const MergePlan& plan);
+    // --- Merge rules: kept tiles, the transparent entry, the measure -------
+    // Document state, not history: undo leaves them, loading a map clears
+    // them. A kept tile is remembered by its pixels, so it stays kept when
+    // merges renumber the tiles; painting it makes it another tile, not kept.
+    // Every catalog (and so every plan and list of candidates) follows them,
+    // and MergeTiles and ApplyPlan refuse to merge a kept tile away or to
+    // move pixels of the transparent entry.
+    void SetKept(int32_t tile, bool kept);
+    void KeepCells(int32_t column, int32_t row, int32_t columns, int32_t rows);
+    bool IsKept(int32_t tile) const;
+    std::vector<int32_t> KeptTiles() const;
+    void SetTransparentEntry(int32_t entry);  // -1: none
+    int32_t TransparentEntry() const { return transparent_; }
+    void SetMeasure(DamageMeasure measure) { measure_ = measure; }
+    DamageMeasure Measure() const { return measure_; }
     // The palette entry the pen paints with (0 to 255; others are refused
     // with QuarvelError). The close-ups show it as the pointer.
     void SetPenColor(int32_t index);
@@ -247,6 +262,9 @@ private:
     EditHistory history_;
     std::optional<Stroke> stroke_;
     std::optional<int32_t> budget_;
+    std::vector<std::vector<uint8_t>> keptPixels_;
+    int32_t transparent_ = -1;
+    DamageMeasure measure_ = DamageMeasure::Shape;
 };
 
 }  // namespace quarvel

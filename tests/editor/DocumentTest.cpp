@@ -388,6 +388,28 @@ TEST_F(DocumentTest, MergesThatNameNoTileOrOneTileTwiceChangeNothing) {
     EXPECT_FALSE(document.CanUndo());
 }
 
+TEST_F(DocumentTest, KeptTilesSurviveMergesAndPlansOutliveUndoAndGoWithALoad) {
+    const std::vector<uint8_t> keptPixels = testing::SlotBytes(document.State(), 4);
+    document.SetKept(4, true);
+    const Snapshot before(document);
+    EXPECT_THROW(document.MergeTiles(4, 1), MergePlanError);
+    ExpectSame(before, document, "after a refused merge of a kept tile");
+
+    document.MergeTiles(3, 1);  // renumbers the tiles; tile 4's pixels stay kept
+    ASSERT_EQ(document.KeptTiles().size(), 1u);
+    EXPECT_EQ(testing::SlotBytes(document.State(), document.KeptTiles()[0]), keptPixels);
+    document.ApplyPlan(PlanMerges(document.MakeCatalog(), 2));
+    ASSERT_EQ(document.KeptTiles().size(), 1u);
+    document.Undo();
+    document.Undo();
+    EXPECT_TRUE(document.IsKept(4));
+
+    document.SetTransparentEntry(5);
+    document.Load(path);
+    EXPECT_TRUE(document.KeptTiles().empty());
+    EXPECT_EQ(document.TransparentEntry(), -1);
+}
+
 TEST_F(DocumentTest, APlanMadeBeforeTheMapChangedIsRefusedWithNothingChanged) {
     const MergePlan plan = PlanMerges(document.MakeCatalog(), 3);
     document.MergeTiles(1, 0);  // tile numbers and first cells move on

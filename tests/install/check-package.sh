@@ -11,14 +11,15 @@ trap 'rm -rf "$scratch"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >/dev/null
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >/dev/null 2>&1 ||
+  fail "cpack could not make the package"
 deb=$(find "$scratch/out" -maxdepth 1 -name 'quarvel_*.deb' | head -n 1)
 [ -n "$deb" ] || fail "cpack made no quarvel_*.deb"
 
 fields=$(dpkg-deb --field "$deb" Package Version Architecture Depends Section)
 echo "$fields"
 depends=$(dpkg-deb --field "$deb" Depends)
-for library in libc6 libstdc++6 libspng0 libqt6widgets6 libqt6gui6 libqt6core6; do
+for library in libc6 libstdc++6 libspng0 libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 
