@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <functional>
+
 namespace {
 
 // Maps come and go as bitmaps or PNGs; the chosen file's extension decides
@@ -46,9 +48,23 @@ std::optional<std::string> RunFileDialog(QFileDialog& dialog, const char* filter
     return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
 }
 
+// Adds a check box below the file dialog's own controls; the platform's own
+// dialog has no room for one, so Qt's is used then.
+QCheckBox* AddDialogOption(QFileDialog& dialog, const char* name, const QString& text, bool checked) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* box = new QCheckBox(text, &dialog);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setChecked(checked);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
+}
+
 std::optional<std::string> RunSaveDialog(QWidget* parent, const char* name, const std::string& proposedPath,
-                                         const char* filters) {
+                                         const char* filters, const std::function<void(QFileDialog&)>& extend = {}) {
     QFileDialog dialog(parent, QString(), QStringLiteral("."));
+    if (extend)
+        extend(dialog);
     dialog.setObjectName(QString::fromLatin1(name));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // Overwriting asks first: QFileDialog confirms unless told otherwise.
@@ -64,16 +80,10 @@ std::optional<std::string> TQtDialogs::OpenImportFile() {
     QFileDialog dialog(parent_, QString(), QStringLiteral("."));
     dialog.setObjectName(QStringLiteral("OpenDialogImport"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // The colour option lives in the dialog itself, which the platform's own
-    // dialog has no room for.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    auto* fixedPalette = new QCheckBox(
+    QCheckBox* fixedPalette = AddDialogOption(
+        dialog, "CheckBoxFixedPalette",
         QStringLiteral("Use the fixed palette for pictures of more than 252 colours (no palette made for the picture)"),
-        &dialog);
-    fixedPalette->setObjectName(QStringLiteral("CheckBoxFixedPalette"));
-    fixedPalette->setChecked(importColors_ == quarvel::ColorReduction::Fixed);
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
-        grid->addWidget(fixedPalette, grid->rowCount(), 0, 1, grid->columnCount());
+        importColors_ == quarvel::ColorReduction::Fixed);
     std::optional<std::string> path = RunFileDialog(dialog, ImportFilters);
     if (path)
         importColors_ = fixedPalette->isChecked() ? quarvel::ColorReduction::Fixed : quarvel::ColorReduction::Quantize;
@@ -85,7 +95,15 @@ std::optional<std::string> TQtDialogs::SaveExportFile(const std::string& propose
 }
 
 std::optional<std::string> TQtDialogs::SaveTiledMapFile(const std::string& proposedPath) {
-    return RunSaveDialog(parent_, "SaveDialogExportTiled", proposedPath, TiledFilters);
+    QCheckBox* flips = nullptr;
+    std::optional<std::string> path =
+        RunSaveDialog(parent_, "SaveDialogExportTiled", proposedPath, TiledFilters, [this, &flips](QFileDialog& dialog) {
+            flips = AddDialogOption(dialog, "CheckBoxTiledFlips",
+                                    QStringLiteral("Tiles that differ only by a flip count once"), tiledFlips_);
+        });
+    if (path && flips)
+        tiledFlips_ = flips->isChecked();
+    return path;
 }
 
 std::optional<quarvel::TColor> TQtDialogs::ChooseColor(quarvel::TColor current) {

@@ -27,6 +27,9 @@ public:
     // The Tiled map (.tmx or .tmj) to write, proposing `proposedPath`;
     // nothing when cancelled.
     virtual std::optional<std::string> SaveTiledMapFile(const std::string& proposedPath) = 0;
+    // Whether the Tiled map chosen by the last SaveTiledMapFile is to count
+    // tiles that differ only by a flip once, as its dialog's option said.
+    virtual bool TiledFlips() const { return false; }
     // The colour the user confirmed, or nothing when cancelled.
     virtual std::optional<quarvel::TColor> ChooseColor(quarvel::TColor current) = 0;
     // A modal box with the error's message and an OK button.
@@ -48,6 +51,7 @@ public:
 
     std::optional<std::string> OpenImportFile() override;
     quarvel::ColorReduction ImportColors() const override { return importColors_; }
+    bool TiledFlips() const override { return tiledFlips_; }
     std::optional<std::string> SaveExportFile(const std::string& proposedPath) override;
     std::optional<std::string> SaveTiledMapFile(const std::string& proposedPath) override;
     std::optional<quarvel::TColor> ChooseColor(quarvel::TColor current) override;
@@ -59,6 +63,7 @@ private:
     QWidget* parent_;
     // The option stays as the user last left it.
     quarvel::ColorReduction importColors_ = quarvel::ColorReduction::Quantize;
+    bool tiledFlips_ = false;
 };
 
 // Shows `message` in the application's error box; usable without a window.

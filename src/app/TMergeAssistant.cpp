@@ -238,6 +238,17 @@ QWidget* TMergeAssistant::CreateReportTab() {
     layout->addWidget(new QLabel(QStringLiteral("Tiles by how often the map uses them:"), page));
     layout->addWidget(ChartUses, 1);
     layout->addWidget(LabelFlips);
+    CheckCountFlips = new QCheckBox(QStringLiteral("Tiles that differ only by a flip count once"), page);
+    CheckCountFlips->setObjectName(QStringLiteral("CheckCountFlips"));
+    CheckCountFlips->setToolTip(QStringLiteral("The tile count in the main window then shows the tiles "
+                                               "with flips beside it: \"300 tiles (281 with flips)\""));
+    connect(CheckCountFlips, &QCheckBox::toggled, this, [this](bool on) {
+        host_.RunCommand([on](quarvel::Document& document) -> std::optional<quarvel::TRedrawResult> {
+            document.SetCountFlips(on);
+            return document.Refresh();
+        });
+    });
+    layout->addWidget(CheckCountFlips);
     layout->addWidget(LabelOffsets);
     return page;
 }

@@ -119,6 +119,8 @@ private:
     QLabel* LabelPaletteDuplicates = nullptr;
     QLabel* LabelUsedOnce = nullptr;
     QLabel* LabelFlips = nullptr;
+    // Shows the count with flips beside the tile count of the main window.
+    QCheckBox* CheckCountFlips = nullptr;
     QLabel* LabelOffsets = nullptr;
     TUsesChart* ChartUses = nullptr;
     QPushButton* ButtonUndo = nullptr;

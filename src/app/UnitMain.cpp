@@ -529,7 +529,7 @@ void TFormMain::FileExportTiledClick() {
     tiledFileName_ = *path;
     quarvel::TiledExportResult result;
     try {
-        result = document_.ExportTiled(*path, TiledSheetColumns);
+        result = document_.ExportTiled(*path, TiledSheetColumns, dialogs_->TiledFlips());
     } catch (...) {
         // A failed write still leaves the map plain, as the view must show.
         ImageMap->PictureChanged();

@@ -57,6 +57,12 @@ CLI::Option* AddColorsOption(CLI::App& command, ColorReduction& reduction) {
         ->check(CLI::Validator(checkColors, "quantize|fixed"));
 }
 
+CLI::Option* AddFlipsOption(CLI::App& command, bool& flips) {
+    return command.add_flag("--flips", flips,
+                            "tiles that differ only by a horizontal, vertical or both flips count once, as on "
+                            "hardware that flips tiles for free");
+}
+
 CLI::Option* AddCountOption(CLI::App& command, const std::string& name, int64_t& value, int64_t least,
                             int64_t most, const std::string& description) {
     // Leading zeros are dropped here, as the parser would otherwise read

@@ -32,6 +32,10 @@ CLI::Option* AddTileSizeOption(CLI::App& command, int32_t& tileSize);
 // is reduced; the quantiser by default.
 CLI::Option* AddColorsOption(CLI::App& command, ColorReduction& reduction);
 
+// "--flips": tiles that differ only by a horizontal, vertical or both flips
+// count once.
+CLI::Option* AddFlipsOption(CLI::App& command, bool& flips);
+
 // A whole decimal number written with digits only, from `least` to `most`.
 // Signs, spaces, units, hexadecimal or octal forms are refused as not a whole
 // number, a number outside the range with a message giving the range, both

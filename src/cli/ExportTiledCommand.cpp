@@ -23,6 +23,7 @@ CommandRun AddExportTiledCommand(CLI::App& tool) {
         int32_t TileSize = 16;
         int64_t Columns = 16;
         ColorReduction Colors = ColorReduction::Quantize;
+        bool Flips = false;
     };
     auto options = std::make_shared<Options>();
     CLI::App* command = tool.add_subcommand(
@@ -32,6 +33,7 @@ CommandRun AddExportTiledCommand(CLI::App& tool) {
     AddFileArgument(*command, "OUT", options->OutPath, "the Tiled map to write, .tmx or .tmj");
     AddTileSizeOption(*command, options->TileSize);
     AddColorsOption(*command, options->Colors);
+    AddFlipsOption(*command, options->Flips);
     AddCountOption(*command, "--columns", options->Columns, 1, MaxPictureSide / 8, "tiles per row of the tileset picture (default 16)");
     return [options](std::ostream& out, std::ostream& err) {
         if (options->Columns * options->TileSize > MaxPictureSide)
@@ -41,6 +43,7 @@ CommandRun AddExportTiledCommand(CLI::App& tool) {
         TiledExportOptions exportOptions;
         exportOptions.TileSize = options->TileSize;
         exportOptions.Columns = int32_t(options->Columns);
+        exportOptions.Flips = options->Flips;
         const TiledExportResult result = ExportTiledMap(map, options->OutPath, exportOptions);
         const std::string note = TiledEdgeStripNote(result, options->TileSize);
         if (!note.empty())

@@ -153,10 +153,11 @@ void Document::Export(const std::string& path) {
     exportedPicture_ = picture_;
 }
 
-TiledExportResult Document::ExportTiled(const std::string& path, int32_t columns) {
+TiledExportResult Document::ExportTiled(const std::string& path, int32_t columns, bool flips) {
     TiledExportOptions options;
     options.TileSize = state_.TileSize;
     options.Columns = columns;
+    options.Flips = flips;
     TiledExportResult result;
     WritePlainMap([&](const TIndexedImage& map) { result = ExportTiledMap(map, path, options); });
     return result;

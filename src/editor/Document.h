@@ -84,7 +84,9 @@ public:
     // its tileset picture beside it. The document's file and its unexported
     // changes stay as they were: the Tiled map is a copy for another program.
     // Throws NoMapError without a map, or the export's errors.
-    TiledExportResult ExportTiled(const std::string& path, int32_t columns);
+    // With `flips`, tiles that differ only by a flip count once in it (see
+    // TiledExportOptions::Flips).
+    TiledExportResult ExportTiled(const std::string& path, int32_t columns, bool flips = false);
 
     // The map as its view shows it now, overlays included: a full copy, for
     // checks (the view composes only the part it shows).
@@ -199,6 +201,11 @@ public:
     // A tile budget to show beside the tile count ("300 tiles (budget 256)")
     // from the next redraw on; nothing shows the count alone, as always.
     void SetTileBudget(std::optional<int32_t> budget);
+    // Whether tiles that differ only by a flip count once: the count then
+    // shows their classes beside it ("300 tiles (281 with flips)") from the
+    // next redraw on. The sheet and the tile numbers stay as they are.
+    void SetCountFlips(bool countFlips);
+    bool CountsFlips() const { return countFlips_; }
     std::optional<int32_t> TileBudget() const { return budget_; }
     // The status texts as the next redraw would give them.
     TStatusInfo CurrentInfo() const;
@@ -246,6 +253,8 @@ private:
     // selection and redraws once: a tile-size change and its undo and redo.
     TRedrawResult CutAtSize(const StepSelection& selection);
     void AddBudget(TStatusInfo& info) const;
+    // The flip classes of the current cut, counted once per cut.
+    int32_t FlipClassCount() const;
     StepSelection CurrentSelection() const;
 
     TEditingState state_;
@@ -257,6 +266,11 @@ private:
     int32_t closeUpHeight_ = 256;
     TSheetLayout sheet_;
 
+    bool countFlips_ = false;
+    // The class count and the cut it was counted for (picture and tile size).
+    mutable int32_t flipClasses_ = -1;
+    mutable uint64_t flipClassesPicture_ = 0;
+    mutable int32_t flipClassesTileSize_ = 0;
     std::string colorNote_;
     std::string path_;
     std::array<TRgb, 4> fileReserved_{};  // entries 252..255 of the loaded file

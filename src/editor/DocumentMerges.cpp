@@ -2,6 +2,7 @@
 
 #include "editor/Document.h"
 
+#include "tiles/FlipClasses.h"
 #include "tiles/MergeApply.h"
 #include "views/DrawMap.h"
 
@@ -171,7 +172,21 @@ void Document::SetPenColor(int32_t index) {
 
 void Document::SetTileBudget(std::optional<int32_t> budget) { budget_ = budget; }
 
+void Document::SetCountFlips(bool countFlips) { countFlips_ = countFlips; }
+
+int32_t Document::FlipClassCount() const {
+    // A selection redraws without cutting; only a new picture or size counts again.
+    if (flipClasses_ < 0 || flipClassesPicture_ != picture_ || flipClassesTileSize_ != state_.TileSize) {
+        flipClasses_ = FindFlipClasses(state_).Count;
+        flipClassesPicture_ = picture_;
+        flipClassesTileSize_ = state_.TileSize;
+    }
+    return flipClasses_;
+}
+
 void Document::AddBudget(TStatusInfo& info) const {
+    if (countFlips_ && HasMap())
+        info.Info += " (" + std::to_string(FlipClassCount()) + " with flips)";
     if (budget_)
         info.Info += " (budget " + std::to_string(*budget_) + ")";
 }

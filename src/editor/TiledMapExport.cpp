@@ -5,6 +5,7 @@
 #include "imaging/PictureLimits.h"
 #include "imaging/PngWriter.h"
 #include "tiles/CutMap.h"
+#include "tiles/FlipClasses.h"
 #include "views/TileSheetExport.h"
 
 #include <nlohmann/json.hpp>
@@ -68,7 +69,26 @@ struct TTileset {
     int32_t ImageHeight = 0;
 };
 
-std::string Tmx(const TEditingState& state, const TTileset& tileset) {
+// Tiled's flags for a tile drawn mirrored left-right and top-bottom.
+constexpr uint32_t TiledFlipHorizontal = 0x80000000u;
+constexpr uint32_t TiledFlipVertical = 0x40000000u;
+
+// Every cell's gid, row-major: its tile number + 1 (0 is Tiled's empty cell)
+// with the flags of the orientation it is drawn in, when there are any.
+std::vector<uint32_t> CellGids(const TEditingState& state, const std::vector<Orientation>& orientations) {
+    std::vector<uint32_t> gids(state.TileMap.size());
+    for (size_t cell = 0; cell < gids.size(); ++cell) {
+        uint32_t gid = uint32_t(state.TileMap[cell]) + 1;
+        if (!orientations.empty()) {
+            const uint8_t how = uint8_t(orientations[cell]);
+            gid |= ((how & 1) != 0 ? TiledFlipHorizontal : 0) | ((how & 2) != 0 ? TiledFlipVertical : 0);
+        }
+        gids[cell] = gid;
+    }
+    return gids;
+}
+
+std::string Tmx(const TEditingState& state, const TTileset& tileset, const std::vector<uint32_t>& gids) {
     const std::string size = std::to_string(state.TileSize);
     std::string text;
     text.reserve(size_t(state.MapTilesX) * size_t(state.MapTilesY) * 4 + 1024);
@@ -87,9 +107,9 @@ std::string Tmx(const TEditingState& state, const TTileset& tileset) {
             std::to_string(state.MapTilesY) + "\">\n";
     text += "  <data encoding=\"csv\">\n";
     for (int32_t y = 0; y < state.MapTilesY; ++y) {
-        const uint16_t* row = state.TileMap.data() + size_t(y) * size_t(state.MapTilesX);
+        const uint32_t* row = gids.data() + size_t(y) * size_t(state.MapTilesX);
         for (int32_t x = 0; x < state.MapTilesX; ++x) {
-            text += std::to_string(uint32_t(row[x]) + 1);
+            text += std::to_string(row[x]);
             if (x + 1 < state.MapTilesX || y + 1 < state.MapTilesY)
                 text += ',';
         }
@@ -99,12 +119,8 @@ std::string Tmx(const TEditingState& state, const TTileset& tileset) {
     return text;
 }
 
-std::string Tmj(const TEditingState& state, const TTileset& tileset) {
+std::string Tmj(const TEditingState& state, const TTileset& tileset, std::vector<uint32_t> data) {
     using Json = nlohmann::ordered_json;
-    std::vector<uint32_t> data;
-    data.reserve(state.TileMap.size());
-    for (uint16_t entry : state.TileMap)
-        data.push_back(uint32_t(entry) + 1);
 
     Json layer;
     layer["id"] = 1;
@@ -172,7 +188,13 @@ std::string TiledTilesetPicturePath(const std::string& mapPath) {
 TiledExportResult ExportTiledMap(const TIndexedImage& map, const std::string& mapPath,
                                  const TiledExportOptions& options) {
     CheckOptions(map, options);
-    const TEditingState state = CutMap(map, options.TileSize);
+    TEditingState state = CutMap(map, options.TileSize);
+    std::vector<Orientation> orientations;
+    if (options.Flips) {
+        FlipClassMap classes = MapOfFlipClasses(state, FindFlipClasses(state));
+        state = std::move(classes.State);
+        orientations = std::move(classes.CellOrientations);
+    }
     const TIndexedImage sheet = MakeTileSheet(state, map, options.Columns);
 
     TiledExportResult result;
@@ -192,7 +214,9 @@ TiledExportResult ExportTiledMap(const TIndexedImage& map, const std::string& ma
     tileset.Columns = sheet.Width() / options.TileSize;
     tileset.ImageWidth = sheet.Width();
     tileset.ImageHeight = sheet.Height();
-    const std::string text = FileNameExtension(mapPath) == "tmj" ? Tmj(state, tileset) : Tmx(state, tileset);
+    std::vector<uint32_t> gids = CellGids(state, orientations);
+    const std::string text =
+        FileNameExtension(mapPath) == "tmj" ? Tmj(state, tileset, std::move(gids)) : Tmx(state, tileset, gids);
 
     const std::vector<uint8_t> sheetBytes = EncodePngForFile(sheet, result.TilesetPicturePath);
     WriteFilesAtomically({{result.TilesetPicturePath, sheetBytes.data(), sheetBytes.size()},

@@ -10,6 +10,10 @@ namespace quarvel {
 struct TiledExportOptions {
     int32_t TileSize = 16;  // 8 or 16
     int32_t Columns = 16;   // tiles per row of the tileset picture, 1 or more
+    // Tiles that differ only by a flip count once (see FindFlipClasses): the
+    // tileset holds one tile per class and each gid carries Tiled's flip
+    // flags (bit 31 horizontal, bit 30 vertical) for the way its cell draws it.
+    bool Flips = false;
 };
 
 struct TiledExportResult {
@@ -17,7 +21,7 @@ struct TiledExportResult {
     std::string TilesetPicturePath;
     int32_t CellsX = 0;
     int32_t CellsY = 0;
-    int32_t TileCount = 0;
+    int32_t TileCount = 0;  // tiles in the tileset: flip classes with Flips
     // Pixels at the right and rows at the bottom of the picture that fill no
     // whole cell: they are not part of the tile map.
     int32_t RightStrip = 0;

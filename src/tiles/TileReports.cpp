@@ -1,5 +1,6 @@
 #include "tiles/TileReports.h"
 
+#include "tiles/FlipClasses.h"
 #include "tiles/SliceMap.h"
 
 #include <algorithm>
@@ -11,21 +12,6 @@
 
 namespace quarvel {
 namespace {
-
-std::vector<uint8_t> Flipped(const uint8_t* tile, int32_t size, Flip flip) {
-    std::vector<uint8_t> out(size_t(size) * size_t(size));
-    for (int32_t y = 0; y < size; ++y)
-        for (int32_t x = 0; x < size; ++x) {
-            const int32_t sx = flip == Flip::Vertical ? x : size - 1 - x;
-            const int32_t sy = flip == Flip::Horizontal ? y : size - 1 - y;
-            out[size_t(y) * size_t(size) + size_t(x)] = tile[size_t(sy) * size_t(size) + size_t(sx)];
-        }
-    return out;
-}
-
-struct BytesHash {
-    size_t operator()(const std::string& bytes) const { return std::hash<std::string>()(bytes); }
-};
 
 // The reports ask their hook once per this many pixels read: about a
 // megabyte, a fraction of a millisecond.
@@ -94,33 +80,19 @@ const char* FlipName(Flip flip) {
 }
 
 FlipReport FindFlipTwins(const TEditingState& state, const ProgressHook& progress) {
+    const FlipClasses classes = FindFlipClasses(state, progress);
     FlipReport report;
-    const size_t bytes = size_t(TileBytes(state));
-    // A tile is looked at four times: once stored, then three flips.
-    ProgressTicker ticker(progress, 4.0 * state.TileCount, PixelStride);
-    std::unordered_map<std::string, int32_t, BytesHash> byContent;
-    byContent.reserve(size_t(state.TileCount));
-    for (int32_t t = 0; t < state.TileCount; ++t) {
-        ticker.Tick(double(t), long(bytes));
-        const uint8_t* slot = TileSlot(state, t);
-        byContent.emplace(std::string(reinterpret_cast<const char*>(slot), bytes), t);
-    }
-    for (int32_t t = 0; t < state.TileCount; ++t) {
-        ticker.Tick(double(state.TileCount) + 3.0 * t, 3 * long(bytes));
-        int32_t lowest = t;
-        Flip how = Flip::Horizontal;
-        for (Flip flip : {Flip::Horizontal, Flip::Vertical, Flip::Both}) {
-            const std::vector<uint8_t> image = Flipped(TileSlot(state, t), state.TileSize, flip);
-            const auto found = byContent.find(std::string(image.begin(), image.end()));
-            if (found != byContent.end() && found->second < lowest) {
-                lowest = found->second;
-                how = flip;
-            }
-        }
-        if (lowest == t)
-            ++report.Distinct;
-        else
-            report.Twins.push_back({lowest, t, how});
+    report.Distinct = classes.Count;
+    for (int32_t t = 0; t < int32_t(classes.ClassOf.size()); ++t) {
+        const int32_t representative = classes.Representative[size_t(classes.ClassOf[size_t(t)])];
+        if (representative == t)
+            continue;
+        // Flips undo themselves: the tile drawn so gives the representative too.
+        const Orientation how = classes.FromRepresentative[size_t(t)];
+        report.Twins.push_back({representative, t,
+                                how == Orientation::Horizontal ? Flip::Horizontal
+                                : how == Orientation::Vertical ? Flip::Vertical
+                                                               : Flip::Both});
     }
     return report;
 }

@@ -37,6 +37,7 @@ public:
     std::deque<std::optional<TColor>> ColorAnswers;
     std::deque<ExportChangesAnswer> ExportChangesAnswers;  // empty: Cancel
     ColorReduction ImportColorsAnswer = ColorReduction::Quantize;
+    bool TiledFlipsAnswer = false;
 
     std::vector<std::string> Errors;
     std::vector<std::string> ProposedExports;
@@ -47,6 +48,7 @@ public:
 
     std::optional<std::string> OpenImportFile() override { return Next(ImportAnswers); }
     ColorReduction ImportColors() const override { return ImportColorsAnswer; }
+    bool TiledFlips() const override { return TiledFlipsAnswer; }
     std::optional<std::string> SaveExportFile(const std::string& proposedPath) override {
         ProposedExports.push_back(proposedPath);
         return Next(ExportAnswers);

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <QCheckBox>
+
 #include <gtest/gtest.h>
 
 namespace quarvel::guitest {
@@ -145,6 +147,35 @@ TEST(TiledExport, FileMenuWritesTheMapWithItsOwnColorsAndNotesTheStrips) {
     EXPECT_EQ(window.Dialogs->ProposedTiledMaps.back(), tmx);
 }
 
+// The dialog's flip option: one tileset tile for a tile and its mirrors, and
+// the cells drawn flipped give back the picture.
+TEST(TiledExport, TheFlipOptionWritesOneTilePerClass) {
+    TWindowFixture window;
+    window.Show();
+    TIndexedImage picture = LetterMapImage(16, 4, "AAAA");
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 64; ++x) {
+            const int how = x / 16;
+            const int32_t sx = (how & 1) ? 15 - x % 16 : x % 16;
+            const int32_t sy = (how & 2) ? 15 - y : y;
+            picture.PixelRow(y)[x] = uint8_t(sx + 16 * (sy % 8));
+        }
+    window.Import(window.WriteMap("mirrors.bmp", picture));
+    ASSERT_TRUE(window.Dialogs->Errors.empty());
+    const std::string tmx = window.PathOf("mirrors.tmx");
+    window.Dialogs->TiledAnswers.push_back(tmx);
+    window.Dialogs->TiledFlipsAnswer = true;
+    ExportTiledAction(window)->trigger();
+
+    ASSERT_TRUE(window.Dialogs->Errors.empty()) << window.Dialogs->Errors.front();
+    std::string problems;
+    const test::TiledMapRead tiled = ReadTmx(tmx, problems);
+    EXPECT_EQ(problems, "");
+    EXPECT_EQ(tiled.TileCount, 1);
+    EXPECT_EQ(test::CompareRendering(tiled, ReadPngFile(window.PathOf("mirrors-tileset.png")), picture), "");
+    EXPECT_EQ(window.State().TileCount, 4) << "the editor's own tiles stay byte-exact";
+}
+
 TEST(TiledExport, CancelledOrWithoutAMapWritesNothing) {
     TWindowFixture window;
     window.Show();
@@ -157,6 +188,25 @@ TEST(TiledExport, CancelledOrWithoutAMapWritesNothing) {
     EXPECT_EQ(window.Dialogs->ProposedTiledMaps.size(), 1u);
     EXPECT_EQ(QDir(window.Folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("level.bmp")});
     EXPECT_EQ(window.Dialogs->Errors.size(), 1u);
+}
+
+// The report's flip choice shows the count with flips beside the tile count.
+TEST(TiledExport, TheAssistantsFlipChoiceShowsTheCountWithFlips) {
+    TWindowFixture window;
+    TIndexedImage picture = LetterMapImage(16, 4, "AAAA");
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 64; ++x)
+            picture.PixelRow(y)[x] = uint8_t(((x / 16) % 2 ? 15 - x % 16 : x % 16) + 16 * (y % 4));
+    window.Import(window.WriteMap("mirrors.bmp", picture));
+    window.Show();
+    EXPECT_EQ(window.Text("LabelInfo"), QStringLiteral("2 tiles"));
+    window.Control<QAction>("ActionMergeAssistant")->trigger();
+    auto* check = window.Form->findChild<QCheckBox*>(QStringLiteral("CheckCountFlips"));
+    ASSERT_NE(check, nullptr);
+    check->setChecked(true);
+    EXPECT_EQ(window.Text("LabelInfo"), QStringLiteral("2 tiles (1 with flips)"));
+    check->setChecked(false);
+    EXPECT_EQ(window.Text("LabelInfo"), QStringLiteral("2 tiles"));
 }
 
 }  // namespace

@@ -112,6 +112,25 @@ TEST(CliInfo, SaysHowATrueColourMapWasIndexed) {
     EXPECT_NE(wrong.Err.find("must be quantize or fixed, not 'dither'"), std::string::npos) << wrong.Err;
 }
 
+// With --flips the counts give the tiles that differ only by a flip once.
+TEST(CliInfo, FlipsCountMirroredTilesOnce) {
+    TTempDir dir;
+    // 8-pixel cells: a tile and its mirror left-right, top-bottom and both.
+    WriteBmpFixture(MakePicture(32, 8,
+                                [](int32_t x, int32_t y) {
+                                    const int how = x / 8;
+                                    const int32_t sx = (how & 1) ? 7 - x % 8 : x % 8;
+                                    const int32_t sy = (how & 2) ? 7 - y : y;
+                                    return uint8_t(sy * 8 + sx);
+                                }),
+                    dir.Path("mirrors.bmp"));
+    const TCliResult plain = RunCli({"info", dir.Path("mirrors.bmp")});
+    EXPECT_NE(plain.Out.find(R"("8":{"cells":4,"distinct":4})"), std::string::npos) << plain.Out;
+    const TCliResult flips = RunCli({"info", "--flips", dir.Path("mirrors.bmp")});
+    EXPECT_EQ(flips.ExitCode, 0) << flips.Err;
+    EXPECT_NE(flips.Out.find(R"("8":{"cells":4,"distinct":4,"with_flips":1})"), std::string::npos) << flips.Out;
+}
+
 struct TUnreadableCase {
     const char* Name;
     const char* FileName;

@@ -24,7 +24,8 @@ struct TiledMapRead {
 };
 
 // Draws the map as Tiled draws it (each gid's cell of the tileset picture at
-// its place) and compares the colours with the picture's whole cells. Returns
+// its place, mirrored as its flags say: bit 31 horizontally, bit 30
+// vertically) and compares the colours with the picture's whole cells. Returns
 // an empty text when every pixel matches, else where the first one differs.
 inline std::string CompareRendering(const TiledMapRead& tiled, const TIndexedImage& tileset,
                                     const TIndexedImage& picture) {
@@ -35,7 +36,10 @@ inline std::string CompareRendering(const TiledMapRead& tiled, const TIndexedIma
         return "the layer holds " + std::to_string(tiled.Gids.size()) + " cells";
     for (int32_t cy = 0; cy < tiled.Height; ++cy)
         for (int32_t cx = 0; cx < tiled.Width; ++cx) {
-            const uint32_t gid = tiled.Gids[size_t(cy) * size_t(tiled.Width) + size_t(cx)];
+            const uint32_t flagged = tiled.Gids[size_t(cy) * size_t(tiled.Width) + size_t(cx)];
+            const bool mirrorX = (flagged & 0x80000000u) != 0;
+            const bool mirrorY = (flagged & 0x40000000u) != 0;
+            const uint32_t gid = flagged & 0x1FFFFFFFu;
             if (gid < uint32_t(tiled.FirstGid) || gid >= uint32_t(tiled.FirstGid + tiled.TileCount))
                 return "cell " + std::to_string(cx) + "," + std::to_string(cy) + " has gid " + std::to_string(gid);
             const int32_t tile = int32_t(gid) - tiled.FirstGid;
@@ -43,7 +47,9 @@ inline std::string CompareRendering(const TiledMapRead& tiled, const TIndexedIma
             const int32_t top = tile / tiled.Columns * size;
             for (int32_t y = 0; y < size; ++y)
                 for (int32_t x = 0; x < size; ++x) {
-                    const TRgb shown = tileset.Palette()[tileset.PixelRow(top + y)[left + x]];
+                    const int32_t sx = mirrorX ? size - 1 - x : x;
+                    const int32_t sy = mirrorY ? size - 1 - y : y;
+                    const TRgb shown = tileset.Palette()[tileset.PixelRow(top + sy)[left + sx]];
                     const TRgb drawn = picture.Palette()[picture.PixelRow(cy * size + y)[cx * size + x]];
                     if (shown != drawn)
                         return "pixel " + std::to_string(cx * size + x) + "," + std::to_string(cy * size + y) +
