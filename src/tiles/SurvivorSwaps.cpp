@@ -21,6 +21,7 @@ public:
           n_(size_t(catalog.TileCount)), first_(n_), second_(n_), loss_(n_, 0), delta_(n_, 0), stamp_(n_, 0) {}
 
     void Run(int32_t maxPasses, int32_t rounds, ProgressTicker& ticker) {
+        ticker_ = &ticker;
         Restart();
         LocalSearch(maxPasses, ticker);
         int64_t best = Total();
@@ -129,6 +130,7 @@ private:
     // reach, which can only make a removal look dearer than it is, and spares
     // searching far across the map for every tile.
     void Refresh(int32_t o) {
+        ticker_->Tick(0);
         BestHits nearest(catalog_, 1);
         search_.Nearest(o, -1, nearest);
         first_[size_t(o)] = nearest.At(0);
@@ -205,6 +207,9 @@ private:
     void Swap(int32_t out, int32_t in) {
         std::vector<int32_t> affected;
         for (size_t o = 0; o < n_; ++o) {
+            // A tile here costs far less than a search, which is the ticker's unit.
+            if (o % 1024 == 0)
+                ticker_->Tick(0);
             const int32_t t = int32_t(o);
             if (first_[o].Tile == out || second_[o].Tile == out || t == in) {
                 affected.push_back(t);
@@ -245,6 +250,7 @@ private:
     std::vector<uint32_t> stamp_;
     uint32_t clock_ = 0;
     std::vector<int32_t> touched_;
+    ProgressTicker* ticker_ = nullptr;  // the run's
 };
 
 }  // namespace
