@@ -3,8 +3,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 MAP ?= examples/sample-map.bmp
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
 
-.PHONY: run test bench fuzz sanitize deps build clean
+.PHONY: run test bench fuzz sanitize deps build clean install package
 
 deps:
 	@bash scripts/install-deps.sh
@@ -22,6 +23,14 @@ test: build
 bench: build
 	./$(BUILD)/bench/quarvel_bench
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/quarvel_paint_bench
+
+# The programs, desktop entry, icons, metainfo and manual pages under PREFIX.
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package of the same files in $(BUILD), installed under /usr.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # The core tests again with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps

@@ -10,6 +10,8 @@ packages=(
   clang libclang-rt-dev
   libspng-dev zlib1g-dev nlohmann-json3-dev libcli11-dev
   xvfb xauth fonts-dejavu-core fonts-liberation
+  desktop-file-utils appstream man-db dpkg-dev
+  librsvg2-bin imagemagick xdotool
 )
 
 missing=()

@@ -4,6 +4,7 @@
 // A left-button drag over the large map is measured too: every move runs the
 // selection redraw of map, sheet, close-ups and texts, then the repaint.
 
+#include "app/ProgramSettings.h"
 #include "app/TDialogs.h"
 #include "app/TZoomedImage.h"
 #include "app/UnitMain.h"
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -202,7 +204,11 @@ BENCHMARK(LeftDragOverHugeMap)->Iterations(200)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The maps the bench opens are remembered in a folder of this run only.
+    QTemporaryDir configuration;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configuration.path()));
     QApplication application(argc, argv);
+    SetUpProgramSettings();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

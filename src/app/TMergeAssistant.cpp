@@ -499,10 +499,13 @@ void TMergeAssistant::MergeSelected() {
     if (!current.isValid() || current.row() >= candidateModel_->Rows())
         return;
     const TileListModel::Row row = candidateModel_->RowAt(current.row());
+    const uint64_t before = host_.EditorDocument().PictureId();
     nextRow_ = current.row();
     host_.RunCommand([row](quarvel::Document& document) -> std::optional<quarvel::TRedrawResult> {
         return document.MergeTiles(row.From, row.To);
     });
+    if (host_.EditorDocument().PictureId() == before)
+        nextRow_ = -1;  // refused: no new list is coming for it
     TableCandidates->setFocus();
 }
 

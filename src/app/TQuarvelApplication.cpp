@@ -1,15 +1,11 @@
 #include "app/TQuarvelApplication.h"
 
+#include "app/ProgramSettings.h"
 #include "app/TDialogs.h"
 
 #include <exception>
 
-TQuarvelApplication::TQuarvelApplication(int& argc, char** argv) : QApplication(argc, argv) { NameForSettings(); }
-
-void TQuarvelApplication::NameForSettings() {
-    QCoreApplication::setOrganizationName(QString::fromLatin1(ProgramName));
-    QCoreApplication::setApplicationName(QStringLiteral("quarvel"));
-}
+TQuarvelApplication::TQuarvelApplication(int& argc, char** argv) : QApplication(argc, argv) { SetUpProgramSettings(); }
 
 bool TQuarvelApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -11,10 +11,8 @@ inline constexpr const char* ProgramName = "Quarvel";
 // carries on.
 class TQuarvelApplication : public QApplication {
 public:
+    // Also names the program and sets up its settings (SetUpProgramSettings).
     TQuarvelApplication(int& argc, char** argv);
-
-    // Sets the organisation and application names every QSettings uses.
-    static void NameForSettings();
 
     bool notify(QObject* receiver, QEvent* event) override;
 };

@@ -1,26 +1,23 @@
 #include "app/UnitMain.h"
 
 #include "app/PenCursor.h"
+#include "app/ProgramSettings.h"
 #include "app/TColorSwatch.h"
 #include "app/TDocumentHost.h"
-#include "app/TMergeAssistant.h"
-#include "app/TPaletteWindow.h"
+#include "app/TRecentMapsMenu.h"
 #include "app/TSplitterBar.h"
 #include "app/TZoomedImage.h"
 #include "tiles/SliceMap.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
-#include <QFontMetrics>
-#include <QFrame>
-#include <QGuiApplication>
-#include <QKeySequence>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
+#include <QMimeData>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -28,9 +25,9 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QStyleOptionComboBox>
+#include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <QUrl>
 
 #include <algorithm>
 #include <exception>
@@ -38,53 +35,9 @@
 
 namespace {
 
-constexpr int ClientWidth = 1298;
-constexpr int ClientHeight = 717;
-constexpr int LabelHeight = 16;
-constexpr int TilesetLeft = 552;
-constexpr int TilesetTop = 6;
 // Tiles per row of the tileset picture a Tiled export writes, as the
 // command-line tool's default.
 constexpr int32_t TiledSheetColumns = 16;
-const char* const WindowCaption = "Quarvel v1.0";
-
-const char* const CursorHint = "Show cursor on selected tile";
-const char* const SoloHint = "Hide all but selected tiles";
-const char* const NoneHint = "Don't show cursor on selected tile";
-
-// The panel was laid out for Tahoma's narrow letters: "Zoom map:" has to end
-// before the first zoom button, 70 pixels to its right.
-constexpr int ZoomLabelRoom = 68;
-
-QFont WindowFont() {
-    // Tahoma where the machine has it, else the nearest sans-serif face of
-    // similar width. A wider face is condensed until the zoom label fits.
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                      QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(13);
-    const int width = QFontMetrics(font).horizontalAdvance(QStringLiteral("Zoom map:"));
-    if (width > ZoomLabelRoom)
-        font.setStretch(ZoomLabelRoom * 100 / width);
-    return font;
-}
-
-// Condenses the list's font when its longest item would be clipped, as it is
-// with the wider faces that stand in for Tahoma.
-void FitComboText(QComboBox* combo, const QString& longest) {
-    QStyleOptionComboBox option;
-    option.initFrom(combo);
-    const int room =
-        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width() - 2;
-    QFont font = combo->font();
-    const int width = QFontMetrics(font).horizontalAdvance(longest);
-    if (width > room && room > 0) {
-        const int stretch = font.stretch() > 0 ? font.stretch() : 100;
-        font.setStretch(std::max(50, stretch * room / width));
-        combo->setFont(font);
-    }
-}
 
 quarvel::DisplayMode ModeOf(const QToolButton* solo, const QToolButton* none) {
     if (solo->isChecked())
@@ -107,6 +60,15 @@ int32_t ZoomOf(const QToolButton* x2, const QToolButton* x3, const QToolButton* 
 
 quarvel::PointerButtons ButtonsOf(Qt::MouseButtons held) {
     return quarvel::PointerButtons{bool(held & Qt::LeftButton), bool(held & Qt::RightButton)};
+}
+
+// The first local file a drag carries, or "" when it carries none.
+std::string DroppedFile(const QMimeData* data) {
+    if (data && data->hasUrls())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                return QFile::encodeName(url.toLocalFile()).toStdString();
+    return {};
 }
 
 }  // namespace
@@ -137,294 +99,12 @@ TFormMain::TFormMain(const std::string& firstArgument, std::unique_ptr<TDialogs>
 }
 
 TFormMain::~TFormMain() {
+    // The docks outlive the client area among the children being deleted:
+    // nothing they signal may reach this window any more.
+    for (QDockWidget* dock : {DockMergeAssistant, DockPalette})
+        dock->disconnect(this);
     hide();
     FormDestroy();
-}
-
-// ---------------------------------------------------------------------------
-// Building the window
-
-void TFormMain::CreateControls() {
-    setObjectName(QStringLiteral("FormMain"));
-    setWindowTitle(QString::fromLatin1(WindowCaption));
-    setFont(WindowFont());
-    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
-    MenuBarMain = new QMenuBar(this);
-    MenuBarMain->setObjectName(QStringLiteral("MenuBarMain"));
-    setMenuBar(MenuBarMain);
-    ClientAreaMain = new QWidget(this);
-    ClientAreaMain->setObjectName(QStringLiteral("ClientArea"));
-    setCentralWidget(ClientAreaMain);
-    ClientAreaMain->installEventFilter(this);
-
-    PanelMapView = new QWidget(ClientAreaMain);
-    PanelMapView->setObjectName(QStringLiteral("PanelMapView"));
-    ScrollBoxMap = new QScrollArea(PanelMapView);
-    ScrollBoxMap->setObjectName(QStringLiteral("ScrollBoxMap"));
-    ScrollBoxMap->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ScrollBoxMap->setFocusPolicy(Qt::NoFocus);
-    auto* mapLayout = new QVBoxLayout(PanelMapView);
-    mapLayout->setContentsMargins(0, 0, 0, 0);
-    mapLayout->addWidget(ScrollBoxMap);
-    ImageMap = new TZoomedImage(&document_.Pictures().ImageMap);
-    ImageMap->setObjectName(QStringLiteral("ImageMap"));
-    // The map picture stays plain; the overlays are laid over the part seen.
-    ImageMap->SetRowSource([this](int32_t y, int32_t x0, int32_t x1, uint8_t* target) {
-        quarvel::ComposeMapRow(document_.State(), document_.Pictures().ImageMap, document_.Pictures().Drawn.MapMarks,
-                               y, x0, x1, target);
-    });
-    ScrollBoxMap->setWidget(ImageMap);
-    ImageMap->setAutoFillBackground(false);
-
-    SplitterMap = new TSplitterBar(ClientAreaMain);
-    SplitterMap->setObjectName(QStringLiteral("SplitterMap"));
-
-    CreateToolsPanel();
-    CreateMenus();
-    FormMergeAssistant = new TMergeAssistant(*host_);
-    DockMergeAssistant = CreateDock("DockMergeAssistant", "Merge assistant", FormMergeAssistant);
-    FormPalette = new TPaletteWindow(*host_);
-    DockPalette = CreateDock("DockPalette", "Palette", FormPalette);
-    // One column of docks: each gets the window's height, the palette behind
-    // the assistant until asked for.
-    tabifyDockWidget(DockMergeAssistant, DockPalette);
-    // The client area keeps its designed size; the menu bar comes on top.
-    const int menuHeight = MenuBarMain->sizeHint().height();
-    resize(ClientWidth, ClientHeight + menuHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(ClientWidth / 2, (ClientHeight + menuHeight) / 2));
-    RestoreLayout();
-    // A hidden window is laid out only when shown; the controls need their
-    // sizes before that.
-    layout()->activate();
-    LayoutPanels();
-}
-
-QDockWidget* TFormMain::CreateDock(const char* name, const char* title, QWidget* content) {
-    auto* dock = new QDockWidget(QString::fromLatin1(title), this);
-    dock->setObjectName(QString::fromLatin1(name));
-    dock->setWidget(content);
-    // The Edit keys work in a floating dock too, as in the window.
-    dock->addActions({ActionUndo, ActionRedo});
-    addDockWidget(Qt::RightDockWidgetArea, dock);
-    dock->hide();
-    return dock;
-}
-
-void TFormMain::CreateMenus() {
-    MenuFile = MenuBarMain->addMenu(QStringLiteral("&File"));
-    MenuFile->setObjectName(QStringLiteral("MenuFile"));
-    ActionImport = MenuFile->addAction(QStringLiteral("&Import..."));
-    ActionImport->setObjectName(QStringLiteral("ActionImport"));
-    ActionExport = MenuFile->addAction(QStringLiteral("&Export..."));
-    ActionExport->setObjectName(QStringLiteral("ActionExport"));
-    ActionExportTiled = MenuFile->addAction(QStringLiteral("Export &Tiled map..."));
-    ActionExportTiled->setObjectName(QStringLiteral("ActionExportTiled"));
-    MenuFile->addSeparator();
-    ActionQuit = MenuFile->addAction(QStringLiteral("&Quit"));
-    ActionQuit->setObjectName(QStringLiteral("ActionQuit"));
-
-    MenuEdit = MenuBarMain->addMenu(QStringLiteral("&Edit"));
-    MenuEdit->setObjectName(QStringLiteral("MenuEdit"));
-    ActionUndo = MenuEdit->addAction(QStringLiteral("&Undo"));
-    ActionUndo->setObjectName(QStringLiteral("ActionUndo"));
-    ActionRedo = MenuEdit->addAction(QStringLiteral("&Redo"));
-    ActionRedo->setObjectName(QStringLiteral("ActionRedo"));
-
-    MenuTools = MenuBarMain->addMenu(QStringLiteral("&Tools"));
-    MenuTools->setObjectName(QStringLiteral("MenuTools"));
-    ActionMergeAssistant = MenuTools->addAction(QStringLiteral("&Merge assistant..."));
-    ActionMergeAssistant->setObjectName(QStringLiteral("ActionMergeAssistant"));
-    ActionPalette = MenuTools->addAction(QStringLiteral("&Palette..."));
-    ActionPalette->setObjectName(QStringLiteral("ActionPalette"));
-
-    // The same keys on every platform: Qt's standard Redo differs between
-    // them, so both usual redo keys are bound explicitly.
-    ActionImport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    ActionExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    ActionQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    ActionUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    ActionRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    for (QAction* action : {ActionImport, ActionExport, ActionQuit, ActionUndo, ActionRedo})
-        action->setShortcutContext(Qt::WindowShortcut);
-    ShowDocumentState();
-}
-
-void TFormMain::CreateToolsPanel() {
-    PanelTools = new QFrame(ClientAreaMain);
-    PanelTools->setObjectName(QStringLiteral("PanelTools"));
-    PanelTools->setFrameStyle(QFrame::Box | QFrame::Plain);
-    PanelTools->setLineWidth(1);
-    PanelTools->setForegroundRole(QPalette::Mid);
-
-    SpeedButtonImport = AddButton("SpeedButtonImport", "Import", 8, 6, 57, "Import map from BMP file");
-    SpeedButtonExport = AddButton("SpeedButtonExport", "Export", 70, 6, 55, "Export map to BMP file");
-    ComboBoxSize = new QComboBox(PanelTools);
-    ComboBoxSize->setObjectName(QStringLiteral("ComboBoxSize"));
-    ComboBoxSize->addItems({QStringLiteral("8x8"), QStringLiteral("16x16")});
-    ComboBoxSize->setCurrentIndex(1);
-    ComboBoxSize->setToolTip(QStringLiteral("Select tile size"));
-    ComboBoxSize->setFocusPolicy(Qt::ClickFocus);
-    Place(ComboBoxSize, 132, 5, 60, 24);
-    FitComboText(ComboBoxSize, QStringLiteral("16x16"));
-    LabelInfo = AddLabel("LabelInfo", "", 201, 8);
-
-    Label1 = AddLabel("Label1", "Zoom map:", 280, 8);
-    SpeedButtonMap2x = AddButton("SpeedButtonMap2x", "2x", 350, 6, 23);
-    SpeedButtonMap3x = AddButton("SpeedButtonMap3x", "3x", 374, 6, 23);
-    SpeedButtonMap4x = AddButton("SpeedButtonMap4x", "4x", 398, 6, 23);
-    Label2 = AddLabel("Label2", "Tiles:", 429, 8);
-    SpeedButtonTileset2x = AddButton("SpeedButtonTileset2x", "2x", 465, 6, 23);
-    SpeedButtonTileset3x = AddButton("SpeedButtonTileset3x", "3x", 489, 6, 23);
-    SpeedButtonTileset4x = AddButton("SpeedButtonTileset4x", "4x", 513, 6, 23);
-
-    ShapeA = new TColorSwatch(quarvel::clLime, PanelTools);
-    ShapeA->setObjectName(QStringLiteral("ShapeA"));
-    ShapeA->setToolTip(QStringLiteral("Color of the LMB tile cursor (click to change)"));
-    Place(ShapeA, 8, 51, 14, 14);
-    SpeedButtonTileACursor = AddButton("SpeedButtonTileACursor", "C", 28, 46, 23, CursorHint);
-    SpeedButtonTileASolo = AddButton("SpeedButtonTileASolo", "S", 52, 46, 23, SoloHint);
-    SpeedButtonTileANone = AddButton("SpeedButtonTileANone", "N", 76, 46, 23, NoneHint);
-    LabelInfoTileA = AddLabel("LabelInfoTileA", "", 119, 49);
-    SpeedButtonReplaceBA = AddButton("SpeedButtonReplaceBA", "<", 242, 46, 22,
-                                     "Replace tile on the left with tile on the right");
-    SpeedButtonReplaceBA->setFont(WindowFont());
-    SpeedButtonReplaceAB = AddButton("SpeedButtonReplaceAB", ">", 280, 46, 22,
-                                     "Replace tile on the right with tile on the left");
-    SpeedButtonTileBCursor = AddButton("SpeedButtonTileBCursor", "C", 312, 46, 23, CursorHint);
-    SpeedButtonTileBSolo = AddButton("SpeedButtonTileBSolo", "S", 336, 46, 23, SoloHint);
-    SpeedButtonTileBNone = AddButton("SpeedButtonTileBNone", "N", 360, 46, 23, NoneHint);
-    LabelInfoTileB = AddLabel("LabelInfoTileB", "", 392, 49);
-    ShapeB = new TColorSwatch(quarvel::clYellow, PanelTools);
-    ShapeB->setObjectName(QStringLiteral("ShapeB"));
-    ShapeB->setToolTip(QStringLiteral("Color of the RMB tile cursor (click to change)"));
-    Place(ShapeB, 522, 51, 14, 14);
-
-    ImageTileA = new TZoomedImage(&document_.Pictures().ImageTileA, PanelTools);
-    ImageTileA->setObjectName(QStringLiteral("ImageTileA"));
-    Place(ImageTileA, 8, 74, 256, 256);
-    ImageTileB = new TZoomedImage(&document_.Pictures().ImageTileB, PanelTools);
-    ImageTileB->setObjectName(QStringLiteral("ImageTileB"));
-    Place(ImageTileB, 280, 74, 256, 256);
-
-    ScrollBoxTileset = new QScrollArea(PanelTools);
-    ScrollBoxTileset->setObjectName(QStringLiteral("ScrollBoxTileset"));
-    ScrollBoxTileset->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ScrollBoxTileset->setFocusPolicy(Qt::NoFocus);
-    Place(ScrollBoxTileset, TilesetLeft, TilesetTop, 737, 323);
-    ImageTileset = new TZoomedImage(&document_.Pictures().ImageTileset);
-    ImageTileset->setObjectName(QStringLiteral("ImageTileset"));
-    ImageTileset->setFixedSize(379, 140);
-    ScrollBoxTileset->setWidget(ImageTileset);
-    ImageTileset->setAutoFillBackground(false);
-
-    Group({SpeedButtonMap2x, SpeedButtonMap3x, SpeedButtonMap4x});
-    Group({SpeedButtonTileset2x, SpeedButtonTileset3x, SpeedButtonTileset4x});
-    Group({SpeedButtonTileACursor, SpeedButtonTileASolo, SpeedButtonTileANone});
-    Group({SpeedButtonTileBCursor, SpeedButtonTileBSolo, SpeedButtonTileBNone});
-}
-
-QToolButton* TFormMain::AddButton(const char* name, const char* caption, int left, int top, int width,
-                                  const char* hint) {
-    auto* button = new QToolButton(PanelTools);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(QString::fromLatin1(caption));
-    button->setFocusPolicy(Qt::NoFocus);
-    if (hint != nullptr)
-        button->setToolTip(QString::fromLatin1(hint));
-    Place(button, left, top, width, 22);
-    return button;
-}
-
-QLabel* TFormMain::AddLabel(const char* name, const char* text, int left, int top) {
-    auto* label = new QLabel(PanelTools);
-    label->setObjectName(QString::fromLatin1(name));
-    Place(label, left, top, 0, LabelHeight);
-    SetLabelText(label, text);
-    return label;
-}
-
-// Positions inside the tools panel count from the inside of its frame.
-void TFormMain::Place(QWidget* control, int left, int top, int width, int height) {
-    control->setGeometry(QRect(PanelTools->contentsRect().topLeft() + QPoint(left, top), QSize(width, height)));
-}
-
-// The first button of a group is the one down at start.
-QButtonGroup* TFormMain::Group(std::initializer_list<QToolButton*> buttons) {
-    auto* group = new QButtonGroup(this);
-    group->setExclusive(true);
-    for (QToolButton* button : buttons) {
-        button->setCheckable(true);
-        group->addButton(button);
-    }
-    (*buttons.begin())->setChecked(true);
-    return group;
-}
-
-// Inside the client area, the tools panel and the bar sit at the bottom; the
-// map view takes the rest.
-void TFormMain::LayoutPanels() {
-    const int clientWidth = ClientAreaMain->width();
-    const int toolsTop = ClientAreaMain->height() - toolsHeight_;
-    const int barTop = toolsTop - TSplitterBar::Thickness;
-    PanelTools->setGeometry(0, toolsTop, clientWidth, toolsHeight_);
-    SplitterMap->setGeometry(0, barTop, clientWidth, TSplitterBar::Thickness);
-    PanelMapView->setGeometry(0, 0, clientWidth, std::max(0, barTop));
-}
-
-template <typename Handler>
-void TFormMain::Guarded(Handler&& handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        dialogs_->ShowError(error.what());
-    } catch (...) {
-        dialogs_->ShowError(std::string());
-    }
-}
-
-template <typename... Args>
-auto TFormMain::Handle(void (TFormMain::*handler)(Args...)) {
-    return [this, handler](Args... args) { Guarded([&] { (this->*handler)(args...); }); };
-}
-
-void TFormMain::ConnectHandlers() {
-    connect(ComboBoxSize, &QComboBox::currentIndexChanged, this,
-            [this] { Guarded([this] { ComboBoxSizeChange(); }); });
-    for (QToolButton* button : {SpeedButtonMap2x, SpeedButtonMap3x, SpeedButtonMap4x})
-        connect(button, &QToolButton::clicked, this, Handle(&TFormMain::SpeedButtonMap2xClick));
-    for (QToolButton* button : {SpeedButtonTileset2x, SpeedButtonTileset3x, SpeedButtonTileset4x})
-        connect(button, &QToolButton::clicked, this, Handle(&TFormMain::SpeedButtonTileset2xClick));
-    for (QToolButton* button : {SpeedButtonTileACursor, SpeedButtonTileASolo, SpeedButtonTileANone,
-                                SpeedButtonTileBCursor, SpeedButtonTileBSolo, SpeedButtonTileBNone})
-        connect(button, &QToolButton::clicked, this, Handle(&TFormMain::SpeedButtonTileACursorClick));
-    connect(SpeedButtonImport, &QToolButton::clicked, this, Handle(&TFormMain::SpeedButtonImportClick));
-    connect(SpeedButtonExport, &QToolButton::clicked, this, Handle(&TFormMain::SpeedButtonExportClick));
-    for (QToolButton* button : {SpeedButtonReplaceAB, SpeedButtonReplaceBA})
-        connect(button, &QToolButton::clicked, this,
-                [this, button] { Guarded([&] { SpeedButtonReplaceABClick(button); }); });
-    for (TColorSwatch* swatch : {ShapeA, ShapeB})
-        connect(swatch, &TColorSwatch::MouseDown, this,
-                [this](TColorSwatch* sender) { Guarded([&] { ShapeAMouseDown(sender); }); });
-    connect(SplitterMap, &TSplitterBar::Moved, this, Handle(&TFormMain::SplitterMapMoved));
-
-    connect(ImageMap, &TZoomedImage::MouseDown, this, Handle(&TFormMain::ImageMapMouseDown));
-    connect(ImageTileset, &TZoomedImage::MouseDown, this, Handle(&TFormMain::ImageTilesetMouseDown));
-    for (TZoomedImage* closeUp : {ImageTileA, ImageTileB})
-        connect(closeUp, &TZoomedImage::MouseDown, this, Handle(&TFormMain::ImageTileAMouseDown));
-    for (TZoomedImage* picture : {ImageMap, ImageTileset, ImageTileA, ImageTileB}) {
-        connect(picture, &TZoomedImage::MouseMove, this, Handle(&TFormMain::PointerMoved));
-        connect(picture, &TZoomedImage::MouseUp, this, Handle(&TFormMain::PointerReleased));
-    }
-
-    connect(ActionImport, &QAction::triggered, this, [this] { Guarded([this] { SpeedButtonImportClick(); }); });
-    connect(ActionExport, &QAction::triggered, this, [this] { Guarded([this] { SpeedButtonExportClick(); }); });
-    connect(ActionExportTiled, &QAction::triggered, this, [this] { Guarded([this] { FileExportTiledClick(); }); });
-    connect(ActionQuit, &QAction::triggered, this, [this] { close(); });
-    connect(ActionUndo, &QAction::triggered, this, [this] { Guarded([this] { EditUndoClick(); }); });
-    connect(ActionRedo, &QAction::triggered, this, [this] { Guarded([this] { EditRedoClick(); }); });
-    connect(ActionMergeAssistant, &QAction::triggered, this, [this] { Guarded([this] { ToolsMergeAssistantClick(); }); });
-    connect(ActionPalette, &QAction::triggered, this, [this] { Guarded([this] { ToolsPaletteClick(); }); });
 }
 
 // ---------------------------------------------------------------------------
@@ -530,6 +210,13 @@ void TFormMain::ShowDock(QDockWidget* dock) {
         resize(wanted, height());
     }
     resizeDocks({dock}, {DockWidth}, Qt::Horizontal);
+}
+
+void TFormMain::KeepToolsWhole() {
+    bool docked = false;
+    for (QDockWidget* dock : {DockMergeAssistant, DockPalette})
+        docked = docked || (dock != nullptr && dock->isVisible() && !dock->isFloating());
+    ClientAreaMain->setMinimumWidth(docked ? ClientWidthBesideDocks : 0);
 }
 
 void TFormMain::RevealTile(int32_t tile) {
@@ -678,6 +365,13 @@ void TFormMain::LoadMap(const std::string& path) {
     // The export proposes the named file even when reading it fails.
     exportFileName_ = path;
     ApplyRedraw(document_.Load(path));
+    RememberRecentMap(path);
+    MenuOpenRecent->Rebuild();
+}
+
+void TFormMain::OpenMap(const std::string& path) {
+    if (SettleUnexportedChanges())
+        LoadMap(path);
 }
 
 void TFormMain::UpdateInfo() { ApplyInfo(quarvel::UpdateInfo(document_.State(), document_.Pictures().ImageMap)); }
@@ -785,6 +479,31 @@ void TFormMain::SpeedButtonImportClick() {
         LoadMap(*path);
 }
 
+void TFormMain::FileOpenRecentClick(const std::string& path) {
+    // A map that is gone leaves the list; one that fails for another reason
+    // (a drive not mounted now) stays for later.
+    if (!std::filesystem::exists(path)) {
+        ForgetRecentMap(path);
+        MenuOpenRecent->Rebuild();
+    }
+    OpenMap(path);
+}
+
+void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent* event) {
+    const std::string path = DroppedFile(event->mimeData());
+    if (path.empty())
+        return;
+    event->acceptProposedAction();
+    // The drop finishes first: the program the file came from must not wait
+    // while the unexported-changes question is open.
+    QTimer::singleShot(0, this, [this, path] { Guarded([&] { OpenMap(path); }); });
+}
+
 void TFormMain::SpeedButtonExportClick() {
     // Without a map there is nothing to write: say so before asking for a name.
     if (!document_.HasMap())
@@ -878,6 +597,8 @@ void TFormMain::ImageTileAMouseUp(TZoomedImage*, Qt::MouseButtons, QPoint) { App
 void TFormMain::EditUndoClick() { ApplyRedraw(document_.Undo()); }
 
 void TFormMain::EditRedoClick() { ApplyRedraw(document_.Redo()); }
+
+void TFormMain::FileQuitClick() { close(); }
 
 void TFormMain::ToolsMergeAssistantClick() { ShowDock(DockMergeAssistant); }
 

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@ class TColorSwatch;
 class TDocumentHost;
 class TMergeAssistant;
 class TPaletteWindow;
+class TRecentMapsMenu;
 class TSplitterBar;
 class TZoomedImage;
 
@@ -67,9 +69,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Closing with unexported changes asks first, and may be refused.
     void closeEvent(QCloseEvent* event) override;
+    // A local file dragged over the window may be dropped: it is opened as
+    // File > Import would open it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
-    // Building the window.
+    // The designed window: the client area's size, the sheet's place inside
+    // the tools panel, the height of a one-line label.
+    static constexpr int ClientWidth = 1298;
+    static constexpr int ClientHeight = 717;
+    static constexpr int LabelHeight = 16;
+    static constexpr int TilesetLeft = 552;
+    static constexpr int TilesetTop = 6;
+    static constexpr const char* WindowCaption = "Quarvel v1.0";
+    // The narrowest client area beside a docked tool window: the close-ups
+    // and their controls, and four tiles of the sheet at zoom 2 with its bar.
+    static constexpr int ClientWidthBesideDocks = TilesetLeft + 8 + 4 * 32 + 20;
+
+    // Building the window (UnitMainControls.cpp).
     void CreateControls();
     void CreateToolsPanel();
     QToolButton* AddButton(const char* name, const char* caption, int left, int top, int width,
@@ -84,9 +102,20 @@ private:
     // Runs one handler; an error it raises goes to the error box and the
     // window carries on.
     template <typename Handler>
-    void Guarded(Handler&& handler);
+    void Guarded(Handler&& handler) {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            dialogs_->ShowError(error.what());
+        } catch (...) {
+            dialogs_->ShowError(std::string());
+        }
+    }
+    // A slot that runs `handler` guarded.
     template <typename... Args>
-    auto Handle(void (TFormMain::*handler)(Args...));
+    auto Handle(void (TFormMain::*handler)(Args...)) {
+        return [this, handler](Args... args) { Guarded([&] { (this->*handler)(args...); }); };
+    }
 
     // What the controls say, and showing what the core produced.
     quarvel::TViewSettings ReadViewSettings() const;
@@ -110,6 +139,9 @@ private:
     // otherwise narrows the map view (the tools panel keeps its controls).
     void ShowDock(QDockWidget* dock);
     QDockWidget* CreateDock(const char* name, const char* title, QWidget* content);
+    // While a dock is docked, the client area keeps ClientWidthBesideDocks:
+    // the window grows, or the dock gives way, rather than the tools panel.
+    void KeepToolsWhole();
     // Scrolls the map view to the cell of `tile` nearest to the middle of
     // what the view shows.
     void RevealTile(int32_t tile);
@@ -124,7 +156,10 @@ private:
 
     // Operations.
     void RefreshAll();
+    // Loads the map and puts it first in File > Open Recent.
     void LoadMap(const std::string& path);
+    // LoadMap after the unexported-changes question, unless that is cancelled.
+    void OpenMap(const std::string& path);
     void UpdateInfo();
     // Writes the map to `path` through the document, showing the plain map.
     void ExportTo(const std::string& path);
@@ -162,9 +197,11 @@ private:
     // Menu items without a button of their own.
     void EditUndoClick();
     void EditRedoClick();
+    void FileQuitClick();
     void ToolsMergeAssistantClick();
     void ToolsPaletteClick();
     void FileExportTiledClick();
+    void FileOpenRecentClick(const std::string& path);
 
     class THost;
 
@@ -181,6 +218,7 @@ private:
     QMenu* MenuFile = nullptr;
     QMenu* MenuEdit = nullptr;
     QMenu* MenuTools = nullptr;
+    TRecentMapsMenu* MenuOpenRecent = nullptr;
     QAction* ActionImport = nullptr;
     QAction* ActionExport = nullptr;
     QAction* ActionExportTiled = nullptr;

@@ -56,6 +56,25 @@ TEST(AssistantDocks, BothDockRightOfTheClientAreaAndCoverNoneOfIt) {
         EXPECT_TRUE(client.contains(InWindow(window.Control(name), form))) << name;
 }
 
+TEST(AssistantDocks, ANarrowWindowWidensRatherThanCutTheToolsPanel) {
+    TWindowFixture window;
+    window.Import(window.WriteMap("map.bmp", LetterMapImage(16, 4, "AABC")));
+    window.Show();
+    window.Form->resize(800, window.Form->height());
+    OpenAssistant(window);
+    QCoreApplication::processEvents();
+    auto* client = window.Form->ClientArea();
+    EXPECT_GE(client->width(), 552 + 8 + 4 * 32);
+    const QRect sheet = InWindow(window.Control("ScrollBoxTileset"), client);
+    EXPECT_GE(sheet.width(), 4 * 32);
+    EXPECT_LE(sheet.right(), client->width());
+    // Without a docked panel the window may be as narrow as before.
+    window.Control<QDockWidget>("DockMergeAssistant")->close();
+    QCoreApplication::processEvents();
+    window.Form->resize(560, window.Form->height());
+    EXPECT_TRUE(QTest::qWaitFor([client] { return client->width() == 560; }, 2000)) << client->width();
+}
+
 // Run by its own test entry on a 1600 x 1000 virtual screen.
 TEST(AssistantDocks, OnA1600By1000ScreenTheSheetCloseUpsAndHalfTheMapStayInView) {
     TWindowFixture window;
@@ -181,6 +200,7 @@ TEST(AssistantDocks, TheTableShowsTheBest100000CandidatesAndCountsTheRest) {
 
     EXPECT_EQ(assistant->findChild<QTableView*>("TableCandidates")->model()->rowCount(), 100000);
     EXPECT_EQ(assistant->MoreCandidates(), 124750 - 100000);
+    EXPECT_GT(assistant->LastCandidatesMilliseconds(), 0);  // the search's own time, not a reset clock
     EXPECT_EQ(assistant->findChild<QLabel*>("LabelCandidates")->text(),
               "The best 100,000 candidates among 500 tiles, and 24,750 more within 64 pixels");
 }

@@ -57,7 +57,7 @@ TEST_F(MenuAndHistory, TheMenuBarHoldsFileEditAndTools) {
     for (QAction* action : window.Control<QMenu>("MenuFile")->actions())
         if (!action->isSeparator())
             file << action->text();
-    EXPECT_EQ(file, (QStringList{"&Import...", "&Export...", "Export &Tiled map...", "&Quit"}));
+    EXPECT_EQ(file, (QStringList{"&Import...", "Open &Recent", "&Export...", "Export &Tiled map...", "&Quit"}));
     ASSERT_NE(window.Form->ToolsMenu(), nullptr);
     QStringList tools;
     for (QAction* action : window.Form->ToolsMenu()->actions())
