@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("near", "plan/refresh", "Plan/near", "Refresh/near");
     reporter.PrintRatio("wide", "suggest/allpairs", "Suggest/wide", "AllPairs/wide");
     reporter.PrintRatio("near", "offsets/refresh", "Offsets/near", "Refresh/near");
+    reporter.PrintRatio("many", "plan/refresh", "Plan/many", "Refresh/many");
+    reporter.PrintRatio("many", "plan/plan-small", "Plan/many", "PlanSmall/many");
     for (const auto& [name, value] : quarvel::bench::MeasuredValues())
         std::printf("%s %s\n", name.c_str(), value.c_str());
     return 0;

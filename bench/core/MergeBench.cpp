@@ -33,6 +33,48 @@ TileCatalog CatalogOf(const TIndexedImage& map, int32_t tileSize) {
     return MakeTileCatalog(state, map.Palette());
 }
 
+// The many workload, and the first rows of it that hold about 4,000
+// distinct tiles: how the plan's cost grows with the tiles.
+const TileCatalog& ManyCatalog() {
+    static const TileCatalog catalog = CatalogOf(WorkloadMap(ManyWorkload()), 8);
+    return catalog;
+}
+
+const TileCatalog& ManySmallCatalog() {
+    static const TileCatalog catalog = [] {
+        const TIndexedImage& many = WorkloadMap(ManyWorkload());
+        TIndexedImage cut;
+        cut.Resize(many.Width(), many.Height() * 4000 / std::max(1, ManyCatalog().TileCount) / 8 * 8);
+        cut.CopyPaletteFrom(many);
+        for (int32_t y = 0; y < cut.Height(); ++y)
+            std::memcpy(cut.PixelRow(y), many.PixelRow(y), size_t(many.Width()));
+        return CatalogOf(cut, 8);
+    }();
+    return catalog;
+}
+
+void PlanMany(benchmark::State& run, const TileCatalog& (*catalog)()) {
+    const TileCatalog& tiles = catalog();
+    const TIndexedImage& map = WorkloadMap(ManyWorkload());
+    const double picture = double(map.Width()) * double(map.Height());
+    ResetPeakMemory();
+    const double before = ResidentBytes("VmRSS");
+    MergePlan plan;
+    for (auto _ : run)
+        plan = PlanMerges(tiles, tiles.TileCount / 2);
+    const double peak = ResidentBytes("VmHWM") - before + picture;
+    run.counters["tiles"] = tiles.TileCount;
+    run.counters["damage"] = double(plan.TotalDamage);
+    if (&tiles == &ManyCatalog()) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%.1f MiB (limit %.0f MiB: 4 x the picture + 64 MiB)", peak / MiB,
+                      (4 * picture + 64 * MiB) / MiB);
+        MeasuredValues()["memory many plan"] = text;
+    }
+    MeasuredValues()["tiles many " + std::string(&tiles == &ManyCatalog() ? "plan" : "plan-small")] =
+        std::to_string(tiles.TileCount);
+}
+
 const TileCatalog& NearCatalog() {
     static const TileCatalog catalog = CatalogOf(WorkloadMap(NearWorkload()), 8);
     return catalog;
@@ -142,6 +184,8 @@ BENCHMARK(WideSuggest)->Name("Suggest/wide")->Unit(benchmark::kMillisecond);
 BENCHMARK(WideAllPairs)->Name("AllPairs/wide")->Unit(benchmark::kMillisecond);
 BENCHMARK(Plan)->Name("Plan/near")->Unit(benchmark::kMillisecond);
 BENCHMARK(Offsets)->Name("Offsets/near")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlanMany, many, ManyCatalog)->Name("Plan/many")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(PlanMany, small, ManySmallCatalog)->Name("PlanSmall/many")->Unit(benchmark::kMillisecond);
 BENCHMARK(PlanAgainstReference)->Name("PlanReference/near")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -117,6 +117,7 @@ BENCHMARK_CAPTURE(Refresh, typical, TypicalWorkload())->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(Refresh, large, LargeWorkload())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Refresh, max, MaxWorkload())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Refresh, near, NearWorkload())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Refresh, many, ManyWorkload())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Refresh, huge, HugeWorkload())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Select, typical, TypicalWorkload())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Select, large, LargeWorkload())->Unit(benchmark::kMillisecond);

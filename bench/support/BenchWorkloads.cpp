@@ -1,6 +1,7 @@
 #include "BenchWorkloads.h"
 
 #include "imaging/BmpWriter.h"
+#include "support/ArtMaps.h"
 #include "support/NearDuplicateMaps.h"
 
 #include <cstdlib>
@@ -140,6 +141,11 @@ const TWorkload& NearWorkload() {
     return workload;
 }
 
+const TWorkload& ManyWorkload() {
+    static const TWorkload workload{"many", 1392, 1392, 8, 30000};
+    return workload;
+}
+
 const TWorkload& WideWorkload() {
     static const TWorkload workload{"wide", 2048, 2048, 8, 7266};
     return workload;
@@ -159,6 +165,8 @@ const TIndexedImage& WorkloadMap(const TWorkload& workload) {
         recipe.Seed = 0x5eed;
         map = std::make_unique<TIndexedImage>(nearmaps::MakeNearMap(recipe));
     }
+    if (!map && workload.Name == "many")
+        map = std::make_unique<TIndexedImage>(artmaps::TownMap(workload.Width, workload.Height, 0x70e));
     if (!map)
         map = std::make_unique<TIndexedImage>(MakeMap(workload));
     // Distinct colours, so that merges of the wide map differ in damage.

@@ -37,6 +37,11 @@ const TWorkload& NearWorkload();
 // finds every pair (26.4 million).
 const TWorkload& WideWorkload();
 
+// 1392 x 1392, 8 px, drawn like a town (textured grass, a coast, outlined
+// buildings off the grid): about 30,000 distinct tiles that are not
+// near-duplicates of a few bases. Distinct is a target, not exact.
+const TWorkload& ManyWorkload();
+
 // The workload's picture, made once per process from a fixed seed, so that a
 // run that measures only one workload builds only that one.
 const TIndexedImage& WorkloadMap(const TWorkload& workload);

@@ -57,4 +57,40 @@ CLI::Option* AddCountOption(CLI::App& command, const std::string& name, int64_t&
     return command.add_option(name, value, description)->transform(CLI::Validator(checkCount, "N"));
 }
 
+std::vector<int64_t> NumberList(const std::string& list) {
+    std::vector<int64_t> numbers;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(list.find(',', start), list.size());
+        const std::string item = list.substr(start, end - start);
+        if (CheckDigits(item).empty())
+            numbers.push_back(std::stoll(item));
+        if (end == list.size())
+            return numbers;
+        start = end + 1;
+    }
+}
+
+CLI::Option* AddNumberListOption(CLI::App& command, const std::string& name, std::vector<std::string>& lists,
+                                 int32_t length, const std::string& description) {
+    const auto checkList = [length](const std::string& text) -> std::string {
+        size_t start = 0;
+        int32_t count = 0;
+        for (;;) {
+            const size_t end = std::min(text.find(',', start), text.size());
+            const std::string problem = CheckDigits(text.substr(start, end - start));
+            if (!problem.empty())
+                return "each item " + problem;
+            ++count;
+            if (end == text.size())
+                break;
+            start = end + 1;
+        }
+        if (length > 0 && count != length)
+            return "needs " + std::to_string(length) + " numbers separated by commas, not '" + text + "'";
+        return "";
+    };
+    return command.add_option(name, lists, description)->check(CLI::Validator(checkList, "N,N,..."));
+}
+
 }  // namespace quarvel::cli

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -34,5 +35,15 @@ CLI::Option* AddCountOption(CLI::App& command, const std::string& name, int64_t&
 
 // The top of a count that only has to fit the program's 32-bit numbers.
 constexpr int64_t MaxCount = 2147483647;
+
+// A repeatable option whose values are lists of whole numbers separated by
+// commas ("3,17,40"), each number checked as a count from 0; with `length` > 0
+// every list must hold exactly that many. The lists are stored as read; use
+// NumberList to take them apart.
+CLI::Option* AddNumberListOption(CLI::App& command, const std::string& name, std::vector<std::string>& lists,
+                                 int32_t length, const std::string& description);
+
+// The numbers of a list that AddNumberListOption accepted.
+std::vector<int64_t> NumberList(const std::string& list);
 
 }  // namespace quarvel::cli

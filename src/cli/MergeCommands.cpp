@@ -2,6 +2,7 @@
 #include "cli/CliJson.h"
 #include "cli/CliOptions.h"
 #include "cli/CliUsage.h"
+#include "cli/EditorDocument.h"
 #include "cli/MergeJson.h"
 #include "cli/TerminalProgress.h"
 
@@ -24,26 +25,6 @@
 namespace quarvel::cli {
 namespace {
 
-// A map as the editor holds it right after opening it, cut at the tile size
-// and ordered by use, so that tile numbers here are the ones the editor shows.
-struct OpenedMap {
-    TIndexedImage Map;
-    TEditingState State;
-    TileCatalog Catalog;
-};
-
-OpenedMap OpenMap(const std::string& path, int32_t tileSize) {
-    OpenedMap opened;
-    // The map keeps its own colours in every entry, 252 to 255 included: the
-    // cursor colours are the window's display only, and a merged map written
-    // with them would repaint every pixel that uses those entries.
-    opened.Map = ReadPictureFile(path);
-    SetStartDefaults(opened.State);
-    AdoptCut(opened.State, CutMap(opened.Map, tileSize));
-    opened.Catalog = MakeTileCatalog(opened.State, opened.Map.Palette());
-    return opened;
-}
-
 // The pixel limit: 0 when not given (the default of each command applies),
 // checked against the tile size once that is known.
 int32_t CheckedMaxPixels(int64_t maxPixels, int32_t tileSize) {
@@ -63,7 +44,52 @@ struct MergeOptions {
     int64_t MaxPixels = 0;
     int64_t Budget = 0;
     int64_t Limit = 100;
+    std::string Measure = "shape";
+    std::vector<std::string> Keep;
+    std::vector<std::string> KeepCells;
+    int64_t Transparent = -1;
 };
+
+// The measure, the kept tiles and the transparent entry a command was given,
+// checked against the map's tiles and grid.
+CatalogOptions RulesOf(const MergeOptions& options, const TEditingState& state) {
+    CatalogOptions rules;
+    rules.Measure = *MeasureFromName(options.Measure);
+    for (const std::string& list : options.Keep)
+        for (int64_t tile : NumberList(list)) {
+            if (tile >= state.TileCount)
+                throw UsageError("--keep names tile " + std::to_string(tile) + ", but the map has " +
+                                 std::to_string(state.TileCount) + " tiles (0 to " +
+                                 std::to_string(state.TileCount - 1) + ")");
+            rules.Kept.push_back(int32_t(tile));
+        }
+    for (const std::string& list : options.KeepCells) {
+        const std::vector<int64_t> r = NumberList(list);
+        if (r[2] < 1 || r[3] < 1 || r[0] + r[2] > state.MapTilesX || r[1] + r[3] > state.MapTilesY)
+            throw UsageError("--keep-cells " + list + " must be a rectangle X,Y,W,H of at least one cell inside the " +
+                             std::to_string(state.MapTilesX) + "x" + std::to_string(state.MapTilesY) +
+                             " cells of the map");
+        for (int32_t tile : TilesUsedInCells(state, int32_t(r[0]), int32_t(r[1]), int32_t(r[2]), int32_t(r[3])))
+            rules.Kept.push_back(tile);
+    }
+    rules.Transparent = int32_t(options.Transparent);
+    return rules;
+}
+
+// The options that say what a merge may do and how it is priced.
+void AddRuleOptions(CLI::App& command, MergeOptions& options) {
+    const auto checkMeasure = [](const std::string& text) -> std::string {
+        return MeasureFromName(text) ? "" : "must be shape or color, not '" + text + "'";
+    };
+    command.add_option("--measure", options.Measure,
+                       "how merges are priced: shape (colour, edges and seams; the default) or color (colour alone)")
+        ->check(CLI::Validator(checkMeasure, "shape|color"));
+    AddNumberListOption(command, "--keep", options.Keep, 0, "tiles never to merge away: numbers like 3,17,40 (repeatable)");
+    AddNumberListOption(command, "--keep-cells", options.KeepCells, 4,
+                        "keep every tile used in the rectangle of cells X,Y,W,H (repeatable)");
+    AddCountOption(command, "--transparent", options.Transparent, 0, 255,
+                   "the palette entry no merge may add or remove (0 to 255)");
+}
 
 void AddMaxPixelsOption(CLI::App& command, MergeOptions& options, const std::string& meaning) {
     AddCountOption(command, "--max-pixels", options.MaxPixels, 1, 16 * 16, meaning);
@@ -71,6 +97,27 @@ void AddMaxPixelsOption(CLI::App& command, MergeOptions& options, const std::str
 
 CLI::Option* AddBudgetOption(CLI::App& command, MergeOptions& options) {
     return AddCountOption(command, "--budget", options.Budget, 1, MaxCount, "the most distinct tiles to keep");
+}
+
+// A map as the editor holds it right after opening it, cut at the tile size
+// and ordered by use, so that tile numbers here are the ones the editor shows.
+struct OpenedMap {
+    TIndexedImage Map;
+    TEditingState State;
+    TileCatalog Catalog;
+};
+
+OpenedMap OpenMap(const std::string& path, int32_t tileSize, const MergeOptions* rules = nullptr) {
+    OpenedMap opened;
+    // The map keeps its own colours in every entry, 252 to 255 included: the
+    // cursor colours are the window's display only, and a merged map written
+    // with them would repaint every pixel that uses those entries.
+    opened.Map = ReadPictureFile(path);
+    SetStartDefaults(opened.State);
+    AdoptCut(opened.State, CutMap(opened.Map, tileSize));
+    opened.Catalog = MakeTileCatalog(opened.State, opened.Map.Palette(),
+                                     rules != nullptr ? RulesOf(*rules, opened.State) : CatalogOptions{});
+    return opened;
 }
 
 Json ReportJson(const OpenedMap& opened, const MapReport& report) {
@@ -125,13 +172,20 @@ MergePlan PlanAsMapped(const TileCatalog& catalog, const MergePlan& read) {
         survivorOf[t] = int32_t(t);
     MergePlan plan = read;
     plan.TileCount = catalog.TileCount;
+    plan.Measure = catalog.Measure;
     plan.TotalDamage = 0;
     int32_t tiles = catalog.TileCount;
     for (MergeStep& step : plan.Steps) {
+        // The plan was made without the rules given here, or for other ones.
+        if (catalog.IsKept(step.From))
+            throw MergePlanError("The plan merges tile " + std::to_string(step.From) + ", which is kept.");
+        if (!MayMerge(catalog, step.From, step.To))
+            throw MergePlanError("The plan merges tile " + std::to_string(step.From) + " into tile " +
+                                 std::to_string(step.To) + ", which moves pixels of the transparent entry " +
+                                 std::to_string(catalog.Transparent) + ".");
         step.Cells = catalog.Uses[size_t(step.From)];
         step.Pixels = CountDifferingPixels(catalog.Tile(step.From), catalog.Tile(step.To), catalog.TileArea);
-        step.Damage = step.Cells * TileError(catalog.Distances, catalog.Tile(step.From), catalog.Tile(step.To),
-                                             catalog.TileArea);
+        step.Damage = MergeDamage(catalog, step.From, step.To);
         step.TilesAfter = --tiles;
         plan.TotalDamage += step.Damage;
     }
@@ -149,11 +203,12 @@ CommandRun AddSuggestCommand(CLI::App& tool) {
     AddTileSizeOption(*command, options->TileSize);
     AddMaxPixelsOption(*command, *options, "the most pixels a pair may differ in (default: an eighth of a tile)");
     AddCountOption(*command, "--limit", options->Limit, 1, MaxCount, "how many pairs to list (default 100)");
+    AddRuleOptions(*command, *options);
     return [options](std::ostream& out, std::ostream& err) {
         int32_t maxPixels = CheckedMaxPixels(options->MaxPixels, options->TileSize);
         if (maxPixels == 0)
             maxPixels = DefaultMaxPixels(options->TileSize);
-        const OpenedMap opened = OpenMap(options->MapPath, options->TileSize);
+        const OpenedMap opened = OpenMap(options->MapPath, options->TileSize, options.get());
         TerminalProgress progress(err, TerminalProgress::StandardErrorIsTerminal());
         const CandidateSelection found =
             FindBestMergeCandidates(opened.Catalog, maxPixels, size_t(options->Limit), progress.Stage("searching"));
@@ -161,6 +216,7 @@ CommandRun AddSuggestCommand(CLI::App& tool) {
         json["tile_size"] = opened.State.TileSize;
         json["tile_count"] = opened.State.TileCount;
         json["max_pixels"] = maxPixels;
+        json["measure"] = MeasureName(opened.Catalog.Measure);
         json["found"] = found.Total;
         json["candidates"] = Json::array();
         for (const MergeCandidate& candidate : found.Best)
@@ -179,9 +235,10 @@ CommandRun AddPlanCommand(CLI::App& tool) {
     AddTileSizeOption(*command, options->TileSize);
     AddMaxPixelsOption(*command, *options, "merge only tiles this many pixels apart (default: any)");
     AddFileOption(*command, "--out", options->OutPath, "also write the plan to this file, for merge --plan");
+    AddRuleOptions(*command, *options);
     return [options](std::ostream& out, std::ostream& err) {
         const int32_t maxPixels = CheckedMaxPixels(options->MaxPixels, options->TileSize);
-        const OpenedMap opened = OpenMap(options->MapPath, options->TileSize);
+        const OpenedMap opened = OpenMap(options->MapPath, options->TileSize, options.get());
         TerminalProgress progress(err, TerminalProgress::StandardErrorIsTerminal());
         const MergePlan plan =
             PlanMerges(opened.Catalog, int32_t(std::min<int64_t>(options->Budget, MaxDistinctTiles)), maxPixels,
@@ -205,6 +262,7 @@ CommandRun AddMergeCommand(CLI::App& tool) {
     budget->excludes(plan);
     CLI::Option* size = AddTileSizeOption(*command, options->TileSize);
     AddMaxPixelsOption(*command, *options, "with --budget: merge only tiles this many pixels apart");
+    AddRuleOptions(*command, *options);
     return [options, size](std::ostream& out, std::ostream& err) {
         if (options->Budget == 0 && options->PlanPath.empty())
             throw UsageError("merge needs --budget N or --plan PLAN.json");
@@ -215,12 +273,15 @@ CommandRun AddMergeCommand(CLI::App& tool) {
                 options->TileSize = read.TileSize;
         }
         const int32_t maxPixels = CheckedMaxPixels(options->MaxPixels, options->TileSize);
-        OpenedMap opened = OpenMap(options->MapPath, options->TileSize);
+        // The editor's own path: open, apply the plan as one step, export.
+        const std::unique_ptr<Document> document = OpenInEditor(options->MapPath, options->TileSize);
+        const TileCatalog catalog =
+            MakeTileCatalog(document->State(), document->MapPalette(), RulesOf(*options, document->State()));
         MergePlan applied;
         if (options->PlanPath.empty()) {
             TerminalProgress progress(err, TerminalProgress::StandardErrorIsTerminal());
-            applied = PlanMerges(opened.Catalog, int32_t(std::min<int64_t>(options->Budget, MaxDistinctTiles)),
-                                 maxPixels, progress.Stage("planning"));
+            applied = PlanMerges(catalog, int32_t(std::min<int64_t>(options->Budget, MaxDistinctTiles)), maxPixels,
+                                 progress.Stage("planning"));
         } else {
             if (read.TileSize != options->TileSize)
                 throw MergePlanError(options->PlanPath + ": the plan is for " + std::to_string(read.TileSize) + "x" +
@@ -228,11 +289,11 @@ CommandRun AddMergeCommand(CLI::App& tool) {
                                      std::to_string(options->TileSize) + "x" + std::to_string(options->TileSize) +
                                      ".");
             // Checked against this map before anything is computed from it.
-            PlanCellChanges(opened.State, read);
-            applied = PlanAsMapped(opened.Catalog, read);
+            PlanCellChanges(document->State(), read);
+            applied = PlanAsMapped(catalog, read);
         }
-        ApplyMergePlan(opened.State, opened.Map, applied);
-        WritePictureFile(opened.Map, options->OutPath);
+        document->ApplyPlan(applied);
+        document->Export(options->OutPath);
         out << JsonText(PlanJson(applied)) << '\n';
         return 0;
     };

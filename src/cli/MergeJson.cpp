@@ -52,6 +52,7 @@ Json PlanJson(const MergePlan& plan) {
     json["tile_size"] = plan.TileSize;
     json["tile_count"] = plan.TileCount;
     json["budget"] = plan.Budget;
+    json["measure"] = MeasureName(plan.Measure);
     json["reached"] = plan.Reached;
     json["steps"] = Json::array();
     for (const MergeStep& step : plan.Steps) {

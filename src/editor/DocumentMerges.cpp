@@ -35,7 +35,77 @@ TPalette Document::MapPalette() const {
     return palette;
 }
 
-TileCatalog Document::MakeCatalog() const { return MakeTileCatalog(state_, MapPalette()); }
+TileCatalog Document::MakeCatalog() const {
+    CatalogOptions options;
+    options.Measure = measure_;
+    options.Kept = KeptTiles();
+    options.Transparent = transparent_;
+    return MakeTileCatalog(state_, MapPalette(), options);
+}
+
+void Document::SetKept(int32_t tile, bool kept) {
+    std::vector<uint8_t> pixels = CopyOfTileSlot(state_, tile);
+    if (tile < 0 || tile >= state_.TileCount || pixels.empty())
+        throw QuarvelError("There is no tile " + std::to_string(tile) + " to keep: the map has " +
+                           std::to_string(state_.TileCount) + " tiles.");
+    const auto at = std::find(keptPixels_.begin(), keptPixels_.end(), pixels);
+    if (kept && at == keptPixels_.end())
+        keptPixels_.push_back(std::move(pixels));
+    if (!kept && at != keptPixels_.end())
+        keptPixels_.erase(at);
+}
+
+void Document::KeepCells(int32_t column, int32_t row, int32_t columns, int32_t rows) {
+    for (int32_t tile : TilesUsedInCells(state_, column, row, columns, rows))
+        SetKept(tile, true);
+}
+
+bool Document::IsKept(int32_t tile) const {
+    const std::vector<uint8_t> pixels = CopyOfTileSlot(state_, tile);
+    return tile >= 0 && tile < state_.TileCount && !pixels.empty() &&
+           std::find(keptPixels_.begin(), keptPixels_.end(), pixels) != keptPixels_.end();
+}
+
+std::vector<int32_t> Document::KeptTiles() const {
+    std::vector<int32_t> kept;
+    for (const std::vector<uint8_t>& pixels : keptPixels_) {
+        const int32_t tile = FindTileByPixels(state_, pixels);
+        if (tile >= 0)
+            kept.push_back(tile);
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+void Document::SetTransparentEntry(int32_t entry) {
+    if (entry < -1 || entry > 255)
+        throw QuarvelError("Palette entry " + std::to_string(entry) + " does not exist; entries run from 0 to 255.");
+    transparent_ = entry;
+}
+
+namespace {
+
+// Refuses a plan that would merge a kept tile away or move pixels of the
+// transparent entry, before anything changes. Steps that name no tile are
+// left to the engine's own check, which names them.
+void CheckRules(const TEditingState& state, const std::vector<int32_t>& kept, int32_t transparent,
+                const MergePlan& plan) {
+    for (const MergeStep& step : plan.Steps) {
+        const uint8_t* from = TileSlot(state, step.From);
+        const uint8_t* to = TileSlot(state, step.To);
+        if (from == nullptr || to == nullptr || step.From >= state.TileCount || step.To >= state.TileCount)
+            continue;
+        if (std::binary_search(kept.begin(), kept.end(), step.From))
+            throw MergePlanError("Tile " + std::to_string(step.From) + " is kept: it cannot be merged away.");
+        for (int32_t i = 0; transparent >= 0 && i < TileBytes(state); ++i)
+            if ((from[i] == transparent) != (to[i] == transparent))
+                throw MergePlanError("Merging tile " + std::to_string(step.From) + " into tile " +
+                                     std::to_string(step.To) + " would move pixels of the transparent entry " +
+                                     std::to_string(transparent) + ".");
+    }
+}
+
+}  // namespace
 
 TIndexedImage Document::PlainMapCopy() const {
     TIndexedImage copy = pictures_.ImageMap;
@@ -71,6 +141,7 @@ TRedrawResult Document::MergeTiles(int32_t from, int32_t to) {
     step.FromCell = first[size_t(from)];
     step.ToCell = first[size_t(to)];
     plan.Steps.push_back(step);
+    CheckRules(state_, KeptTiles(), transparent_, plan);
     const std::vector<CellChange> changes = PlanCellChanges(state_, plan);
     std::vector<uint16_t> grid = state_.TileMap;
     for (const CellChange& change : changes)
@@ -81,6 +152,7 @@ TRedrawResult Document::MergeTiles(int32_t from, int32_t to) {
 TRedrawResult Document::ApplyPlan(const MergePlan& plan) {
     FinishOpenStroke();
     const std::vector<CellChange> changes = PlanCellChanges(state_, plan);
+    CheckRules(state_, KeptTiles(), transparent_, plan);
     if (plan.Steps.empty())
         return RedrawAll();
     std::vector<uint16_t> grid = state_.TileMap;

@@ -39,4 +39,13 @@ ColorDistanceTable::ColorDistanceTable(const TPalette& palette) : entries_(256 *
         }
 }
 
+ColorDistanceTable ColorDistanceTable::WithEntriesApart() const {
+    ColorDistanceTable apart = *this;
+    for (size_t i = 0; i < 256; ++i)
+        for (size_t j = 0; j < 256; ++j)
+            if (i != j && apart.entries_[i * 256 + j] == 0)
+                apart.entries_[i * 256 + j] = 1;
+    return apart;
+}
+
 }  // namespace quarvel

@@ -18,6 +18,10 @@ public:
     explicit ColorDistanceTable(const TPalette& palette);
 
     uint16_t operator()(uint8_t a, uint8_t b) const { return entries_[size_t(a) * 256 + b]; }
+
+    // A copy where different entries are at least 1 apart even where their
+    // colours are equal: still a metric, and no change of entry is free.
+    ColorDistanceTable WithEntriesApart() const;
     const uint16_t* Row(uint8_t a) const { return entries_.data() + size_t(a) * 256; }
 
 private:

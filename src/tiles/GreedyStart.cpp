@@ -100,10 +100,14 @@ private:
                 cost = Unreachable;
                 break;
             }
-            const int64_t moved = alt_[size_t(t)] == Unknown ? std::max(outside_, ownError_[size_t(t)])
-                                                             : altError_[size_t(t)];
-            cost += catalog_.Uses[size_t(t)] * (moved - ownError_[size_t(t)]);
+            const int64_t moved = alt_[size_t(t)] == Unknown
+                                       ? std::max(outside_ * catalog_.Uses[size_t(t)], ownError_[size_t(t)])
+                                       : altError_[size_t(t)];
+            cost += moved - ownError_[size_t(t)];
         }
+        // A kept tile is never removed, so it never waits in the queue.
+        if (catalog_.IsKept(s))
+            return;
         queue_.push({std::min(cost, Unreachable), catalog_.Uses[size_t(s)], -s, ++version_[size_t(s)]});
     }
 

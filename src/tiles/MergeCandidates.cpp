@@ -164,6 +164,8 @@ public:
     CandidateSelector(const TileCatalog& catalog, size_t limit) : catalog_(catalog), limit_(limit) {}
 
     void Offer(int32_t a, int32_t b) {
+        if (!MayBeCandidate(catalog_, a, b))
+            return;
         ++total_;
         if (limit_ == 0 || (full_ && !MayRankBeforeWorst(a, b)))
             return;
@@ -203,8 +205,8 @@ private:
         if (cells <= 0)
             return true;
         const int64_t bound = worst_.Damage / cells;
-        return TileErrorUpTo(catalog_.Distances, catalog_.Tile(a), catalog_.Tile(b), catalog_.TileArea, bound) <=
-               bound;
+        // Either direction costs at least the fewer cells times the per-cell error.
+        return CellErrorUpTo(catalog_, a, b, bound) <= bound;
     }
 
     const TileCatalog& catalog_;
@@ -219,18 +221,26 @@ private:
 }  // namespace
 
 MergeCandidate OrientedCandidate(const TileCatalog& catalog, int32_t a, int32_t b) {
+    const int64_t damageAToB = MergeDamage(catalog, a, b);
+    const int64_t damageBToA = MergeDamage(catalog, b, a);
+    // A kept tile is never the one merged away, whatever that costs.
     const int64_t usesA = catalog.Uses[size_t(a)];
     const int64_t usesB = catalog.Uses[size_t(b)];
-    const bool aSurvives = usesA > usesB || (usesA == usesB && a < b);
+    const bool aSurvives = catalog.IsKept(a) != catalog.IsKept(b) ? catalog.IsKept(a)
+                           : damageBToA != damageAToB             ? damageBToA < damageAToB
+                                                                  : usesA > usesB || (usesA == usesB && a < b);
     MergeCandidate candidate;
     candidate.To = aSurvives ? a : b;
     candidate.From = aSurvives ? b : a;
     candidate.Cells = catalog.Uses[size_t(candidate.From)];
     candidate.Pixels = CountDifferingPixels(catalog.Tile(a), catalog.Tile(b), catalog.TileArea);
-    candidate.Error = TileError(catalog.Distances, catalog.Tile(candidate.From), catalog.Tile(candidate.To),
-                                catalog.TileArea);
-    candidate.Damage = candidate.Cells * candidate.Error;
+    candidate.Error = CellError(catalog, candidate.From, candidate.To);
+    candidate.Damage = aSurvives ? damageBToA : damageAToB;
     return candidate;
+}
+
+bool MayBeCandidate(const TileCatalog& catalog, int32_t a, int32_t b) {
+    return MayMerge(catalog, a, b) && !(catalog.IsKept(a) && catalog.IsKept(b));
 }
 
 void SortCandidates(std::vector<MergeCandidate>& candidates, const ProgressHook& progress) {

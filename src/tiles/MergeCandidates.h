@@ -27,10 +27,15 @@ struct MergeCandidate {
 // The default radius: one eighth of a tile's pixels (8 for 8 x 8 tiles).
 inline int32_t DefaultMaxPixels(int32_t tileSize) { return tileSize * tileSize / 8 > 0 ? tileSize * tileSize / 8 : 1; }
 
-// The merge of `a` and `b` in its cheaper direction: the less used tile is
-// merged into the more used one (that is the lower damage, error being
-// symmetric), equal uses keep the lower number.
+// The merge of `a` and `b` in its cheaper direction (at equal damage the
+// less used tile is merged into the more used one, equal uses keep the lower
+// number); a kept tile always survives. Error is the per-cell part of the
+// damage (CellError), Damage everything the merge costs (MergeDamage).
 MergeCandidate OrientedCandidate(const TileCatalog& catalog, int32_t a, int32_t b);
+
+// Whether `a` and `b` may be offered as a merge at all: the rules allow it
+// (the transparent entry) and at least one of them is not kept.
+bool MayBeCandidate(const TileCatalog& catalog, int32_t a, int32_t b);
 
 // Sorts by damage, then pixels, then the survivor's number, then the merged
 // one's. Sorts in runs that it then merges, asking `progress` every few

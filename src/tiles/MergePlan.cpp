@@ -25,8 +25,8 @@ int64_t OutsideBound(const TileCatalog& catalog, int32_t radius) {
     int64_t least = Unreachable;
     for (int32_t a = 0; a < 256; ++a)
         for (int32_t b = 0; b < 256; ++b)
-            if (used[a] && used[b] && catalog.Distances(uint8_t(a), uint8_t(b)) > 0)
-                least = std::min<int64_t>(least, catalog.Distances(uint8_t(a), uint8_t(b)));
+            if (used[a] && used[b] && catalog.PixelCosts(uint8_t(a), uint8_t(b)) > 0)
+                least = std::min<int64_t>(least, catalog.PixelCosts(uint8_t(a), uint8_t(b)));
     return least == Unreachable ? 0 : least * (radius + 1);
 }
 
@@ -40,8 +40,8 @@ int32_t NearestSurvivor(const TileCatalog& catalog, const std::vector<bool>& isS
             continue;
         if (maxPixels > 0 && CountDifferingPixels(catalog.Tile(tile), catalog.Tile(s), catalog.TileArea) > maxPixels)
             continue;
-        const Hit hit{s, TileError(catalog.Distances, catalog.Tile(tile), catalog.Tile(s), catalog.TileArea)};
-        if (Prefer(catalog, hit, best))
+        const Hit hit{s, MergeDamage(catalog, tile, s)};
+        if (hit.Error < Unreachable && Prefer(catalog, hit, best))
             best = hit;
     }
     return best.Tile;
@@ -54,6 +54,7 @@ MergePlan PlanFromSurvivors(const TileCatalog& catalog, int32_t budget, int32_t 
     plan.TileCount = catalog.TileCount;
     plan.Budget = budget;
     plan.MaxPixels = maxPixels;
+    plan.Measure = catalog.Measure;
     for (int32_t t = 0; t < catalog.TileCount; ++t) {
         const int32_t s = survivorOf[size_t(t)];
         if (s == t)
@@ -65,7 +66,7 @@ MergePlan PlanFromSurvivors(const TileCatalog& catalog, int32_t budget, int32_t 
         step.ToCell = catalog.FirstCell[size_t(s)];
         step.Cells = catalog.Uses[size_t(t)];
         step.Pixels = CountDifferingPixels(catalog.Tile(t), catalog.Tile(s), catalog.TileArea);
-        step.Damage = step.Cells * TileError(catalog.Distances, catalog.Tile(t), catalog.Tile(s), catalog.TileArea);
+        step.Damage = MergeDamage(catalog, t, s);
         plan.Steps.push_back(step);
     }
     std::sort(plan.Steps.begin(), plan.Steps.end(), [](const MergeStep& x, const MergeStep& y) {
@@ -86,6 +87,9 @@ MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixe
     if (maxPixels < 0 || maxPixels > catalog.TileArea)
         throw MergePlanError("The pixel limit must lie between 1 and " + std::to_string(catalog.TileArea) +
                              ", not " + std::to_string(maxPixels) + ".");
+    if (budget < catalog.KeptCount)
+        throw MergePlanError("The tile budget of " + std::to_string(budget) + " is below the " +
+                             std::to_string(catalog.KeptCount) + " kept tiles.");
     const size_t n = size_t(catalog.TileCount);
     std::vector<int32_t> survivorOf(n);
     for (size_t t = 0; t < n; ++t)
@@ -111,7 +115,7 @@ MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixe
     if (!limited) {
         // Forced moves cost a fresh search of every tile each: none on big maps.
         const int32_t rounds = int32_t(std::min<size_t>(20000 / n, 64));
-        survivorOf = RefineBySwaps(catalog, pivots, search, neighbours, 8, rounds, ticker);
+        survivorOf = RefineBySwaps(catalog, pivots, search, neighbours, survivorOf, 8, rounds, ticker);
         return PlanFromSurvivors(catalog, budget, maxPixels, survivorOf);
     }
 

@@ -18,7 +18,7 @@ struct MergeStep {
     CellPosition ToCell;
     int64_t Cells = 0;   // uses of From
     int32_t Pixels = 0;  // positions where From and To differ
-    int64_t Damage = 0;  // Cells x the colour error between From and To
+    int64_t Damage = 0;  // what the merge costs under the plan's measure (MergeDamage)
     int32_t TilesAfter = 0;
 };
 
@@ -32,6 +32,7 @@ struct MergePlan {
     int32_t Budget = 0;
     int32_t Reached = 0;
     int32_t MaxPixels = 0;  // 0: a tile may go to any survivor
+    DamageMeasure Measure = DamageMeasure::Shape;
     std::vector<MergeStep> Steps;
     int64_t TotalDamage = 0;
 };

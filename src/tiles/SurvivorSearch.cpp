@@ -8,7 +8,7 @@
 
 namespace quarvel::planning {
 
-Pivots::Pivots(const TileCatalog& catalog, const ProgressHook& progress) : catalog_(catalog) {
+Pivots::Pivots(const TileCatalog& catalog, const ProgressHook& progress) : catalog_(catalog), summaries_(catalog) {
     ProgressTicker ticker(progress, 1.0, TileComparisonStride(catalog.TileArea));
     const int32_t n = catalog.TileCount;
     count_ = std::min(PivotCount, n);
@@ -20,7 +20,7 @@ Pivots::Pivots(const TileCatalog& catalog, const ProgressHook& progress) : catal
         int32_t farthest = 0;
         for (int32_t t = 0; t < n; ++t) {
             ticker.Tick(0);
-            const int64_t e = TileError(catalog.Distances, catalog.Tile(t), catalog.Tile(pivot), catalog.TileArea);
+            const int64_t e = std::min<int64_t>(CellError(catalog, t, pivot), std::numeric_limits<int32_t>::max());
             distances_[size_t(t) * size_t(count_) + size_t(p)] = int32_t(e);
             nearest[size_t(t)] = std::min(nearest[size_t(t)], e);
             if (nearest[size_t(t)] > nearest[size_t(farthest)])
@@ -35,11 +35,26 @@ Neighbourhoods FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, co
     ProgressTicker ticker(progress, 1.0, TileComparisonStride(catalog.TileArea));
     for (const TilePair& pair : FindNearPairs(catalog, radius, progress)) {
         ticker.Tick(1.0);
-        const int64_t error = TileError(catalog.Distances, catalog.Tile(pair.A), catalog.Tile(pair.B), catalog.TileArea);
-        lists[size_t(pair.A)].push_back({pair.B, error});
-        lists[size_t(pair.B)].push_back({pair.A, error});
+        if (!MayMerge(catalog, pair.A, pair.B))
+            continue;
+        const int64_t toB = MergeDamage(catalog, pair.A, pair.B);
+        const int64_t toA = MergeDamage(catalog, pair.B, pair.A);
+        lists[size_t(pair.A)].push_back({pair.B, toB, toA});
+        lists[size_t(pair.B)].push_back({pair.A, toA, toB});
     }
     return lists;
+}
+
+int64_t DamageUpTo(const TileCatalog& catalog, const Pivots& pivots, int32_t t, int32_t s, int64_t bound) {
+    const int64_t uses = catalog.Uses[size_t(t)];
+    if (uses <= 0 || pivots.LowerBound(t, s, bound / uses) * uses > bound)
+        return bound + 1;
+    if (!MayMerge(catalog, t, s))
+        return Unreachable;
+    const int64_t cell = CellErrorUpTo(catalog, t, s, bound / uses);
+    if (cell * uses > bound)
+        return cell * uses;
+    return cell * uses + SeamDamage(catalog, t, s);
 }
 
 void SurvivorSearch::Reset(const std::vector<int32_t>& survivors) {
@@ -79,14 +94,12 @@ void SurvivorSearch::Nearest(int32_t tile, int32_t exclude, BestHits& hits, int6
     NearestNeighbours(tile, exclude, hits);
     if (limited_)
         return;
-    const uint8_t* pixels = catalog_.Tile(tile);
+    const int64_t uses = catalog_.Uses[size_t(tile)];
     const auto consider = [&](int32_t s) {
         if (s == exclude || s == tile || !alive_[size_t(s)])
             return;
         const int64_t bound = std::min(hits.Bound(), cap);
-        if (pivots_.LowerBound(tile, s) > bound)
-            return;
-        const int64_t error = TileErrorUpTo(catalog_.Distances, pixels, catalog_.Tile(s), catalog_.TileArea, bound);
+        const int64_t error = DamageUpTo(catalog_, pivots_, tile, s, bound);
         if (error <= bound)
             hits.Offer({s, error});
     };
@@ -95,11 +108,13 @@ void SurvivorSearch::Nearest(int32_t tile, int32_t exclude, BestHits& hits, int6
                                         [&](int32_t x, int32_t k) { return pivots_.First(x) < k; }) -
                        sorted_.begin());
     size_t down = up;
-    const int64_t slack = catalog_.TileArea;
+    const int64_t slack = Pivots::Slack(catalog_);
     for (;;) {
         const int64_t bound = std::min(hits.Bound(), cap);
-        const bool upOpen = up < sorted_.size() && int64_t(pivots_.First(sorted_[up])) - key - slack <= bound;
-        const bool downOpen = down > 0 && int64_t(key) - pivots_.First(sorted_[down - 1]) - slack <= bound;
+        const bool upOpen =
+            up < sorted_.size() && (int64_t(pivots_.First(sorted_[up])) - key - slack) * uses <= bound;
+        const bool downOpen =
+            down > 0 && (int64_t(key) - pivots_.First(sorted_[down - 1]) - slack) * uses <= bound;
         if (!upOpen && !downOpen)
             return;
         const bool goUp =

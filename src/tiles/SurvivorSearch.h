@@ -2,6 +2,8 @@
 
 #include "tiles/MergeProgress.h"
 #include "tiles/TileCatalog.h"
+#include "tiles/TileMeasure.h"
+#include "tiles/TileSummaries.h"
 
 #include <cstdint>
 #include <vector>
@@ -10,14 +12,15 @@
 // nearest to a tile, shared by the greedy start and the swaps.
 namespace quarvel::planning {
 
-// Stands for "no survivor reachable": far above any real error, yet small
-// enough that sums of a few of them times the uses of a whole map stay in range.
-constexpr int64_t Unreachable = int64_t(1) << 40;
+// Stands for "no survivor reachable" (also a merge the rules forbid): far
+// above any real damage, yet small enough that sums of a few of them stay in range.
+constexpr int64_t Unreachable = ForbiddenDamage;
 
 // How many reference tiles bound the errors from below.
 constexpr int32_t PivotCount = 8;
 
-// A survivor found for a tile, with its error from that tile.
+// A survivor found for a tile, with the damage of merging the tile into it
+// (all its cells, seams included).
 struct Hit {
     int32_t Tile = -1;
     int64_t Error = Unreachable;
@@ -46,7 +49,7 @@ public:
     // A tile offered twice (found among the neighbours and again by the
     // wider search) counts once.
     void Offer(const Hit& hit) {
-        if (hit.Error > Bound())
+        if (hit.Error >= Unreachable || hit.Error > Bound())
             return;
         for (const Hit& held : hits_)
             if (held.Tile == hit.Tile)
@@ -73,7 +76,9 @@ private:
 // Errors to a few reference tiles spread over the map. Sums of per-position
 // distances obey the triangle inequality up to the rounding of each
 // position, so |e(t, p) - e(s, p)| - area is a lower bound on e(t, s): pairs
-// whose bound already exceeds the best error found are never compared.
+// whose bound already exceeds the best error found are never compared. The
+// tiles' summaries give a second, dearer but tighter, bound for the pairs the
+// pivots let through.
 class Pivots {
 public:
     // Costs a few passes over the tiles; throws MergeCancelledError when `progress` says stop.
@@ -81,17 +86,30 @@ public:
 
     int32_t First(int32_t t) const { return count_ > 0 ? distances_[size_t(t) * size_t(count_)] : 0; }
 
+    // How far the measure may fall short of the triangle inequality: the
+    // rounding of each pixel's distance, and a margin.
+    static int64_t Slack(const TileCatalog& catalog) { return catalog.TileArea + 2; }
+
+    // A lower bound on CellError(t, s) that is above `bound` whenever the
+    // pivots or the tiles' summaries can tell.
+    int64_t LowerBound(int32_t t, int32_t s, int64_t bound) const {
+        const int64_t first = LowerBound(t, s);
+        return first > bound ? first : std::max(first, summaries_.LowerBound(t, s));
+    }
+
+    // A lower bound on CellError(t, s) from the pivots alone.
     int64_t LowerBound(int32_t t, int32_t s) const {
         const int32_t* a = distances_.data() + size_t(t) * size_t(count_);
         const int32_t* b = distances_.data() + size_t(s) * size_t(count_);
         int32_t most = 0;
         for (int32_t p = 0; p < count_; ++p)
             most = std::max(most, a[p] > b[p] ? a[p] - b[p] : b[p] - a[p]);
-        return int64_t(most) - catalog_.TileArea;
+        return int64_t(most) - Slack(catalog_);
     }
 
 private:
     const TileCatalog& catalog_;
+    TileSummaries summaries_;
     int32_t count_ = 0;
     std::vector<int32_t> distances_;
 };
@@ -100,12 +118,19 @@ private:
 // with their errors, found once by the candidate search.
 struct Neighbour {
     int32_t Tile = 0;
-    int64_t Error = 0;
+    int64_t Error = 0;  // the damage of merging the owner of the list into Tile
+    int64_t Back = 0;   // the damage of merging Tile into the owner
 };
 using Neighbourhoods = std::vector<std::vector<Neighbour>>;
 
-// Every tile's neighbours within `radius` pixels, from the candidate search.
+// Every tile's neighbours within `radius` pixels, from the candidate search;
+// pairs the rules forbid are left out.
 Neighbourhoods FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, const ProgressHook& progress);
+
+// The damage of merging `t` into `s` when it is at most `bound`, otherwise
+// some value above `bound` (Unreachable for a merge the rules forbid). The
+// pivots' bound, times the cells, skips most far pairs without reading them.
+int64_t DamageUpTo(const TileCatalog& catalog, const Pivots& pivots, int32_t t, int32_t s, int64_t bound);
 
 // The current survivors, searchable for those nearest to any tile. The
 // neighbourhood gives a first answer at once; without a pixel limit the

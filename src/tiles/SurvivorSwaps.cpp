@@ -20,6 +20,12 @@ public:
           neighbourIds_(SortedIds(neighbourhoods)),
           n_(size_t(catalog.TileCount)), first_(n_), second_(n_), loss_(n_, 0), delta_(n_, 0), stamp_(n_, 0) {}
 
+    // Where each tile went before the swaps: the first guesses of its nearest.
+    void Start(const std::vector<int32_t>& survivorOf) {
+        for (size_t t = 0; t < n_; ++t)
+            first_[t].Tile = survivorOf[t];
+    }
+
     void Run(int32_t maxPasses, int32_t rounds, ProgressTicker& ticker) {
         ticker_ = &ticker;
         Restart();
@@ -89,7 +95,7 @@ private:
     int64_t Total() const {
         int64_t total = 0;
         for (size_t o = 0; o < n_; ++o)
-            total += catalog_.Uses[o] * first_[o].Error;
+            total += first_[o].Error;
         return total;
     }
 
@@ -103,7 +109,7 @@ private:
 
     int32_t CheapestSurvivor(size_t rank) const {
         for (const auto& entry : losses_)
-            if (rank-- == 0)
+            if (!catalog_.IsKept(entry.second) && rank-- == 0)
                 return entry.second;
         return -1;
     }
@@ -113,7 +119,7 @@ private:
         std::vector<std::pair<int64_t, int32_t>> served;
         for (size_t o = 0; o < n_; ++o)
             if (!search_.IsSurvivor(int32_t(o)))
-                served.push_back({-catalog_.Uses[o] * first_[o].Error, int32_t(o)});
+                served.push_back({-first_[o].Error, int32_t(o)});
         if (rank >= served.size())
             return -1;
         std::nth_element(served.begin(), served.begin() + std::ptrdiff_t(rank), served.end());
@@ -121,7 +127,7 @@ private:
     }
 
     int64_t Contribution(int32_t o) const {
-        return catalog_.Uses[size_t(o)] * (second_[size_t(o)].Error - first_[size_t(o)].Error);
+        return second_[size_t(o)].Error - first_[size_t(o)].Error;
     }
 
     // Searches the nearest two survivors of `o` again and books its share of
@@ -132,17 +138,27 @@ private:
     void Refresh(int32_t o) {
         ticker_->Tick(0);
         BestHits nearest(catalog_, 1);
+        // The survivor the tile had before, when still there, bounds the
+        // search from the start.
+        const int32_t before = first_[size_t(o)].Tile;
+        if (before >= 0 && search_.IsSurvivor(before))
+            nearest.Offer({before, MergeDamage(catalog_, o, before)});
         search_.Nearest(o, -1, nearest);
         first_[size_t(o)] = nearest.At(0);
         BestHits hits(catalog_, 2);
         hits.Offer(nearest.At(0));
         search_.NearestNeighbours(o, -1, hits);
         second_[size_t(o)] = hits.At(1);
-        loss_[size_t(first_[size_t(o)].Tile)] += Contribution(o);
+        // A tile no survivor may take (the transparent entry) books nothing:
+        // its Unreachable damage keeps any total with it from being chosen.
+        if (first_[size_t(o)].Tile >= 0)
+            loss_[size_t(first_[size_t(o)].Tile)] += Contribution(o);
     }
 
     void Unbook(int32_t o) {
         const int32_t m = first_[size_t(o)].Tile;
+        if (m < 0)
+            return;
         losses_.erase({loss_[size_t(m)], m});
         loss_[size_t(m)] -= Contribution(o);
         losses_.insert({loss_[size_t(m)], m});
@@ -151,6 +167,8 @@ private:
     void Rebook(int32_t o) {
         Refresh(o);
         const int32_t m = first_[size_t(o)].Tile;
+        if (m < 0)
+            return;
         losses_.erase({loss_[size_t(m)] - Contribution(o), m});
         losses_.insert({loss_[size_t(m)], m});
     }
@@ -162,9 +180,13 @@ private:
         const auto credit = [&](int32_t o, int64_t d) {
             const Hit& near = first_[size_t(o)];
             const Hit& next = second_[size_t(o)];
+            if (near.Tile < 0) {
+                if (d < Unreachable)
+                    gain += d - Unreachable;
+                return;
+            }
             if (d >= next.Error)
                 return;
-            const int64_t w = catalog_.Uses[size_t(o)];
             const size_t m = size_t(near.Tile);
             if (stamp_[m] != clock_) {
                 stamp_[m] = clock_;
@@ -172,27 +194,27 @@ private:
                 touched_.push_back(int32_t(m));
             }
             if (d < near.Error) {
-                gain += w * (d - near.Error);
-                delta_[m] += w * (near.Error - next.Error);
+                gain += d - near.Error;
+                delta_[m] += near.Error - next.Error;
             } else {
-                delta_[m] += w * (d - next.Error);
+                delta_[m] += d - next.Error;
             }
         };
         credit(x, 0);
         for (const Neighbour& n : neighbourhoods_[size_t(x)])
-            credit(n.Tile, n.Error);
+            credit(n.Tile, n.Back);
 
         int64_t best = Unreachable;
         int32_t out = -1;
         for (int32_t m : touched_)
-            if (loss_[size_t(m)] + delta_[size_t(m)] < best) {
+            if (!catalog_.IsKept(m) && loss_[size_t(m)] + delta_[size_t(m)] < best) {
                 best = loss_[size_t(m)] + delta_[size_t(m)];
                 out = m;
             }
         for (const auto& [loss, m] : losses_) {
             if (loss >= best)
                 break;
-            if (stamp_[size_t(m)] != clock_) {
+            if (stamp_[size_t(m)] != clock_ && !catalog_.IsKept(m)) {
                 best = loss;
                 out = m;
                 break;
@@ -219,10 +241,7 @@ private:
             // or than their first where the second lies beyond the neighbours.
             const bool neighbour = std::binary_search(neighbourIds_[o].begin(), neighbourIds_[o].end(), in);
             const int64_t reach = neighbour ? second_[o].Error : first_[o].Error;
-            if (pivots_.LowerBound(t, in) > reach)
-                continue;
-            if (TileErrorUpTo(catalog_.Distances, catalog_.Tile(t), catalog_.Tile(in), catalog_.TileArea, reach) <=
-                reach)
+            if (DamageUpTo(catalog_, pivots_, t, in, reach) <= reach)
                 affected.push_back(t);
         }
         for (int32_t o : affected)
@@ -256,14 +275,15 @@ private:
 }  // namespace
 
 std::vector<int32_t> RefineBySwaps(const TileCatalog& catalog, const Pivots& pivots, SurvivorSearch& search,
-                                   const Neighbourhoods& neighbourhoods, int32_t maxPasses, int32_t rounds,
-                                   ProgressTicker& ticker) {
+                                   const Neighbourhoods& neighbourhoods, const std::vector<int32_t>& survivorOf,
+                                   int32_t maxPasses, int32_t rounds, ProgressTicker& ticker) {
     SwapRefinement swaps(catalog, pivots, search, neighbourhoods);
+    swaps.Start(survivorOf);
     swaps.Run(maxPasses, rounds, ticker);
-    std::vector<int32_t> survivorOf(size_t(catalog.TileCount));
+    std::vector<int32_t> nearest(size_t(catalog.TileCount));
     for (int32_t t = 0; t < catalog.TileCount; ++t)
-        survivorOf[size_t(t)] = search.IsSurvivor(t) ? t : swaps.Nearest(t);
-    return survivorOf;
+        nearest[size_t(t)] = search.IsSurvivor(t) ? t : swaps.Nearest(t);
+    return nearest;
 }
 
 }  // namespace quarvel::planning

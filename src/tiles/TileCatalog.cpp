@@ -1,13 +1,125 @@
 #include "tiles/TileCatalog.h"
 
-namespace quarvel {
+#include <algorithm>
+#include <array>
 
-TileCatalog MakeTileCatalog(const TEditingState& state, const TPalette& palette) {
+namespace quarvel {
+namespace {
+
+void AddContrasts(TileCatalog& catalog) {
+    const int32_t size = catalog.TileSize;
+    const size_t area = size_t(catalog.TileArea);
+    catalog.Contrast.assign(size_t(catalog.TileCount) * area * 2, 0);
+    catalog.Detail.assign(size_t(catalog.TileCount), 0);
+    for (int32_t t = 0; t < catalog.TileCount; ++t) {
+        const uint8_t* p = catalog.Tile(t);
+        uint16_t* right = catalog.Contrast.data() + size_t(t) * area * 2;
+        uint16_t* down = right + area;
+        int64_t detail = 0;
+        for (int32_t y = 0; y < size; ++y)
+            for (int32_t x = 0; x < size; ++x) {
+                const size_t i = size_t(y * size + x);
+                if (x + 1 < size)
+                    detail += right[i] = catalog.Distances(p[i], p[i + 1]);
+                if (y + 1 < size)
+                    detail += down[i] = catalog.Distances(p[i], p[i + size_t(size)]);
+            }
+        catalog.Detail[size_t(t)] = detail;
+    }
+}
+
+// The pixel of a tile that faces the neighbour across border pair `k`, and
+// the pixel of the neighbour's tile it faces.
+struct BorderPair {
+    int32_t Inside = 0;
+    int32_t Outside = 0;
+    int32_t Dx = 0;
+    int32_t Dy = 0;
+};
+
+BorderPair PairAt(int32_t size, int32_t k) {
+    const int32_t i = k % size;
+    const int32_t last = size - 1;
+    switch (k / size) {
+    case 0: return {i, last * size + i, 0, -1};
+    case 1: return {last * size + i, i, 0, 1};
+    case 2: return {i * size, i * size + last, -1, 0};
+    default: return {i * size + last, i * size, 1, 0};
+    }
+}
+
+void AddSeamContext(TileCatalog& catalog, const TEditingState& state) {
+    const int32_t pairs = 4 * catalog.TileSize;
+    const size_t n = size_t(catalog.TileCount);
+    // The cells of each tile, grouped by a counting sort.
+    std::vector<uint32_t> start(n + 1, 0);
+    for (uint16_t tile : state.TileMap)
+        if (tile < n)
+            ++start[size_t(tile) + 1];
+    for (size_t t = 0; t < n; ++t)
+        start[t + 1] += start[t];
+    std::vector<uint32_t> cells(start[n]);
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (size_t cell = 0; cell < state.TileMap.size(); ++cell)
+        if (state.TileMap[cell] < n)
+            cells[fill[state.TileMap[cell]]++] = uint32_t(cell);
+
+    std::vector<BorderPair> layout(static_cast<size_t>(pairs));
+    for (int32_t k = 0; k < pairs; ++k)
+        layout[size_t(k)] = PairAt(catalog.TileSize, k);
+    catalog.SeamStart.assign(n * size_t(pairs) + 1, 0);
+    catalog.SeamEntries.clear();
+    std::array<uint32_t, 256> counts{};
+    std::vector<uint8_t> seen;
+    const int32_t across = state.MapTilesX;
+    const int32_t down = state.MapTilesY;
+    for (size_t t = 0; t < n; ++t) {
+        for (int32_t k = 0; k < pairs; ++k) {
+            const BorderPair& pair = layout[size_t(k)];
+            seen.clear();
+            for (uint32_t i = start[t]; i < start[t + 1]; ++i) {
+                const int32_t x = int32_t(cells[i] % uint32_t(across)) + pair.Dx;
+                const int32_t y = int32_t(cells[i] / uint32_t(across)) + pair.Dy;
+                if (x < 0 || y < 0 || x >= across || y >= down)
+                    continue;
+                const uint16_t other = state.TileMap[size_t(y) * size_t(across) + size_t(x)];
+                if (other >= n)
+                    continue;
+                const uint8_t q = catalog.Tile(other)[pair.Outside];
+                if (counts[q]++ == 0)
+                    seen.push_back(q);
+            }
+            for (uint8_t q : seen) {
+                catalog.SeamEntries.push_back(uint32_t(q) << 24 | std::min<uint32_t>(counts[q], 0xFFFFFF));
+                counts[q] = 0;
+            }
+            catalog.SeamStart[t * size_t(pairs) + size_t(k) + 1] = uint32_t(catalog.SeamEntries.size());
+        }
+    }
+    catalog.SeamEntries.shrink_to_fit();
+}
+
+void AddTransparentMasks(TileCatalog& catalog) {
+    catalog.MaskWords = (catalog.TileArea + 63) / 64;
+    catalog.TransparentMasks.assign(size_t(catalog.TileCount) * size_t(catalog.MaskWords), 0);
+    for (int32_t t = 0; t < catalog.TileCount; ++t) {
+        const uint8_t* p = catalog.Tile(t);
+        uint64_t* mask = catalog.TransparentMasks.data() + size_t(t) * size_t(catalog.MaskWords);
+        for (int32_t i = 0; i < catalog.TileArea; ++i)
+            if (p[i] == catalog.Transparent)
+                mask[i / 64] |= uint64_t(1) << (i % 64);
+    }
+}
+
+}  // namespace
+
+TileCatalog MakeTileCatalog(const TEditingState& state, const TPalette& palette, const CatalogOptions& options) {
     TileCatalog catalog;
     catalog.TileSize = state.TileSize;
     catalog.TileCount = state.TileCount > 0 && state.TileSize > 0 ? state.TileCount : 0;
     catalog.TileArea = state.TileSize * state.TileSize;
     catalog.Distances = ColorDistanceTable(palette);
+    catalog.Palette = palette;
     const size_t count = size_t(catalog.TileCount);
     catalog.Pixels.resize(count * size_t(catalog.TileArea));
     for (int32_t tile = 0; tile < catalog.TileCount; ++tile) {
@@ -26,7 +138,42 @@ TileCatalog MakeTileCatalog(const TEditingState& state, const TPalette& palette)
             catalog.FirstCell[tile] = CellPosition{int32_t(cell % size_t(state.MapTilesX)),
                                                    int32_t(cell / size_t(state.MapTilesX))};
     }
+
+    catalog.Measure = options.Measure;
+    catalog.PixelCosts =
+        catalog.Measure == DamageMeasure::Shape ? catalog.Distances.WithEntriesApart() : catalog.Distances;
+    catalog.Kept.assign(count, 0);
+    for (int32_t tile : options.Kept)
+        if (tile >= 0 && size_t(tile) < count && !catalog.Kept[size_t(tile)]) {
+            catalog.Kept[size_t(tile)] = 1;
+            ++catalog.KeptCount;
+        }
+    catalog.Transparent = options.Transparent >= 0 && options.Transparent < 256 ? options.Transparent : -1;
+    if (catalog.Transparent >= 0)
+        AddTransparentMasks(catalog);
+    if (catalog.Measure == DamageMeasure::Shape && catalog.TileArea > 0) {
+        AddContrasts(catalog);
+        AddSeamContext(catalog, state);
+    }
     return catalog;
+}
+
+std::vector<int32_t> TilesUsedInCells(const TEditingState& state, int32_t column, int32_t row, int32_t columns,
+                                      int32_t rows) {
+    std::vector<int32_t> tiles;
+    const int32_t left = std::max(column, 0);
+    const int32_t top = std::max(row, 0);
+    const int32_t right = int32_t(std::min<int64_t>(int64_t(column) + columns, state.MapTilesX));
+    const int32_t bottom = int32_t(std::min<int64_t>(int64_t(row) + rows, state.MapTilesY));
+    for (int32_t y = top; y < bottom; ++y)
+        for (int32_t x = left; x < right; ++x) {
+            const uint16_t tile = state.TileMap[size_t(y) * size_t(state.MapTilesX) + size_t(x)];
+            if (tile < state.TileCount)
+                tiles.push_back(tile);
+        }
+    std::sort(tiles.begin(), tiles.end());
+    tiles.erase(std::unique(tiles.begin(), tiles.end()), tiles.end());
+    return tiles;
 }
 
 }  // namespace quarvel

@@ -3,6 +3,7 @@
 #include "imaging/TIndexedImage.h"
 #include "tiles/ColorDistance.h"
 #include "tiles/TEditingState.h"
+#include "tiles/TileMeasure.h"
 
 #include <cstdint>
 #include <cstring>
@@ -21,9 +22,10 @@ struct CellPosition {
 
 // The distinct tiles of a map as the merge assistant sees them: a copy of
 // their pixels, how many cells use each, where each is first used (row-major
-// scan), and the colour distances of the map's palette. Built once from a
-// cut and ordered state; every later question (candidates, plans, reports)
-// reads only this, so the editor may go on changing its state meanwhile.
+// scan), the colour distances of the map's palette, and what the chosen
+// damage measure and the user's rules need. Built once from a cut and ordered
+// state; every later question (candidates, plans, reports) reads only this,
+// so the editor may go on changing its state meanwhile.
 struct TileCatalog {
     int32_t TileSize = 0;
     int32_t TileCount = 0;
@@ -32,13 +34,54 @@ struct TileCatalog {
     std::vector<int64_t> Uses;       // cells per tile
     std::vector<CellPosition> FirstCell;
     ColorDistanceTable Distances;
+    TPalette Palette{};
+
+    DamageMeasure Measure = DamageMeasure::Color;
+    // What a changed pixel costs: Distances under Color; under Shape the same
+    // but at least 1 between different entries, so palette twins no longer
+    // merge for free.
+    ColorDistanceTable PixelCosts;
+    std::vector<uint8_t> Kept;       // per tile: 1 where no merge may take it away
+    int32_t KeptCount = 0;
+    int32_t Transparent = -1;        // the entry no merge may add or remove, or -1
+    std::vector<uint64_t> TransparentMasks;  // per tile MaskWords: where the entry lies
+    int32_t MaskWords = 0;
+
+    // Shape only. Per tile 2 x TileArea contrasts: each pixel's colour
+    // distance to its right neighbour, then to the one below (0 at the edge).
+    std::vector<uint16_t> Contrast;
+    std::vector<int64_t> Detail;     // per tile: the sum of its contrasts
+    // Shape only. Per tile and border pair (4 x TileSize: the top row, the
+    // bottom row, the left column, the right column, each in order), the
+    // colours met across that border in the cells of the tile, with their
+    // counts: entries SeamStart[i] to SeamStart[i + 1] of SeamEntries, each
+    // (entry << 24) | cells.
+    std::vector<uint32_t> SeamStart;
+    std::vector<uint32_t> SeamEntries;
 
     const uint8_t* Tile(int32_t tile) const { return Pixels.data() + size_t(tile) * size_t(TileArea); }
+    bool IsKept(int32_t tile) const { return !Kept.empty() && Kept[size_t(tile)] != 0; }
+};
+
+// What a catalog is built for: the measure, the tiles the user keeps (numbers
+// in the state; those beyond the used tiles are ignored) and the transparent
+// entry (-1: none).
+struct CatalogOptions {
+    DamageMeasure Measure = DamageMeasure::Shape;
+    std::vector<int32_t> Kept;
+    int32_t Transparent = -1;
 };
 
 // Copies the used tiles of `state` (cut, normally ordered by use) with the
-// colours of `palette`. Linear in cells and tile pixels.
-TileCatalog MakeTileCatalog(const TEditingState& state, const TPalette& palette);
+// colours of `palette`. Linear in cells and tile pixels (times the border
+// pixels under Shape).
+TileCatalog MakeTileCatalog(const TEditingState& state, const TPalette& palette, const CatalogOptions& options = {});
+
+// The distinct tiles the cells of a rectangle use (`columns` x `rows` cells
+// from column `column`, row `row`), ascending; the part outside the grid is
+// ignored. Linear in the rectangle's cells.
+std::vector<int32_t> TilesUsedInCells(const TEditingState& state, int32_t column, int32_t row, int32_t columns,
+                                      int32_t rows);
 
 // Positions where tiles `a` and `b` (`area` bytes each) differ.
 inline int32_t CountDifferingPixels(const uint8_t* a, const uint8_t* b, int32_t area) {

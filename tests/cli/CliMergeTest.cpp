@@ -34,11 +34,11 @@ protected:
 TEST_F(CliMerge, SuggestListsTheKnownPairsOfTheHandMadeMap) {
     const std::string step = std::to_string(ColorDistanceTable(hand::Palette())(hand::Red, hand::DarkRed));
 
-    const TCliResult result = RunCli({"suggest", MapPath(), "--size", "8"});
+    const TCliResult result = RunCli({"suggest", MapPath(), "--size", "8", "--measure", "color"});
 
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(result.Err, "");
-    EXPECT_EQ(result.Out, R"({"tile_size":8,"tile_count":5,"max_pixels":8,"found":3,"candidates":[)"
+    EXPECT_EQ(result.Out, R"({"tile_size":8,"tile_count":5,"max_pixels":8,"measure":"color","found":3,"candidates":[)"
                           R"({"from":3,"to":0,"cells":1,"pixels":4,"error":0,"damage":0},)"
                           R"({"from":2,"to":0,"cells":1,"pixels":1,"error":)" + step + R"(,"damage":)" + step + "},"
                           R"({"from":3,"to":2,"cells":1,"pixels":5,"error":)" + step + R"(,"damage":)" + step + "}]}\n");
@@ -60,7 +60,8 @@ TEST_F(CliMerge, SuggestStopsAtTheLimitAndHonoursTheRadius) {
 }
 
 TEST_F(CliMerge, PlanPrintsTheStepsAndWritesTheSameToItsFile) {
-    const TCliResult result = RunCli({"plan", MapPath(), "--size", "8", "--budget", "2", "--out", Path("plan.json")});
+    const TCliResult result = RunCli(
+        {"plan", MapPath(), "--size", "8", "--budget", "2", "--out", Path("plan.json"), "--measure", "color"});
 
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(Text(ReadFileBytes(Path("plan.json"))), result.Out);
@@ -68,7 +69,9 @@ TEST_F(CliMerge, PlanPrintsTheStepsAndWritesTheSameToItsFile) {
     std::vector<std::string> keys;
     for (const auto& item : plan.items())
         keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"tile_size", "tile_count", "budget", "reached", "steps", "total_damage"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"tile_size", "tile_count", "budget", "measure", "reached", "steps",
+                                              "total_damage"}));
+    EXPECT_EQ(plan["measure"], "color");
     EXPECT_EQ(plan["reached"], 2);
     ASSERT_EQ(plan["steps"].size(), 3u);
     EXPECT_EQ(plan["steps"][0].dump(),

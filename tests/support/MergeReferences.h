@@ -6,6 +6,7 @@
 #include "tiles/MergeCandidates.h"
 #include "tiles/MergePlan.h"
 #include "tiles/TileCatalog.h"
+#include "tiles/TileMeasure.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,7 +22,8 @@ inline std::vector<MergeCandidate> AllPairsCandidates(const TileCatalog& catalog
     std::vector<MergeCandidate> candidates;
     for (int32_t a = 0; a < catalog.TileCount; ++a)
         for (int32_t b = a + 1; b < catalog.TileCount; ++b)
-            if (CountDifferingPixels(catalog.Tile(a), catalog.Tile(b), catalog.TileArea) <= maxPixels)
+            if (CountDifferingPixels(catalog.Tile(a), catalog.Tile(b), catalog.TileArea) <= maxPixels &&
+                MayBeCandidate(catalog, a, b))
                 candidates.push_back(OrientedCandidate(catalog, a, b));
     SortCandidates(candidates);
     return candidates;
@@ -37,7 +39,8 @@ inline CandidateSelection AllPairsBestCandidates(const TileCatalog& catalog, int
     CandidateSelection selection;
     for (int32_t a = 0; a < catalog.TileCount; ++a)
         for (int32_t b = a + 1; b < catalog.TileCount; ++b)
-            if (CountDifferingPixels(catalog.Tile(a), catalog.Tile(b), catalog.TileArea) <= maxPixels) {
+            if (CountDifferingPixels(catalog.Tile(a), catalog.Tile(b), catalog.TileArea) <= maxPixels &&
+                MayBeCandidate(catalog, a, b)) {
                 ++selection.Total;
                 best.push(OrientedCandidate(catalog, a, b));
                 if (best.size() > limit)
@@ -49,18 +52,19 @@ inline CandidateSelection AllPairsBestCandidates(const TileCatalog& catalog, int
     return selection;
 }
 
-// The full table of errors between tiles: n x n.
-inline std::vector<int64_t> ErrorMatrix(const TileCatalog& catalog) {
+// The full table of damages between tiles: n x n, row o column m the damage
+// of merging o into m (all its cells), 0 on the diagonal.
+inline std::vector<int64_t> DamageMatrix(const TileCatalog& catalog) {
     const size_t n = size_t(catalog.TileCount);
     std::vector<int64_t> matrix(n * n, 0);
     for (size_t a = 0; a < n; ++a)
-        for (size_t b = a + 1; b < n; ++b)
-            matrix[a * n + b] = matrix[b * n + a] =
-                TileError(catalog.Distances, catalog.Tile(int32_t(a)), catalog.Tile(int32_t(b)), catalog.TileArea);
+        for (size_t b = 0; b < n; ++b)
+            if (a != b)
+                matrix[a * n + b] = MergeDamage(catalog, int32_t(a), int32_t(b));
     return matrix;
 }
 
-// Sum over all tiles of uses x error to the nearest of `medoids`.
+// Sum over all tiles of the damage of merging each into the nearest of `medoids`.
 inline int64_t MedoidCost(const TileCatalog& catalog, const std::vector<int64_t>& matrix,
                           const std::vector<int32_t>& medoids) {
     const size_t n = size_t(catalog.TileCount);
@@ -69,7 +73,7 @@ inline int64_t MedoidCost(const TileCatalog& catalog, const std::vector<int64_t>
         int64_t best = std::numeric_limits<int64_t>::max();
         for (int32_t m : medoids)
             best = std::min(best, matrix[t * n + size_t(m)]);
-        total += catalog.Uses[t] * best;
+        total += best;
     }
     return total;
 }
@@ -79,7 +83,7 @@ inline int64_t ExhaustiveBestDamage(const TileCatalog& catalog, int32_t k) {
     const int32_t n = catalog.TileCount;
     if (k >= n)
         return 0;
-    const std::vector<int64_t> matrix = ErrorMatrix(catalog);
+    const std::vector<int64_t> matrix = DamageMatrix(catalog);
     int64_t best = std::numeric_limits<int64_t>::max();
     std::vector<int32_t> medoids;
     for (uint32_t mask = 0; mask < (1u << n); ++mask) {
@@ -102,8 +106,8 @@ inline int64_t PamDamage(const TileCatalog& catalog, int32_t k) {
     const size_t n = size_t(catalog.TileCount);
     if (size_t(k) >= n)
         return 0;
-    const std::vector<int64_t> d = ErrorMatrix(catalog);
-    const auto w = [&](size_t o) { return catalog.Uses[o]; };
+    const std::vector<int64_t> d = DamageMatrix(catalog);
+    const auto w = [](size_t) { return int64_t(1); };
     constexpr int64_t Far = int64_t(1) << 50;
     std::vector<int32_t> medoids;
     std::vector<bool> isMedoid(n, false);

@@ -34,7 +34,7 @@ TEST(ColorDistance, IsTheOklabDistanceTimesAThousandAndZeroForEqualColors) {
 }
 
 TEST(MergeCandidates, OnTheHandMadeMapAreTheKnownPairsInDamageOrder) {
-    const LoadedMap loaded = LoadForMerging(hand::Map(), 8);
+    const LoadedMap loaded = LoadForMerging(hand::Map(), 8, ColorOnly());
     const int64_t redStep = ColorDistanceTable(hand::Palette())(hand::Red, hand::DarkRed);
     ASSERT_GT(redStep, 0);
 

@@ -41,9 +41,7 @@ void ExpectSoundPlan(const TileCatalog& catalog, const MergePlan& plan) {
         const MergeStep& step = plan.Steps[i];
         ASSERT_TRUE(isSurvivor[size_t(step.To)]) << "step " << i << " merges into a merged tile";
         EXPECT_EQ(step.To, NearestSurvivor(catalog, isSurvivor, step.From, plan.MaxPixels)) << "step " << i;
-        EXPECT_EQ(step.Damage, catalog.Uses[size_t(step.From)] *
-                                   TileError(catalog.Distances, catalog.Tile(step.From), catalog.Tile(step.To),
-                                             catalog.TileArea));
+        EXPECT_EQ(step.Damage, MergeDamage(catalog, step.From, step.To));
         EXPECT_EQ(step.FromCell, catalog.FirstCell[size_t(step.From)]);
         EXPECT_EQ(step.ToCell, catalog.FirstCell[size_t(step.To)]);
         EXPECT_EQ(step.TilesAfter, --tiles);
@@ -57,7 +55,7 @@ void ExpectSoundPlan(const TileCatalog& catalog, const MergePlan& plan) {
 }
 
 TEST(MergePlan, OnTheHandMadeMapKeepsTheTwoTilesThatCostMostToLose) {
-    const LoadedMap loaded = LoadForMerging(hand::Map(), 8);
+    const LoadedMap loaded = LoadForMerging(hand::Map(), 8, ColorOnly());
 
     const MergePlan plan = PlanMerges(loaded.Catalog, 2);
 
@@ -72,7 +70,7 @@ TEST(MergePlan, OnTheHandMadeMapKeepsTheTwoTilesThatCostMostToLose) {
 }
 
 TEST(MergePlan, WithABudgetAboveTheTileCountMergesNothing) {
-    const LoadedMap loaded = LoadForMerging(hand::Map(), 8);
+    const LoadedMap loaded = LoadForMerging(hand::Map(), 8, ColorOnly());
 
     const MergePlan plan = PlanMerges(loaded.Catalog, 5);
 
@@ -148,7 +146,7 @@ TEST(MergePlan, LimitedToNearSurvivorsStopsWhereNoMergeIsLeftAndSaysWhere) {
 }
 
 TEST(MergePlan, RefusesABudgetBelowOneAndALimitBeyondTheTile) {
-    const LoadedMap loaded = LoadForMerging(hand::Map(), 8);
+    const LoadedMap loaded = LoadForMerging(hand::Map(), 8, ColorOnly());
 
     EXPECT_THROW(PlanMerges(loaded.Catalog, 0), MergePlanError);
     EXPECT_THROW(PlanMerges(loaded.Catalog, 2, 65), MergePlanError);

@@ -18,18 +18,25 @@ struct LoadedMap {
     TileCatalog Catalog;
 };
 
-inline LoadedMap LoadForMerging(TIndexedImage map, int32_t tileSize) {
+inline LoadedMap LoadForMerging(TIndexedImage map, int32_t tileSize, const CatalogOptions& options = {}) {
     LoadedMap loaded;
     loaded.Map = std::move(map);
     SetStartDefaults(loaded.State);
     loaded.State.TileSize = tileSize;
     SliceMap(loaded.State, loaded.Map);
     SortTilesByUse(loaded.State);
-    loaded.Catalog = MakeTileCatalog(loaded.State, loaded.Map.Palette());
+    loaded.Catalog = MakeTileCatalog(loaded.State, loaded.Map.Palette(), options);
     return loaded;
 }
 
-// The hand-made map whose answers are known: 8 x 8 tiles in two rows of four,
+// The colour measure alone, for the answers worked out by hand below.
+inline CatalogOptions ColorOnly() {
+    CatalogOptions options;
+    options.Measure = DamageMeasure::Color;
+    return options;
+}
+
+// The hand-made map whose answers are known (under the colour measure): 8 x 8 tiles in two rows of four,
 //   A A A B
 //   C D E E
 // A: blue with a red bar in column 0 and a 2 x 2 green square at (5..6, 1..2);

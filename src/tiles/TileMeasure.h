@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quarvel {
+
+struct TileCatalog;
+
+// How the merge assistant prices turning one tile into another.
+//  - Color: the colour error alone, as it always was (per changed pixel the
+//    OKLab distance x 1000, times the cells).
+//  - Shape (the default): the colour error, plus what the change does to the
+//    edges inside the tile and to the contrast across the borders of each
+//    merged cell with its neighbours in the map as loaded. See the README for
+//    the formula and its weights.
+enum class DamageMeasure { Color, Shape };
+
+// "color" or "shape", as the command line and JSON spell them.
+const char* MeasureName(DamageMeasure measure);
+std::optional<DamageMeasure> MeasureFromName(const std::string& name);
+
+// A merge the rules forbid (it would turn a pixel of the transparent entry
+// into another entry or the reverse): far above any real damage, yet small
+// enough that sums of a few of them times the cells of a whole map stay in range.
+constexpr int64_t ForbiddenDamage = int64_t(1) << 40;
+
+// The part of the price paid in every cell of `t` alike when `t` becomes `s`:
+// the colour error plus, under Shape, the edge terms. Symmetric, and a metric
+// up to the rounding of each colour distance (at most 1 per pixel), so
+// reference tiles bound it from below. Ignores the transparent entry.
+int64_t CellError(const TileCatalog& catalog, int32_t t, int32_t s);
+
+// The same, giving up once the sum exceeds `bound` (and then returning some
+// value above it): cheap for the many pairs that are far apart.
+int64_t CellErrorUpTo(const TileCatalog& catalog, int32_t t, int32_t s, int64_t bound);
+
+// Whether `t` may become `s` at all: false when the two differ in where the
+// transparent entry lies.
+bool MayMerge(const TileCatalog& catalog, int32_t t, int32_t s);
+
+// Under Shape, the contrast the merge adds or removes across the borders of
+// every cell of `t`, against each cell's neighbours: 0 under Color. Costs the
+// distinct neighbour colours along the border pixels where the tiles differ.
+int64_t SeamDamage(const TileCatalog& catalog, int32_t t, int32_t s);
+
+// Everything merging `t` into `s` costs: cells x CellError + SeamDamage, or
+// ForbiddenDamage when the merge may not happen.
+int64_t MergeDamage(const TileCatalog& catalog, int32_t t, int32_t s);
+
+}  // namespace quarvel

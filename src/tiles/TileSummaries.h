@@ -1,0 +1,44 @@
+#pragma once
+
+#include "tiles/TileCatalog.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace quarvel::planning {
+
+// A few numbers per tile that bound CellError from below without reading the
+// pixels: per block of the tile the sums of the OKLab coordinates and, under
+// the shape measure, of the contrasts, and the tile's total contrast. A
+// pixel's colour distance is at least the length of its OKLab difference,
+// and the sum of lengths at least the length of the sum, so the distance
+// between two blocks' sums bounds their colour error; the edge term is at
+// least the change of each block's contrast, the detail term is the change
+// of the total. Tiles whose bound already exceeds the best error found are
+// never compared.
+class TileSummaries {
+public:
+    explicit TileSummaries(const TileCatalog& catalog);
+
+    // A lower bound on CellError(t, s): Distance(t, s) less Slack().
+    int64_t LowerBound(int32_t t, int32_t s) const { return int64_t(Distance(t, s)) - slack_; }
+
+    // The distance between the summaries of `t` and `s`: a metric of its own,
+    // so a tree of vantage points can search by it.
+    float Distance(int32_t t, int32_t s) const;
+
+    // How far the bound may exceed the error: the rounding of each pixel's
+    // distance and of the sums here.
+    int64_t Slack() const { return slack_; }
+
+private:
+    std::vector<float> detail_;  // per tile the total contrast
+    // The tile in Side x Side blocks: per block the OKLab sums and the sum
+    // of the contrasts of its pixels with their right and lower neighbours.
+    static constexpr int32_t Side = 4;
+    static constexpr int32_t Blocks = Side * Side;
+    std::vector<float> quarters_;
+    int64_t slack_ = 0;
+};
+
+}  // namespace quarvel::planning
