@@ -1,9 +1,9 @@
 #include "support/BenchWorkloads.h"
-#include "support/LiteralTileModel.h"
 
 #include "tiles/SliceMap.h"
 #include "tiles/SortTilesByUse.h"
-#include "editor/ReplaceTile.h"
+#include "support/LiteralTileModel.h"
+#include "support/ReplaceReference.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,7 +76,7 @@ void Replace(benchmark::State& run, const TWorkload& workload) {
         state.TileB = sliced.TileCount - 1;
         std::memcpy(map.Pixels(), original.Pixels(), pixels);
         run.ResumeTiming();
-        ReplaceTile(state, map, ReplaceDirection::BWithA);
+        reference::ReplaceTile(state, map, ReplaceDirection::BWithA);
         benchmark::DoNotOptimize(state.TileCount);
     }
 }

@@ -591,8 +591,10 @@ void TFormMain::ImageTileAMouseMove(TZoomedImage*, Qt::MouseButtons held, QPoint
     ShowPenCursor();  // a right button picks the pen up as it goes
 }
 
-// Whatever the button and wherever the pointer: the stroke joins the map.
-void TFormMain::ImageTileAMouseUp(TZoomedImage*, Qt::MouseButtons, QPoint) { ApplyRedraw(document_.EndStroke()); }
+// Once no button is held, wherever the pointer: the stroke joins the map.
+void TFormMain::ImageTileAMouseUp(TZoomedImage*, Qt::MouseButtons held, QPoint) {
+    ApplyRedraw(document_.ReleaseStroke(ButtonsOf(held)));
+}
 
 void TFormMain::EditUndoClick() { ApplyRedraw(document_.Undo()); }
 

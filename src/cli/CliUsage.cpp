@@ -7,7 +7,7 @@ std::string UsageText() {
            "\n"
            "  quarvel-cli info FILE\n"
            "      One line of JSON: size, file traits, cells and distinct tiles at 8 and 16.\n"
-           "  quarvel-cli convert IN OUT\n"
+           "  quarvel-cli convert IN OUT [--size 8|16]\n"
            "      Write OUT as the editor's export would right after importing IN.\n"
            "  quarvel-cli tiles FILE [--size 8|16] [--sheet OUT.bmp] [--columns N] [--grid OUT.csv]\n"
            "      One line of JSON: tile count and the use count of every tile, most used first.\n"

@@ -2,6 +2,7 @@
 #include "cli/CliJson.h"
 #include "cli/CliOptions.h"
 #include "cli/CliUsage.h"
+#include "cli/EditorDocument.h"
 #include "cli/MergeJson.h"
 #include "cli/TerminalProgress.h"
 
@@ -272,12 +273,15 @@ CommandRun AddMergeCommand(CLI::App& tool) {
                 options->TileSize = read.TileSize;
         }
         const int32_t maxPixels = CheckedMaxPixels(options->MaxPixels, options->TileSize);
-        OpenedMap opened = OpenMap(options->MapPath, options->TileSize, options.get());
+        // The editor's own path: open, apply the plan as one step, export.
+        const std::unique_ptr<Document> document = OpenInEditor(options->MapPath, options->TileSize);
+        const TileCatalog catalog =
+            MakeTileCatalog(document->State(), document->MapPalette(), RulesOf(*options, document->State()));
         MergePlan applied;
         if (options->PlanPath.empty()) {
             TerminalProgress progress(err, TerminalProgress::StandardErrorIsTerminal());
-            applied = PlanMerges(opened.Catalog, int32_t(std::min<int64_t>(options->Budget, MaxDistinctTiles)),
-                                 maxPixels, progress.Stage("planning"));
+            applied = PlanMerges(catalog, int32_t(std::min<int64_t>(options->Budget, MaxDistinctTiles)), maxPixels,
+                                 progress.Stage("planning"));
         } else {
             if (read.TileSize != options->TileSize)
                 throw MergePlanError(options->PlanPath + ": the plan is for " + std::to_string(read.TileSize) + "x" +
@@ -285,11 +289,11 @@ CommandRun AddMergeCommand(CLI::App& tool) {
                                      std::to_string(options->TileSize) + "x" + std::to_string(options->TileSize) +
                                      ".");
             // Checked against this map before anything is computed from it.
-            PlanCellChanges(opened.State, read);
-            applied = PlanAsMapped(opened.Catalog, read);
+            PlanCellChanges(document->State(), read);
+            applied = PlanAsMapped(catalog, read);
         }
-        ApplyMergePlan(opened.State, opened.Map, applied);
-        WritePictureFile(opened.Map, options->OutPath);
+        document->ApplyPlan(applied);
+        document->Export(options->OutPath);
         out << JsonText(PlanJson(applied)) << '\n';
         return 0;
     };

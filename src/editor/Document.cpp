@@ -284,11 +284,18 @@ TRedrawResult Document::Replace(ReplaceDirection direction) {
     const bool bWithA = direction == ReplaceDirection::BWithA;
     const int32_t from = bWithA ? state_.TileB : state_.TileA;
     const int32_t to = bWithA ? state_.TileA : state_.TileB;
-    // A selection that names no tile would spread a stale slot over the map,
-    // and a tile replaced by itself changes nothing: the grid stays, and so do
-    // the selections; only the refresh runs.
-    if (!IsUsedTile(state_, from) || !IsUsedTile(state_, to) || from == to)
+    // A survivor that names no tile changes nothing: the grid stays, and so
+    // do the selections; only the refresh runs.
+    if (!IsUsedTile(state_, to))
         return RedrawAll();
+    // A tile replaced by itself, or a stale `from` (a selection left behind
+    // by a merge, whose slot spread over the map would corrupt it), leaves
+    // the grid alone; both selections still go to the survivor.
+    if (!IsUsedTile(state_, from) || from == to) {
+        state_.TileA = to;
+        state_.TileB = to;
+        return RedrawAll();
+    }
     std::vector<uint16_t> grid = state_.TileMap;
     for (uint16_t& entry : grid)
         if (entry == uint16_t(from))
@@ -368,6 +375,11 @@ TRedrawResult Document::CutAtSize(const StepSelection& selection) {
 // Strokes
 
 bool Document::BeginStroke(CloseUp closeUp, PointerButtons held, int32_t x, int32_t y) {
+    // A second button pressed during a stroke on the same close-up is part
+    // of it: the event counts for the buttons held now, and the stroke stays
+    // one step.
+    if (stroke_ && stroke_->Side == closeUp)
+        return StrokeAt(held, x, y);
     if (stroke_)
         EndStroke();
     Stroke stroke;
@@ -462,6 +474,12 @@ TRedrawResult Document::EndStroke() {
         history_.Add(std::move(step));
     }
     return result;
+}
+
+std::optional<TRedrawResult> Document::ReleaseStroke(PointerButtons held) {
+    if (!stroke_ || held.Left || held.Right)
+        return std::nullopt;
+    return EndStroke();
 }
 
 void Document::FinishOpenStroke() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/EditHistory.h"
-#include "editor/ReplaceTile.h"
 #include "editor/TiledMapExport.h"
 #include "imaging/QuarvelError.h"
 #include "imaging/TIndexedImage.h"
@@ -33,6 +32,9 @@ struct PointerButtons {
 };
 
 enum class CloseUp { A, B };
+
+// ">" puts tile A in every cell of tile B; "<" puts tile B in every cell of tile A.
+enum class ReplaceDirection { BWithA, AWithB };
 
 // The map being edited and everything the editor shows of it: the editing
 // state, the four pictures, the view settings, the cursor colours, the file it
@@ -113,8 +115,10 @@ public:
     // The same on the sheet view, whose size is that of the last redraw.
     std::optional<TRedrawResult> SelectAtSheet(PointerButtons held, int32_t x, int32_t y);
     // ">" (BWithA) or "<" (AWithB). A step named "Replace FROM by TO" when
-    // the grid changes; both selections then name the survivor. A selection
-    // naming no tile, or both naming the same, changes nothing but the redraw.
+    // the grid changes. Whenever the survivor TO names a tile, both
+    // selections name it afterwards; a FROM naming no tile or naming TO
+    // leaves the grid alone and is no step. A TO naming no tile changes
+    // nothing but the redraw.
     TRedrawResult Replace(ReplaceDirection direction);
     // Gives the cells new tiles of the current store in one undoable step
     // named `name`: `grid` holds a current tile number for every cell. When
@@ -126,12 +130,18 @@ public:
 
     // A stroke on a close-up: press, moves, release. The left button paints
     // the pen colour (joining consecutive positions inside the close-up by a
-    // line), the right one picks it up. Begin and Move say whether the
+    // line), the right one picks it up. Each event counts for the buttons
+    // held at that moment: a second button pressed on the same close-up
+    // during a stroke goes on with it. Begin and Move say whether the
     // close-ups changed (only they are redrawn during a stroke); End writes
     // the tile into the map as one undoable step and refreshes everything.
     bool BeginStroke(CloseUp closeUp, PointerButtons held, int32_t x, int32_t y);
     bool MoveStroke(PointerButtons held, int32_t x, int32_t y);
     TRedrawResult EndStroke();
+    // A button released, `held` the buttons still down: the open stroke
+    // ends (EndStroke) once none is; nothing while one still is, or without
+    // a stroke.
+    std::optional<TRedrawResult> ReleaseStroke(PointerButtons held);
     bool StrokeOpen() const { return stroke_.has_value(); }
 
     // --- Merge assistant and palette (DocumentMerges.cpp) ------------------

@@ -1,8 +1,5 @@
 #include "tiles/MergeApply.h"
 
-#include "tiles/CutMap.h"
-
-#include <cstring>
 #include <string>
 
 namespace quarvel {
@@ -70,39 +67,6 @@ std::vector<CellChange> PlanCellChanges(const TEditingState& state, const MergeP
             changes.push_back({int32_t(cell), before, uint16_t(target[before])});
     }
     return changes;
-}
-
-void ApplyCellChanges(TEditingState& state, TIndexedImage& map, const std::vector<CellChange>& changes,
-                      int32_t lastSurvivor) {
-    const int32_t size = state.TileSize;
-    std::vector<uint8_t> survivor;
-    if (const uint8_t* slot = TileSlot(state, lastSurvivor); slot != nullptr && lastSurvivor < state.TileCount)
-        survivor.assign(slot, slot + TileBytes(state));
-    for (const CellChange& change : changes) {
-        state.TileMap[size_t(change.Cell)] = change.After;
-        const uint8_t* tile = TileSlot(state, change.After);
-        const int32_t column = change.Cell % state.MapTilesX;
-        const int32_t row = change.Cell / state.MapTilesX;
-        for (int32_t y = 0; y < size; ++y)
-            std::memcpy(map.PixelRow(row * size + y) + size_t(column) * size_t(size), tile + size_t(y) * size_t(size),
-                        size_t(size));
-    }
-    AdoptCut(state, CutMap(map, state.TileSize));
-    if (survivor.empty())
-        return;
-    for (int32_t tile = 0; tile < state.TileCount; ++tile)
-        if (std::memcmp(TileSlot(state, tile), survivor.data(), survivor.size()) == 0) {
-            state.TileA = tile;
-            state.TileB = tile;
-            return;
-        }
-}
-
-void ApplyMergePlan(TEditingState& state, TIndexedImage& map, const MergePlan& plan) {
-    const std::vector<CellChange> changes = PlanCellChanges(state, plan);
-    if (plan.Steps.empty())
-        return;
-    ApplyCellChanges(state, map, changes, plan.Steps.back().To);
 }
 
 }  // namespace quarvel

@@ -68,6 +68,25 @@ TEST_F(Painting, LeftButtonPaintsCloseUpsAtOnceAndTheMapOnRelease) {
     EXPECT_EQ(window.State().TileCount, 3);
 }
 
+// Each event counts for the buttons held at that moment: a right button
+// pressed and released during a left-button stroke leaves it one stroke.
+TEST_F(Painting, ASecondButtonDuringAStrokeLeavesItPaintingToTheEnd) {
+    Click(map, Qt::RightButton, {4 * 32 - 1, 0});  // tile 2 (solid 3) as B
+    Click(tileB, Qt::RightButton, TilePixel(0, 0));
+    ASSERT_EQ(window.State().PenColor, 3);
+
+    Press(tileA, Qt::LeftButton, TilePixel(0, 0), Qt::LeftButton);
+    Press(tileA, Qt::LeftButton | Qt::RightButton, TilePixel(0, 0), Qt::RightButton);
+    Release(tileA, Qt::LeftButton, TilePixel(0, 0), Qt::RightButton);
+    Move(tileA, Qt::LeftButton, TilePixel(1, 0));
+    Move(tileA, Qt::LeftButton, TilePixel(2, 0));
+    Release(tileA, Qt::NoButton, TilePixel(2, 0), Qt::LeftButton);
+    for (int column : {0, 1, 2})
+        EXPECT_EQ(window.Pictures().ImageMap.PixelRow(0)[column], 3) << column;
+    EXPECT_EQ(window.Pictures().ImageMap.PixelRow(0)[3], 1);
+    EXPECT_EQ(window.Form->EditorDocument().UndoName(), "Paint tile 0");
+}
+
 TEST_F(Painting, DragPaintsOnlyWithinOneTilePixelOutsideTheCloseUp) {
     Press(tileA, Qt::RightButton, TilePixel(0, 0), Qt::RightButton);
     Release(tileA, Qt::NoButton, TilePixel(0, 0), Qt::RightButton);

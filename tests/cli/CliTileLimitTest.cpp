@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace quarvel::clitest {
 namespace {
 
@@ -68,6 +70,21 @@ TEST_F(CliTileLimit, TilesOverTheLimitExitsOneWithTheReason) {
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_TRUE(result.Out.empty()) << result.Out.substr(0, 200);
     EXPECT_NE(result.Err.find(limitMessage_), std::string::npos) << result.Err;
+}
+
+// The editor refuses to open this map at 8 pixels, so convert (what the
+// editor exports right after opening it) refuses it too, with the same
+// message, and writes nothing; at 16 pixels both take it.
+TEST_F(CliTileLimit, ConvertRefusesAMapTheEditorRefusesAtThatSize) {
+    TTempDir out;
+    const TCliResult refused = RunCli({"convert", MapPath(), out.Path("out.bmp"), "--size", "8"});
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_NE(refused.Err.find(limitMessage_), std::string::npos) << refused.Err;
+    EXPECT_FALSE(std::filesystem::exists(out.Path("out.bmp")));
+
+    const TCliResult taken = RunCli({"convert", MapPath(), out.Path("out.bmp")});
+    EXPECT_EQ(taken.ExitCode, 0) << taken.Err;
+    EXPECT_EQ(ReadFileBytes(out.Path("out.bmp")), ReadFileBytes(MapPath()));
 }
 
 }  // namespace

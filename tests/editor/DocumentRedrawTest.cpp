@@ -8,6 +8,8 @@
 #include "imaging/BmpWriter.h"
 #include "tiles/TileTestMaps.h"
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -24,20 +26,7 @@ namespace {
 using testing::MapOfTiles;
 using testing::PictureBytes;
 
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("quarvel-redraw-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using test::TempFolder;
 
 bool SamePicture(const TIndexedImage& a, const TIndexedImage& b) {
     return a.Width() == b.Width() && a.Height() == b.Height() && a.Palette() == b.Palette() &&

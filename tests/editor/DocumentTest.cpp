@@ -5,9 +5,12 @@
 #include "tiles/MergeProgress.h"
 #include "tiles/TileTestMaps.h"
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,21 +22,7 @@ namespace {
 using testing::MapOfTiles;
 using testing::TileContent;
 
-// A folder of its own for each test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("quarvel-document-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using test::TempFolder;
 
 TPalette DistinctPalette() {
     TPalette palette{};
@@ -252,7 +241,7 @@ TEST_F(DocumentTest, UndoCrossesATileSizeChangeBackToTheLoadedMap) {
     (void)loaded;
 }
 
-TEST_F(DocumentTest, AReplacementWithAStaleSelectionChangesNothingAndKeepsBothSelections) {
+TEST_F(DocumentTest, AReplacementFromAStaleSelectionChangesNoTileAndSelectsTheSurvivor) {
     // Painting content 3 (B) into content 7 (A, the last tile) merges them
     // and leaves A at TileCount.
     document.SelectAtMap({false, true}, 3 * 16 * 2, 0);
@@ -266,10 +255,89 @@ TEST_F(DocumentTest, AReplacementWithAStaleSelectionChangesNothingAndKeepsBothSe
     const Snapshot before(document);
     const size_t steps = document.History().UndoCount();
 
+    // B (the survivor) names a tile: both selections go to it.
+    const int32_t survivor = document.State().TileB;
     document.Replace(ReplaceDirection::AWithB);
-    document.Replace(ReplaceDirection::BWithA);
-    ExpectSame(before, document, "after replacing with a stale selection");
+    EXPECT_EQ(document.State().TileA, survivor);
+    EXPECT_EQ(document.State().TileB, survivor);
+    EXPECT_EQ(document.State().TileMap, before.State.TileMap);
+    EXPECT_EQ(document.State().Tiles, before.State.Tiles);
+    EXPECT_TRUE(SamePicture(document.Pictures().ImageMap, before.Pictures.ImageMap));
     EXPECT_EQ(document.History().UndoCount(), steps);
+}
+
+// Map "X X Y" of 16-pixel tiles, Y being X with pixel (0, 0) changed: tile 0
+// is X (2 uses), tile 1 is Y.
+class XxyDocument : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<uint8_t> x(256, 1);
+        std::vector<uint8_t> y = x;
+        y[0] = 2;
+        TIndexedImage map;
+        map.Resize(48, 16);
+        for (int32_t row = 0; row < 16; ++row)
+            for (int32_t cell = 0; cell < 3; ++cell)
+                std::memcpy(map.PixelRow(row) + cell * 16, (cell < 2 ? x : y).data() + row * 16, 16);
+        map.WritePalette(DistinctPalette());
+        path = folder.File("xxy.bmp");
+        WriteBmpFile(map, path);
+        document.Load(path);
+        ASSERT_EQ(document.State().TileCount, 2);
+    }
+
+    uint8_t MapPixel(int32_t x, int32_t y) const { return document.Pictures().ImageMap.PixelRow(y)[x]; }
+
+    TempFolder folder;
+    std::string path;
+    Document document;
+};
+
+// Close-up pixel (column, row) at the default close-up size of 256 pixels.
+constexpr int32_t At(int32_t tilePixel) { return tilePixel * 16 + 5; }
+
+TEST_F(XxyDocument, ReplacingFromATileAPaintMergedAwaySelectsTheSurvivorOnBothSides) {
+    document.SelectTiles(1, 0);  // A = Y, B = X
+    document.BeginStroke(CloseUp::B, {false, true}, At(0), At(0));  // pick X's pixel
+    document.EndStroke();
+    document.BeginStroke(CloseUp::A, {true, false}, At(0), At(0));  // Y becomes X
+    document.EndStroke();
+    ASSERT_EQ(document.State().TileCount, 1);
+    ASSERT_EQ(document.State().TileA, 1);
+
+    // A stale survivor changes nothing, not even the selections.
+    const TRedrawResult refused = document.Replace(ReplaceDirection::BWithA);
+    EXPECT_EQ(refused.Info.InfoTileA, "Id:1 (0 entries)");
+    EXPECT_EQ(document.State().TileB, 0);
+
+    const TRedrawResult result = document.Replace(ReplaceDirection::AWithB);
+    EXPECT_EQ(result.Info.InfoTileA, "Id:0 (3 entries)");
+    EXPECT_EQ(result.Info.InfoTileB, "Id:0 (3 entries)");
+    EXPECT_EQ(document.UndoName(), "Paint tile 1");
+}
+
+TEST_F(XxyDocument, ASecondButtonDuringAStrokeKeepsItOneStroke) {
+    document.SetPenColor(0);
+    const size_t steps = document.History().UndoCount();
+    EXPECT_FALSE(document.ReleaseStroke({}));  // no stroke: nothing
+    document.BeginStroke(CloseUp::A, {true, false}, At(0), At(0));
+    document.BeginStroke(CloseUp::A, {true, true}, At(0), At(0));
+    EXPECT_FALSE(document.ReleaseStroke({true, false}));  // the left one is still down
+    EXPECT_TRUE(document.StrokeOpen());
+    document.MoveStroke({true, false}, At(1), At(0));
+    document.MoveStroke({true, false}, At(2), At(0));
+    ASSERT_TRUE(document.ReleaseStroke({}));
+    EXPECT_FALSE(document.StrokeOpen());
+
+    for (int32_t cell : {0, 1}) {
+        for (int32_t x : {0, 1, 2})
+            EXPECT_EQ(MapPixel(cell * 16 + x, 0), 0) << cell << "/" << x;
+        EXPECT_EQ(MapPixel(cell * 16 + 3, 0), 1) << cell;
+    }
+    EXPECT_EQ(document.History().UndoCount(), steps + 1);
+    document.Undo();
+    EXPECT_EQ(MapPixel(0, 0), 1);
+    EXPECT_EQ(MapPixel(2, 0), 1);
 }
 
 TEST_F(DocumentTest, LoadingStartsANewHistoryWithNoChanges) {

@@ -1,10 +1,14 @@
 #include "tiles/MergeTestMaps.h"
 
-#include "editor/ReplaceTile.h"
-
+#include "editor/Document.h"
+#include "imaging/BmpWriter.h"
 #include "support/NearDuplicateMaps.h"
+#include "support/ReplaceReference.h"
+#include "support/TempFolder.h"
 #include "tiles/MergeApply.h"
 #include "tiles/MergePlan.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +27,16 @@ int32_t NumberOf(const TEditingState& state, const uint8_t* pixels) {
 
 std::vector<uint8_t> PicturePixels(const TIndexedImage& map) {
     return std::vector<uint8_t>(map.Pixels(), map.Pixels() + size_t(map.Width()) * size_t(map.Height()));
+}
+
+// The map opened in a document at its tile size, as the editor opens it.
+std::unique_ptr<Document> OpenedInDocument(const LoadedMap& loaded, const test::TempFolder& folder) {
+    const std::string path = folder.File("map.bmp");
+    WriteBmpFile(loaded.Map, path);
+    auto document = std::make_unique<Document>();
+    document->ChangeTileSize(loaded.State.TileSize);
+    document->Load(path);
+    return document;
 }
 
 struct ApplyCase {
@@ -58,20 +72,22 @@ TEST_P(ApplyAgainstReplacements, GivesTheMapAndStateThatReplacingStepByStepGives
         byHand.TileB = NumberOf(byHand, loaded.Catalog.Tile(step.From));
         ASSERT_GE(byHand.TileA, 0);
         ASSERT_GE(byHand.TileB, 0);
-        ReplaceTile(byHand, byHandMap, ReplaceDirection::BWithA);
+        reference::ReplaceTile(byHand, byHandMap, ReplaceDirection::BWithA);
     }
 
-    TEditingState state = loaded.State;
-    TIndexedImage map = loaded.Map;
-    ApplyMergePlan(state, map, plan);
+    test::TempFolder folder;
+    const std::unique_ptr<Document> document = OpenedInDocument(loaded, folder);
+    document->ApplyPlan(plan);
+    const TEditingState& state = document->State();
 
-    EXPECT_EQ(PicturePixels(map), PicturePixels(byHandMap));
+    EXPECT_EQ(PicturePixels(document->Pictures().ImageMap), PicturePixels(byHandMap));
     EXPECT_EQ(state.TileMap, byHand.TileMap);
     EXPECT_EQ(state.TileCount, byHand.TileCount);
     EXPECT_EQ(state.TileCount, plan.Reached);
     EXPECT_EQ(state.Tiles, byHand.Tiles);
     EXPECT_EQ(state.TileA, byHand.TileA);
     EXPECT_EQ(state.TileB, byHand.TileB);
+    EXPECT_EQ(document->History().UndoCount(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, ApplyAgainstReplacements,
@@ -109,17 +125,18 @@ TEST_P(PlanThatDoesNotFit, IsRefusedWithTheReasonAndChangesNothing) {
     const LoadedMap loaded = LoadForMerging(hand::Map(), 8);
     MergePlan plan = PlanMerges(loaded.Catalog, 3);
     GetParam().Spoil(plan);
-    TEditingState state = loaded.State;
-    TIndexedImage map = loaded.Map;
+    test::TempFolder folder;
+    const std::unique_ptr<Document> document = OpenedInDocument(loaded, folder);
 
     try {
-        ApplyMergePlan(state, map, plan);
+        document->ApplyPlan(plan);
         ADD_FAILURE() << "the plan was applied";
     } catch (const MergePlanError& error) {
         EXPECT_NE(std::string(error.what()).find(GetParam().Message), std::string::npos) << error.what();
     }
-    EXPECT_EQ(state.TileMap, loaded.State.TileMap);
-    EXPECT_EQ(PicturePixels(map), PicturePixels(loaded.Map));
+    EXPECT_EQ(document->State().TileMap, loaded.State.TileMap);
+    EXPECT_EQ(PicturePixels(document->Pictures().ImageMap), PicturePixels(loaded.Map));
+    EXPECT_FALSE(document->CanUndo());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,4 +1,4 @@
-#include "editor/ReplaceTile.h"
+#include "support/ReplaceReference.h"
 
 #include "tiles/SliceMap.h"
 #include "tiles/SortTilesByUse.h"
@@ -56,7 +56,7 @@ class TileReplacementCases : public TileReplacement, public ::testing::WithParam
 TEST_P(TileReplacementCases, RemovesTheReplacedTileAndSelectsTheSurvivorTwice) {
     const ReplaceCase& c = GetParam();
     Select(0, 1);
-    ReplaceTile(state, map, c.Direction);
+    reference::ReplaceTile(state, map, c.Direction);
 
     EXPECT_EQ(state.TileMap, c.Grid);
     ASSERT_EQ(state.TileCount, int32_t(c.StoreTiles.size()));
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TileReplacement, ReplacingTheMostUsedTileByARareOneMakesItTheMostUsed) {
     Select(2, 0);  // A = C (1 use), B = A (2 uses)
-    ReplaceTile(state, map, ReplaceDirection::BWithA);
+    reference::ReplaceTile(state, map, ReplaceDirection::BWithA);
 
     EXPECT_EQ(state.TileMap, (std::vector<uint16_t>{0, 0, 1, 0}));
     EXPECT_EQ(SlotBytes(state, 0), TileContent(C, 8));
@@ -87,7 +87,7 @@ TEST_F(TileReplacement, ReplacingTheMostUsedTileByARareOneMakesItTheMostUsed) {
 TEST_F(TileReplacement, SameTileOnBothSidesChangesNothing) {
     const std::vector<uint8_t> pixels = PictureBytes(map);
     Select(1, 1);
-    ReplaceTile(state, map, ReplaceDirection::BWithA);
+    reference::ReplaceTile(state, map, ReplaceDirection::BWithA);
 
     EXPECT_EQ(state.TileMap, (std::vector<uint16_t>{0, 0, 1, 2}));
     EXPECT_EQ(state.TileCount, 3);
@@ -113,7 +113,7 @@ TEST_P(TileReplacementStale, LeavesGridAndPictureAlone) {
     const std::vector<uint8_t> pixels = PictureBytes(map);
     const std::vector<uint8_t> store = state.Tiles;
     Select(c.TileA, c.TileB);
-    ReplaceTile(state, map, c.Direction);
+    reference::ReplaceTile(state, map, c.Direction);
 
     EXPECT_EQ(state.TileMap, (std::vector<uint16_t>{0, 0, 1, 2}));
     EXPECT_EQ(state.Tiles, store);
@@ -147,7 +147,7 @@ TEST(TileReplacementStaleSlot, DoesNotJumpToACellThatMatchesTheClearedSlot) {
 
     state.TileA = state.TileCount;
     state.TileB = 0;
-    ReplaceTile(state, map, ReplaceDirection::BWithA);
+    reference::ReplaceTile(state, map, ReplaceDirection::BWithA);
 
     EXPECT_EQ(state.TileMap, (std::vector<uint16_t>{0, 0, 1}));
     EXPECT_EQ(PictureBytes(map), pixels);
@@ -161,7 +161,7 @@ TEST(TileReplacementWithoutMap, KeepsTheSelections) {
     SliceMap(state, empty);
     state.TileA = 3;
     state.TileB = 5;
-    ReplaceTile(state, empty, ReplaceDirection::BWithA);
+    reference::ReplaceTile(state, empty, ReplaceDirection::BWithA);
 
     EXPECT_EQ(state.TileCount, 0);
     EXPECT_EQ(state.TileCapacity, 1024);

@@ -2,7 +2,7 @@
 #include "tiles/SortTilesByUse.h"
 #include "tiles/TileTestMaps.h"
 
-#include "../../bench/support/LiteralTileModel.h"
+#include "support/LiteralTileModel.h"
 
 #include <gtest/gtest.h>
 
