@@ -8,6 +8,7 @@
 
 #include "imaging/PictureFile.h"
 #include "tiles/CutMap.h"
+#include "support/ApplyPlanReference.h"
 #include "tiles/MergeApply.h"
 #include "tiles/MergePlan.h"
 #include "tiles/TileCatalog.h"
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
             const int32_t budget = std::max(1, catalog.TileCount / 2);
             const MergePlan plan = PlanMerges(catalog, budget);
             TIndexedImage merged = drawn.Map;
-            ApplyMergePlan(state, merged, plan);
+            reference::ApplyMergePlan(state, merged, plan);
             const std::vector<double> after = Lightness(merged);
             int64_t cells = 0;
             for (const MergeStep& step : plan.Steps)

@@ -1,6 +1,7 @@
 #include "tiles/MergeTestMaps.h"
 
 #include "support/NearDuplicateMaps.h"
+#include "support/ApplyPlanReference.h"
 #include "tiles/MergeApply.h"
 #include "tiles/MergeCandidates.h"
 #include "tiles/MergePlan.h"
@@ -52,7 +53,7 @@ TEST(MergeRules, KeptTilesAndTheTransparentEntryHoldOverRandomMapsAndBudgets) {
         EXPECT_GE(plan.Reached, std::min(budget, tiles));
         EXPECT_GE(plan.Reached, int32_t(kept.size()));
         TIndexedImage merged = map;
-        ApplyMergePlan(loaded.State, merged, plan);
+        reference::ApplyMergePlan(loaded.State, merged, plan);
         if (rules.Transparent < 0)
             continue;
         for (int32_t y = 0; y < map.Height(); ++y)
