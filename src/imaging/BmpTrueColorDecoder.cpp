@@ -2,7 +2,7 @@
 
 #include "imaging/BmpFormat.h"
 #include "imaging/BmpStoredRows.h"
-#include "imaging/TrueColourIndexer.h"
+#include "imaging/TrueColorIndexer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -103,7 +103,7 @@ TIndexedImage DecodeTrueColorBmp(const TBmpLayout& layout) {
     image.Allocate(layout.Width, layout.Height);
     image.CoreHeader = layout.CoreHeader;
     TrueColorRows rows(layout);
-    IndexTrueColour([&rows](int32_t row, uint32_t* colours) { rows.Read(row, colours); }, image);
+    IndexTrueColor([&rows](int32_t row, uint32_t* colours) { rows.Read(row, colours); }, image);
     return image;
 }
 

@@ -6,7 +6,7 @@
 namespace quarvel::bmp {
 
 // 16-, 24- and 32-bit files (BI_RGB or BI_BITFIELDS): the pixels are decoded
-// to colours and indexed by IndexTrueColour. Pixels the file leaves out are
+// to colours and indexed by IndexTrueColor. Pixels the file leaves out are
 // black. The picture keeps only the CoreHeader trait.
 TIndexedImage DecodeTrueColorBmp(const TBmpLayout& layout);
 

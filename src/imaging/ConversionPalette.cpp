@@ -9,7 +9,7 @@ namespace {
 constexpr int RedLevels = 6;
 constexpr int GreenLevels = 7;
 constexpr int BlueLevels = 6;
-static_assert(RedLevels * GreenLevels * BlueLevels == ConversionColourCount, "the cube fills entries 0..251");
+static_assert(RedLevels * GreenLevels * BlueLevels == ConversionColorCount, "the cube fills entries 0..251");
 
 uint8_t Level(int step, int levels) { return uint8_t((step * 255 + (levels - 1) / 2) / (levels - 1)); }
 

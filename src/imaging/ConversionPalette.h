@@ -11,12 +11,12 @@ namespace quarvel {
 // converted to: a cube of 6 reds x 7 greens x 6 blues in entries 0 to 251.
 // Entries 252 to 255 stay black and are never chosen, because the editor
 // overwrites them with its cursor colours after every import.
-constexpr int ConversionColourCount = 252;
+constexpr int ConversionColorCount = 252;
 
 const TPalette& ConversionPalette();
 
 // The entry of ConversionPalette() nearest to the colour (squared distance in
-// RGB); always below ConversionColourCount.
+// RGB); always below ConversionColorCount.
 uint8_t NearestConversionIndex(uint8_t red, uint8_t green, uint8_t blue);
 
 // NearestConversionIndex for a run of colours packed as 0xRRGGBB.

@@ -2,7 +2,7 @@
 
 #include "imaging/PictureLimits.h"
 #include "imaging/RegularFile.h"
-#include "imaging/TrueColourIndexer.h"
+#include "imaging/TrueColorIndexer.h"
 
 #include <spng.h>
 
@@ -254,7 +254,7 @@ void DecodeTrueColor(TContext context, const spng_ihdr& header, TPngStream& stre
     const size_t width = size_t(image.Width());
     if (header.interlace_method == SPNG_INTERLACE_NONE) {
         TProgressiveRows rows(std::move(context), stream, width);
-        IndexTrueColour([&rows](int32_t y, uint32_t* colors) { rows.Read(y, colors); }, image);
+        IndexTrueColor([&rows](int32_t y, uint32_t* colors) { rows.Read(y, colors); }, image);
         return;
     }
     size_t size = 0;
@@ -262,7 +262,7 @@ void DecodeTrueColor(TContext context, const spng_ihdr& header, TPngStream& stre
     std::vector<uint8_t> rgb(size);
     Check(spng_decode_image(context.get(), rgb.data(), size, SPNG_FMT_RGB8, 0), stream);
     ReadToTheEnd(context.get(), stream);
-    IndexTrueColour([&](int32_t y, uint32_t* colors) { PackColors(rgb.data() + size_t(y) * width * 3, width, colors); },
+    IndexTrueColor([&](int32_t y, uint32_t* colors) { PackColors(rgb.data() + size_t(y) * width * 3, width, colors); },
                     image);
 }
 

@@ -15,7 +15,7 @@ namespace quarvel {
 //   entries the PLTE chunk does not define are black.
 // - Grey and true-colour PNGs (any bit depth, with or without alpha,
 //   interlaced or not) are indexed exactly as true-colour bitmaps are
-//   (IndexTrueColour): 16-bit samples keep their high byte; alpha, gamma and
+//   (IndexTrueColor): 16-bit samples keep their high byte; alpha, gamma and
 //   transparency chunks are ignored.
 // - The file traits stay at their defaults; they belong to BMP files.
 // - A file of length 0 is an empty picture, as for BMP.

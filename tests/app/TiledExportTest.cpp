@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quarvel::guitest {
+namespace quarvel::test {
 namespace {
 
 // Reads a TMX file with Qt's XML reader: the attributes of the map, its one
@@ -160,4 +160,4 @@ TEST(TiledExport, CancelledOrWithoutAMapWritesNothing) {
 }
 
 }  // namespace
-}  // namespace quarvel::guitest
+}  // namespace quarvel::test

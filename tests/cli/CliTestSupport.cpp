@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace quarvel::clitest {
+namespace quarvel::test {
 namespace {
 
 std::string ReadText(const std::string& path) {
@@ -169,4 +169,4 @@ void WriteBmpFixture(const TIndexedImage& picture, const std::string& path) {
 
 std::string SampleMapPath() { return QUARVEL_SOURCE_DIR "/examples/sample-map.bmp"; }
 
-}  // namespace quarvel::clitest
+}  // namespace quarvel::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace quarvel::clitest {
+namespace quarvel::test {
 
 struct TCliResult {
     int ExitCode = -1;  // -1 when the tool did not exit normally
@@ -58,4 +58,4 @@ TIndexedImage MakePicture(int32_t width, int32_t height, const std::function<uin
 // Writes `picture` as an 8-bit BMP through the core's encoder.
 void WriteBmpFixture(const TIndexedImage& picture, const std::string& path);
 
-}  // namespace quarvel::clitest
+}  // namespace quarvel::test

@@ -9,12 +9,12 @@
 
 #include <set>
 
-namespace quarvel::testing {
+namespace quarvel::test {
 namespace {
 
 LoadedMap NearMap(int32_t tileSize, int32_t cells, int32_t bases, int32_t distinct, uint64_t seed,
                   int32_t maxChanges = 12) {
-    nearmaps::NearMapRecipe recipe;
+    test::NearMapRecipe recipe;
     recipe.TileSize = tileSize;
     recipe.Width = cells * tileSize;
     recipe.Height = cells * tileSize;
@@ -22,7 +22,7 @@ LoadedMap NearMap(int32_t tileSize, int32_t cells, int32_t bases, int32_t distin
     recipe.Distinct = distinct;
     recipe.MaxChanges = maxChanges;
     recipe.Seed = seed;
-    return LoadForMerging(nearmaps::MakeNearMap(recipe), tileSize);
+    return LoadForMerging(test::MakeNearMap(recipe), tileSize);
 }
 
 // What every plan must be: survivors never merged, each merged tile at its
@@ -156,4 +156,4 @@ TEST(MergePlan, StopsWhenTheHookSaysSo) {
 }
 
 }  // namespace
-}  // namespace quarvel::testing
+}  // namespace quarvel::test

@@ -1,4 +1,4 @@
-#include "imaging/TrueColourIndexer.h"
+#include "imaging/TrueColorIndexer.h"
 
 #include "imaging/ConversionPalette.h"
 
@@ -8,9 +8,9 @@
 namespace quarvel {
 namespace {
 
-// A tiny open-addressing set of at most ConversionColourCount colours, each
+// A tiny open-addressing set of at most ConversionColorCount colours, each
 // with the palette entry it was given.
-class TColourEntries {
+class ColorEntries {
 public:
     // The entry of `colour`, adding it if it is new; -1 once the set is full.
     int Find(uint32_t colour) {
@@ -21,7 +21,7 @@ public:
                 return entries_[slot];
             slot = (slot + 1) & (SlotCount - 1);
         }
-        if (colours_.size() == size_t(ConversionColourCount))
+        if (colours_.size() == size_t(ConversionColorCount))
             return -1;
         keys_[slot] = key;
         entries_[slot] = uint8_t(colours_.size());
@@ -47,7 +47,7 @@ private:
 };
 
 // Maps one row through the set; false when a colour does not fit any more.
-bool IndexRowExactly(const uint32_t* colours, size_t width, TColourEntries& entries, uint8_t* indices) {
+bool IndexRowExactly(const uint32_t* colours, size_t width, ColorEntries& entries, uint8_t* indices) {
     uint32_t previous = 0;
     int previousEntry = -1;
     for (size_t x = 0; x < width; ++x) {
@@ -64,10 +64,10 @@ bool IndexRowExactly(const uint32_t* colours, size_t width, TColourEntries& entr
 
 }  // namespace
 
-void IndexTrueColour(const TColourRowSource& readRow, TIndexedImage& image) {
+void IndexTrueColor(const ColorRowSource& readRow, TIndexedImage& image) {
     const size_t width = size_t(image.Width());
     std::vector<uint32_t> colours(width);
-    TColourEntries entries;
+    ColorEntries entries;
     bool exact = true;
     for (int32_t row = 0; row < image.Height() && exact; ++row) {
         readRow(row, colours.data());

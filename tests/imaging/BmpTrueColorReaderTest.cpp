@@ -27,9 +27,9 @@ struct DepthCase {
 
 void PrintTo(const DepthCase& c, std::ostream* out) { *out << c.name; }
 
-class BmpTrueColourDepths : public ::testing::TestWithParam<DepthCase> {};
+class BmpTrueColorDepths : public ::testing::TestWithParam<DepthCase> {};
 
-TEST_P(BmpTrueColourDepths, DecodeToExactColours) {
+TEST_P(BmpTrueColorDepths, DecodeToExactColors) {
     const DepthCase& c = GetParam();
     for (bool topDown : {false, true}) {
         if (topDown && c.headerSize == 12)
@@ -43,14 +43,14 @@ TEST_P(BmpTrueColourDepths, DecodeToExactColours) {
         if (!c.masks.empty())
             builder.Masks(c.masks[0], c.masks[1], c.masks[2]);
         const TIndexedImage image = Read(builder.Build());
-        EXPECT_EQ(test::ColourRows(image), c.colours) << (topDown ? "top-down" : "bottom-up");
+        EXPECT_EQ(test::ColorRows(image), c.colours) << (topDown ? "top-down" : "bottom-up");
         EXPECT_FALSE(image.TopDown);
         EXPECT_EQ(image.CoreHeader, c.headerSize == 12);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Forms, BmpTrueColourDepths,
+    Forms, BmpTrueColorDepths,
     ::testing::Values(
         DepthCase{"Info24",
                   40,
@@ -128,7 +128,7 @@ std::vector<uint32_t> Distinct(const Rows& rows) {
 }
 
 // A picture of `count` distinct colours spread over the whole cube, 16 per row.
-Rows ManyColours(int count) {
+Rows ManyColors(int count) {
     Rows rows((count + 15) / 16, std::vector<uint32_t>(16, 0));
     for (int i = 0; i < int(rows.size()) * 16; ++i) {
         const uint32_t n = uint32_t(std::min(i, count - 1));
@@ -137,21 +137,21 @@ Rows ManyColours(int count) {
     return rows;
 }
 
-TEST(BmpTrueColourReader, FewColoursKeepEveryColourInOrderOfFirstAppearance) {
+TEST(BmpTrueColorReader, FewColorsKeepEveryColorInOrderOfFirstAppearance) {
     const Rows colours = {{0x0000FF, 0x00FF00, 0x0000FF}, {0xFFFFFF, 0x00FF00, 0x123456}};
     const TIndexedImage image = Read(BmpBuilder().Size(3, 2).BitCount(24).Pixels(PackRows(colours, 24)).Build());
     EXPECT_EQ(test::IndexRows(image), (Rows{{0, 1, 0}, {2, 1, 3}}));
-    EXPECT_EQ(test::ColourRows(image), colours);
+    EXPECT_EQ(test::ColorRows(image), colours);
     for (int i = 4; i < 256; ++i)
         EXPECT_EQ(image.Palette()[i], TRgb{}) << "entry " << i;
 }
 
-TEST(BmpTrueColourReader, UpTo252ColoursConvertLosslessly) {
-    const Rows colours = ManyColours(252);
+TEST(BmpTrueColorReader, UpTo252ColorsConvertLosslessly) {
+    const Rows colours = ManyColors(252);
     ASSERT_EQ(Distinct(colours).size(), 252u);
     const TIndexedImage image =
         Read(BmpBuilder().Size(16, int32_t(colours.size())).BitCount(24).Pixels(PackRows(colours, 24)).Build());
-    EXPECT_EQ(test::ColourRows(image), colours);
+    EXPECT_EQ(test::ColorRows(image), colours);
     const std::vector<uint32_t> order = Distinct(colours);
     for (size_t i = 0; i < order.size(); ++i) {
         const TRgb entry = image.Palette()[i];
@@ -168,8 +168,8 @@ uint32_t SquaredDistance(const TRgb& a, uint32_t colour) {
 
 // More than 252 colours go through the fixed palette: nearest colour, never one
 // of the entries the editor reserves for its cursors.
-TEST(BmpTrueColourReader, ManyColoursMapToTheNearestConversionEntryBelow252) {
-    Rows colours = ManyColours(253);
+TEST(BmpTrueColorReader, ManyColorsMapToTheNearestConversionEntryBelow252) {
+    Rows colours = ManyColors(253);
     colours[0][0] = 0xFFFFFF;
     colours[0][1] = 0x000000;
     ASSERT_GT(Distinct(colours).size(), 252u);
@@ -207,34 +207,34 @@ TEST(ConversionPalette, NearestIndexIsTheNearestEntryForEveryGreyAndPrimary) {
     for (int v = 0; v < 256; ++v) {
         for (uint32_t colour : {uint32_t(v * 0x010101), uint32_t(v << 16), uint32_t(v << 8), uint32_t(v)}) {
             const uint8_t index = NearestConversionIndex(uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour));
-            ASSERT_LT(index, ConversionColourCount);
+            ASSERT_LT(index, ConversionColorCount);
             uint32_t best = UINT32_MAX;
-            for (int i = 0; i < ConversionColourCount; ++i)
+            for (int i = 0; i < ConversionColorCount; ++i)
                 best = std::min(best, SquaredDistance(palette[i], colour));
             EXPECT_EQ(SquaredDistance(palette[index], colour), best) << std::hex << colour;
         }
     }
 }
 
-TEST(BmpTrueColourReader, ColourTableAfterATrueColourHeaderIsSkipped) {
+TEST(BmpTrueColorReader, ColorTableAfterATrueColorHeaderIsSkipped) {
     const TIndexedImage image = Read(BmpBuilder()
                                          .Size(1, 1)
                                          .BitCount(24)
-                                         .Colours(test::DistinctColours(3))
+                                         .Colors(test::DistinctColors(3))
                                          .Pixels(PackRows({{0xABCDEF}}, 24))
                                          .Build());
-    EXPECT_EQ(test::ColourRows(image), (Rows{{0xABCDEF}}));
+    EXPECT_EQ(test::ColorRows(image), (Rows{{0xABCDEF}}));
 }
 
-TEST(BmpTrueColourReader, ShortPixelDataLeavesTheMissingPixelsBlack) {
+TEST(BmpTrueColorReader, ShortPixelDataLeavesTheMissingPixelsBlack) {
     std::vector<uint8_t> pixels = PackRows({{0x111111, 0x222222}, {0x333333, 0x444444}}, 24);
     pixels.resize(8 + 3);  // the bottom row and one pixel of the top row
     const TIndexedImage image = Read(BmpBuilder().Size(2, 2).BitCount(24).Pixels(pixels).Build());
     EXPECT_EQ(image.Width(), 2);
-    EXPECT_EQ(test::ColourRows(image), (Rows{{0x111111, 0x000000}, {0x333333, 0x444444}}));
+    EXPECT_EQ(test::ColorRows(image), (Rows{{0x111111, 0x000000}, {0x333333, 0x444444}}));
 }
 
-TEST(BmpTrueColourReader, ResolutionAndTopDownAreNotKept) {
+TEST(BmpTrueColorReader, ResolutionAndTopDownAreNotKept) {
     const TIndexedImage image =
         Read(BmpBuilder().Size(1, -1).BitCount(24).Resolution(3780, 3780).Pixels(PackRows({{1}}, 24, true)).Build());
     EXPECT_FALSE(image.TopDown);
@@ -242,7 +242,7 @@ TEST(BmpTrueColourReader, ResolutionAndTopDownAreNotKept) {
     EXPECT_EQ(image.YPelsPerMeter, 0);
 }
 
-TEST(BmpTrueColourReader, BitfieldSizeImageIsUsedWhenItFits) {
+TEST(BmpTrueColorReader, BitfieldSizeImageIsUsedWhenItFits) {
     const Rows stored = {{0xF800}, {0x001F}};
     const auto build = [&](uint32_t sizeImage) {
         return BmpBuilder()
@@ -254,9 +254,9 @@ TEST(BmpTrueColourReader, BitfieldSizeImageIsUsedWhenItFits) {
             .Pixels(PackRows(stored, 16))
             .Build();
     };
-    EXPECT_EQ(test::ColourRows(Read(build(0))), (Rows{{0xFF0000}, {0x0000FF}}));
-    EXPECT_EQ(test::ColourRows(Read(build(99))), (Rows{{0xFF0000}, {0x0000FF}}));
-    EXPECT_EQ(test::ColourRows(Read(build(4))), (Rows{{0x000000}, {0x0000FF}}));
+    EXPECT_EQ(test::ColorRows(Read(build(0))), (Rows{{0xFF0000}, {0x0000FF}}));
+    EXPECT_EQ(test::ColorRows(Read(build(99))), (Rows{{0xFF0000}, {0x0000FF}}));
+    EXPECT_EQ(test::ColorRows(Read(build(4))), (Rows{{0x000000}, {0x0000FF}}));
 }
 
 }  // namespace
