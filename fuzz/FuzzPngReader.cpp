@@ -22,9 +22,11 @@ bool IsLargeButAccepted(const uint8_t* data, size_t size) {
     };
     const int64_t width = bigEndian(data + 16);
     const int64_t height = bigEndian(data + 20);
+    // Both sides are checked before they are multiplied: two of 2^32 - 1 overflow.
+    if (width > (int64_t(1) << 20) || height > (int64_t(1) << 20))
+        return false;
     const int64_t pixels = width * height;
-    return width <= (int64_t(1) << 20) && height <= (int64_t(1) << 20) && pixels > (int64_t(1) << 20) &&
-           pixels <= (int64_t(1) << 28);
+    return pixels > (int64_t(1) << 20) && pixels <= (int64_t(1) << 28);
 }
 
 bool SamePicture(const quarvel::TIndexedImage& a, const quarvel::TIndexedImage& b) {

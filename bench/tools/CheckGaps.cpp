@@ -1,7 +1,8 @@
 // Measures how long long work goes without asking its progress hook (the
-// time a stop may wait) on the benchmark workloads:
+// time a stop may wait) on the benchmark workloads, in the processor time of
+// the working thread, so that other programs on a busy machine do not count:
 //   quarvel_check_gaps [NAME-FILTER]
-// prints one line per run: `gap WORK longest-ms calls total-ms`.
+// prints one line per run: the longest stretch, the calls and the whole time.
 
 #include "support/BenchWorkloads.h"
 
@@ -12,15 +13,20 @@
 #include "tiles/TileCatalog.h"
 #include "tiles/TileReports.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 
 namespace {
 
 using namespace quarvel;
-using Clock = std::chrono::steady_clock;
+double ThreadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 struct Cut {
     TEditingState State;
@@ -40,21 +46,27 @@ Cut CutOf(const TIndexedImage& map, int32_t tileSize) {
 void Measure(const std::string& name, const std::string& filter, const std::function<void(const ProgressHook&)>& work) {
     if (name.find(filter) == std::string::npos)
         return;
-    const Clock::time_point start = Clock::now();
-    Clock::time_point last = start;
+    const double start = ThreadMilliseconds();
+    double last = start;
     double longest = 0;
     long calls = 0;
-    work([&](double) {
-        const Clock::time_point now = Clock::now();
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+    double previous = 0, before = 0, after = 0;
+    work([&](double fraction) {
+        const double now = ThreadMilliseconds();
+        if (now - last > longest) {
+            before = previous;
+            after = fraction;
+        }
+        previous = fraction;
+        longest = std::max(longest, now - last);
         last = now;
         ++calls;
         return true;
     });
-    const Clock::time_point end = Clock::now();
-    longest = std::max(longest, std::chrono::duration<double, std::milli>(end - last).count());
-    std::printf("gap %s %.1f ms over %ld calls, %.0f ms in all\n", name.c_str(), longest, calls,
-                std::chrono::duration<double, std::milli>(end - start).count());
+    const double end = ThreadMilliseconds();
+    longest = std::max(longest, end - last);
+    std::printf("gap %s %.1f ms over %ld calls, %.0f ms in all (longest from %.3f to %.3f)\n", name.c_str(), longest,
+                calls, end - start, before, after);
     std::fflush(stdout);
 }
 

@@ -23,6 +23,7 @@ public:
 
     // Returns survivorOf.
     std::vector<int32_t> Run(int32_t budget, ProgressTicker& ticker) {
+        ticker_ = &ticker;
         std::vector<int32_t> all(n_);
         for (size_t t = 0; t < n_; ++t) {
             all[t] = int32_t(t);
@@ -83,6 +84,7 @@ private:
         for (int32_t t : members_[size_t(s)]) {
             if (alt_[size_t(t)] != Unknown)
                 continue;
+            ticker_->Tick(0);
             BestHits hits(catalog_, 1);
             search_.Nearest(t, owner_[size_t(t)], hits);
             Record(t, hits.At(0));
@@ -152,6 +154,7 @@ private:
     // number, so that free merges keep the tile most cells already show.
     using Entry = std::tuple<int64_t, int64_t, int32_t, uint32_t>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue_;
+    ProgressTicker* ticker_ = nullptr;  // the run's
 };
 
 }  // namespace

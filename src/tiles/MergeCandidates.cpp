@@ -38,11 +38,8 @@ struct BlockLayout {
     }
 };
 
-// The ticker's unit is one pair of tiles compared (or one tile's keys made,
-// which costs about as much); a stride is about a megabyte of pixels read,
-// a fraction of a millisecond.
-long PairStride(int32_t area) { return std::max<long>(1, (long(1) << 20) / std::max<long>(area, 1)); }
-
+// The ticker's unit is one pair of tiles compared, or one tile's keys made,
+// which costs about as much.
 // The pair search takes this share of the progress; ordering what it kept, the rest.
 constexpr double SearchShare = 0.95;
 
@@ -57,7 +54,7 @@ void ForEachNearPair(const TileCatalog& catalog, int32_t maxPixels, const Progre
     // Blocks of a single pixel or none would make every tile share them:
     // comparing all pairs is then the honest way.
     if (layout.Count * 2 > area) {
-        ProgressTicker ticker(progress, double(n) * double(n) / 2 / SearchShare, PairStride(area));
+        ProgressTicker ticker(progress, double(n) * double(n) / 2 / SearchShare, TileComparisonStride(area));
         double done = 0;
         for (int32_t a = 0; a < n; ++a) {
             const uint8_t* tileA = catalog.Tile(a);
@@ -73,7 +70,7 @@ void ForEachNearPair(const TileCatalog& catalog, int32_t maxPixels, const Progre
     }
 
     // Progress: making the keys counts as one block.
-    ProgressTicker ticker(progress, double(layout.Count + 1) / SearchShare, PairStride(area));
+    ProgressTicker ticker(progress, double(layout.Count + 1) / SearchShare, TileComparisonStride(area));
     std::vector<uint64_t> keys(size_t(n) * size_t(layout.Count));
     for (int32_t t = 0; t < n; ++t) {
         ticker.Tick(double(t) / double(n));

@@ -97,9 +97,11 @@ MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixe
     if (n <= size_t(budget))
         return PlanFromSurvivors(catalog, budget, maxPixels, survivorOf);
 
-    // Work estimate for the hook: greedy, swap passes, final assignment.
-    ProgressTicker ticker(progress, double(n) * 6, 64);
-    const Pivots pivots(catalog);
+    // Work estimate for the hook: greedy, swap passes, final assignment. A
+    // tick may stand for a search across every survivor, a few milliseconds
+    // on the biggest maps: the hook is asked every few of them.
+    ProgressTicker ticker(progress, double(n) * 6, 8);
+    const Pivots pivots(catalog, progress);
     // The neighbourhood: every tile within the pixel limit, or without one
     // within a quarter of the tile, which holds the near-duplicates of real
     // art; on tiny maps simply every tile.

@@ -2,6 +2,7 @@
 
 #include "imaging/QuarvelError.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace quarvel {
@@ -10,6 +11,11 @@ namespace quarvel {
 // decreasing); returns false to stop it. The window passes one that keeps
 // itself responsive; an empty hook is never called.
 using ProgressHook = std::function<bool(double fraction)>;
+
+// A stride for work counted in tiles compared with one another (`area`
+// pixels each): about a megabyte of pixels between two questions to the
+// hook, a fraction of a millisecond.
+inline long TileComparisonStride(int32_t area) { return area > 0 && area < (1 << 20) ? (1L << 20) / area : 1; }
 
 // The hook for one part of a longer operation: the part's fractions 0 to 1
 // reach `hook` as `from` to `to`. Empty when `hook` is; refers to `hook`,

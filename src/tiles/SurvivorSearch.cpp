@@ -8,7 +8,8 @@
 
 namespace quarvel::planning {
 
-Pivots::Pivots(const TileCatalog& catalog) : catalog_(catalog), summaries_(catalog) {
+Pivots::Pivots(const TileCatalog& catalog, const ProgressHook& progress) : catalog_(catalog), summaries_(catalog) {
+    ProgressTicker ticker(progress, 1.0, TileComparisonStride(catalog.TileArea));
     const int32_t n = catalog.TileCount;
     count_ = std::min(PivotCount, n);
     distances_.assign(size_t(n) * size_t(count_), 0);
@@ -18,6 +19,7 @@ Pivots::Pivots(const TileCatalog& catalog) : catalog_(catalog), summaries_(catal
     for (int32_t p = 0; p < count_; ++p) {
         int32_t farthest = 0;
         for (int32_t t = 0; t < n; ++t) {
+            ticker.Tick(0);
             const int64_t e = std::min<int64_t>(CellError(catalog, t, pivot), std::numeric_limits<int32_t>::max());
             distances_[size_t(t) * size_t(count_) + size_t(p)] = int32_t(e);
             nearest[size_t(t)] = std::min(nearest[size_t(t)], e);
@@ -30,7 +32,9 @@ Pivots::Pivots(const TileCatalog& catalog) : catalog_(catalog), summaries_(catal
 
 Neighbourhoods FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, const ProgressHook& progress) {
     Neighbourhoods lists(size_t(catalog.TileCount));
+    ProgressTicker ticker(progress, 1.0, TileComparisonStride(catalog.TileArea));
     for (const TilePair& pair : FindNearPairs(catalog, radius, progress)) {
+        ticker.Tick(1.0);
         if (!MayMerge(catalog, pair.A, pair.B))
             continue;
         const int64_t toB = MergeDamage(catalog, pair.A, pair.B);

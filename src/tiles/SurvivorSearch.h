@@ -81,7 +81,8 @@ private:
 // pivots let through.
 class Pivots {
 public:
-    explicit Pivots(const TileCatalog& catalog);
+    // Costs a few passes over the tiles; throws MergeCancelledError when `progress` says stop.
+    explicit Pivots(const TileCatalog& catalog, const ProgressHook& progress = {});
 
     int32_t First(int32_t t) const { return count_ > 0 ? distances_[size_t(t) * size_t(count_)] : 0; }
 

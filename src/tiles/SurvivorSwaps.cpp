@@ -27,6 +27,7 @@ public:
     }
 
     void Run(int32_t maxPasses, int32_t rounds, ProgressTicker& ticker) {
+        ticker_ = &ticker;
         Restart();
         LocalSearch(maxPasses, ticker);
         int64_t best = Total();
@@ -135,6 +136,7 @@ private:
     // reach, which can only make a removal look dearer than it is, and spares
     // searching far across the map for every tile.
     void Refresh(int32_t o) {
+        ticker_->Tick(0);
         BestHits nearest(catalog_, 1);
         // The survivor the tile had before, when still there, bounds the
         // search from the start.
@@ -227,6 +229,9 @@ private:
     void Swap(int32_t out, int32_t in) {
         std::vector<int32_t> affected;
         for (size_t o = 0; o < n_; ++o) {
+            // A tile here costs far less than a search, which is the ticker's unit.
+            if (o % 1024 == 0)
+                ticker_->Tick(0);
             const int32_t t = int32_t(o);
             if (first_[o].Tile == out || second_[o].Tile == out || t == in) {
                 affected.push_back(t);
@@ -264,6 +269,7 @@ private:
     std::vector<uint32_t> stamp_;
     uint32_t clock_ = 0;
     std::vector<int32_t> touched_;
+    ProgressTicker* ticker_ = nullptr;  // the run's
 };
 
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include "support/MergeReferences.h"
 #include "support/NearDuplicateMaps.h"
+#include "support/StopChecks.h"
 #include "tiles/MergeCandidates.h"
 #include "tiles/MergePlan.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <set>
 
 namespace quarvel::test {
@@ -148,6 +151,49 @@ TEST(MergePlan, RefusesABudgetBelowOneAndALimitBeyondTheTile) {
     EXPECT_THROW(PlanMerges(loaded.Catalog, 0), MergePlanError);
     EXPECT_THROW(PlanMerges(loaded.Catalog, 2, 65), MergePlanError);
 }
+
+// Tiles of random pixels: none has a neighbour, so the greedy start
+// searches across every survivor for each tile, and so do the swaps.
+LoadedMap FarApartTiles(int32_t count) {
+    std::mt19937_64 dice(17);
+    TIndexedImage map;
+    map.Resize(count * 8, 8);
+    map.WritePalette(nearmaps::NearMapPalette());
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < count * 8; ++x)
+            map.PixelRow(y)[x] = uint8_t(dice() % 8);
+    return LoadForMerging(std::move(map), 8);
+}
+
+struct PlanStopCase {
+    const char* Name;
+    std::function<void(const ProgressHook&)> Work;
+};
+
+void PrintTo(const PlanStopCase& c, std::ostream* os) { *os << c.Name; }
+
+class PlanStops : public ::testing::TestWithParam<PlanStopCase> {};
+
+TEST_P(PlanStops, HalfWay) { stops::ExpectStopsHalfWay(GetParam().Work, 100); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Maps, PlanStops,
+    ::testing::Values(PlanStopCase{"FarApartTiles",
+                                   [](const ProgressHook& hook) {
+                                       static const LoadedMap loaded = FarApartTiles(400);
+                                       PlanMerges(loaded.Catalog, 40, 0, hook);
+                                   }},
+                      PlanStopCase{"NearDuplicates",
+                                   [](const ProgressHook& hook) {
+                                       static const LoadedMap loaded = NearMap(8, 40, 60, 1200, 43);
+                                       PlanMerges(loaded.Catalog, 150, 0, hook);
+                                   }},
+                      PlanStopCase{"NearDuplicatesWithinAFewPixels",
+                                   [](const ProgressHook& hook) {
+                                       static const LoadedMap loaded = NearMap(8, 40, 60, 1200, 43);
+                                       PlanMerges(loaded.Catalog, 150, 4, hook);
+                                   }}),
+    [](const ::testing::TestParamInfo<PlanStopCase>& info) { return std::string(info.param.Name); });
 
 TEST(MergePlan, StopsWhenTheHookSaysSo) {
     const LoadedMap loaded = NearMap(8, 24, 30, 300, 41);
