@@ -158,7 +158,7 @@ LoadedMap FarApartTiles(int32_t count) {
     std::mt19937_64 dice(17);
     TIndexedImage map;
     map.Resize(count * 8, 8);
-    map.WritePalette(nearmaps::NearMapPalette());
+    map.WritePalette(test::NearMapPalette());
     for (int32_t y = 0; y < 8; ++y)
         for (int32_t x = 0; x < count * 8; ++x)
             map.PixelRow(y)[x] = uint8_t(dice() % 8);
