@@ -8,6 +8,7 @@
 #include "tiles/TileReports.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGridLayout>
@@ -189,6 +190,18 @@ QWidget* TMergeAssistant::CreatePlanTab() {
     SpinBudget->installEventFilter(this);
     SpinBudget->findChild<QLineEdit*>()->installEventFilter(this);
     connect(SpinBudget, &QSpinBox::valueChanged, this, &TMergeAssistant::BudgetChanged);
+    ComboMeasure = new QComboBox(page);
+    ComboMeasure->setObjectName(QStringLiteral("ComboMeasure"));
+    ComboMeasure->addItem(QStringLiteral("Shape and seams"));
+    ComboMeasure->addItem(QStringLiteral("Colour only"));
+    ComboMeasure->setToolTip(QStringLiteral("How merges are priced: colour, edges and seams with the neighbours, "
+                                            "or the colour change alone"));
+    connect(ComboMeasure, &QComboBox::currentIndexChanged, this, [this] {
+        // Candidates and plans priced the other way: everything again.
+        DropPlan();
+        followed_ = false;
+        FollowDocument();
+    });
     CheckWithinMaxPixels = new QCheckBox(QStringLiteral("Only within the maximum pixels"), page);
     CheckWithinMaxPixels->setObjectName(QStringLiteral("CheckWithinMaxPixels"));
     ButtonPlan = new QPushButton(QStringLiteral("Plan"), page);
@@ -207,6 +220,8 @@ QWidget* TMergeAssistant::CreatePlanTab() {
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Budget:"), page));
     top->addWidget(SpinBudget);
+    top->addWidget(new QLabel(QStringLiteral("Measure:"), page));
+    top->addWidget(ComboMeasure);
     top->addStretch(1);
     top->addWidget(ButtonPlan);
     top->addWidget(ButtonApplyPlan);
@@ -284,7 +299,9 @@ void TMergeAssistant::FollowDocument() {
         picture_ = document.PictureId();
         tileSize_ = state.TileSize;
         reportCurrent_ = false;
-        catalog_ = std::make_shared<const quarvel::TileCatalog>(document.MakeCatalog());
+        catalog_ = std::make_shared<const quarvel::TileCatalog>(document.MakeCatalog(
+            ComboMeasure != nullptr && ComboMeasure->currentIndex() == 1 ? quarvel::DamageMeasure::Color
+                                                                          : quarvel::DamageMeasure::Shape));
         const int area = std::max(1, state.TileSize * state.TileSize);
         if (SpinMaxPixels->maximum() != area) {
             const QSignalBlocker quiet(SpinMaxPixels);

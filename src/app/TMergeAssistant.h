@@ -12,6 +12,7 @@
 #include <vector>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -111,6 +112,7 @@ private:
     QPushButton* ButtonMerge = nullptr;
     QSpinBox* SpinBudget = nullptr;
     QCheckBox* CheckWithinMaxPixels = nullptr;
+    QComboBox* ComboMeasure = nullptr;  // how merges are priced, for the list and the plan
     QPushButton* ButtonPlan = nullptr;
     QPushButton* ButtonApplyPlan = nullptr;
     QLabel* LabelPlan = nullptr;

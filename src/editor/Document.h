@@ -156,6 +156,8 @@ public:
     // first cells in the map's own colours, and the plain map picture (no
     // overlays, the map's own colours). Linear in the tiles, or the map.
     TileCatalog MakeCatalog() const;
+    // The same priced by `measure` instead of the document's.
+    TileCatalog MakeCatalog(DamageMeasure measure) const;
     TIndexedImage PlainMapCopy() const;
     // Selects `tileA` as A and `tileB` as B through the same path as a click
     // on the sheet; a number that names no tile leaves that side alone.

@@ -35,9 +35,11 @@ TPalette Document::MapPalette() const {
     return palette;
 }
 
-TileCatalog Document::MakeCatalog() const {
+TileCatalog Document::MakeCatalog() const { return MakeCatalog(measure_); }
+
+TileCatalog Document::MakeCatalog(DamageMeasure measure) const {
     CatalogOptions options;
-    options.Measure = measure_;
+    options.Measure = measure;
     options.Kept = KeptTiles();
     options.Transparent = transparent_;
     return MakeTileCatalog(state_, MapPalette(), options);

@@ -191,6 +191,21 @@ TEST_F(MergeAssistant, APlanReachesItsBudgetInOneUndoableStep) {
     EXPECT_EQ(window.Text("LabelInfo"), "6 tiles");
 }
 
+TEST_F(MergeAssistant, PlansArePricedByTheChosenMeasure) {
+    auto* measure = assistant->findChild<QComboBox*>("ComboMeasure");
+    ASSERT_NE(measure, nullptr);
+    assistant->findChild<QSpinBox*>("SpinBudget")->setValue(3);
+    for (const auto& [index, expected] : {std::pair{0, DamageMeasure::Shape}, std::pair{1, DamageMeasure::Color}}) {
+        measure->setCurrentIndex(index);
+        WaitIdle();
+        Click("ButtonPlan");
+        WaitIdle();
+        ASSERT_TRUE(assistant->Plan()) << index;
+        EXPECT_EQ(assistant->Plan()->Measure, expected) << index;
+        EXPECT_EQ(assistant->Plan()->Reached, 3);
+    }
+}
+
 TEST_F(MergeAssistant, TheListFollowsAPaintThatMakesANewNearDuplicate) {
     const int32_t almost = NumberOf(tiles[1]);
     for (const MergeCandidate& c : assistant->Candidates())
