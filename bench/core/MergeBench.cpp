@@ -184,7 +184,7 @@ BENCHMARK(WideSuggest)->Name("Suggest/wide")->Unit(benchmark::kMillisecond);
 BENCHMARK(WideAllPairs)->Name("AllPairs/wide")->Unit(benchmark::kMillisecond);
 BENCHMARK(Plan)->Name("Plan/near")->Unit(benchmark::kMillisecond);
 BENCHMARK(Offsets)->Name("Offsets/near")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PlanMany, many, ManyCatalog)->Name("Plan/many")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(PlanMany, many, ManyCatalog)->Name("Plan/many")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PlanMany, small, ManySmallCatalog)->Name("PlanSmall/many")->Unit(benchmark::kMillisecond);
 BENCHMARK(PlanAgainstReference)->Name("PlanReference/near")->Unit(benchmark::kMillisecond);
 

@@ -248,6 +248,11 @@ void SortCandidates(std::vector<MergeCandidate>& candidates, const ProgressHook&
     SortWithChecks(candidates, ticker, 0);
 }
 
+void VisitNearPairs(const TileCatalog& catalog, int32_t maxPixels, const ProgressHook& progress,
+                    const std::function<void(const TilePair&)>& visit) {
+    ForEachNearPair(catalog, maxPixels, progress, [&](int32_t a, int32_t b, int32_t pixels) { visit({a, b, pixels}); });
+}
+
 std::vector<TilePair> FindNearPairs(const TileCatalog& catalog, int32_t maxPixels, const ProgressHook& progress) {
     std::vector<TilePair> pairs;
     ForEachNearPair(catalog, maxPixels, progress,

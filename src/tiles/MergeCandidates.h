@@ -4,6 +4,7 @@
 #include "tiles/TileCatalog.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace quarvel {
@@ -81,5 +82,10 @@ struct TilePair {
     int32_t Pixels = 0;
 };
 std::vector<TilePair> FindNearPairs(const TileCatalog& catalog, int32_t maxPixels, const ProgressHook& progress = {});
+
+// The same pairs handed to `visit` one by one, held nowhere: for callers that
+// keep only some of them.
+void VisitNearPairs(const TileCatalog& catalog, int32_t maxPixels, const ProgressHook& progress,
+                    const std::function<void(const TilePair&)>& visit);
 
 }  // namespace quarvel

@@ -107,7 +107,11 @@ MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixe
     // art; on tiny maps simply every tile.
     const bool limited = maxPixels > 0;
     const int32_t radius = limited ? maxPixels : n <= 256 ? catalog.TileArea : std::max(1, catalog.TileArea / 4);
-    const Neighbourhoods neighbours = FindNeighbourhoods(catalog, radius, progress);
+    // With a pixel limit the lists must be complete: they are the whole
+    // answer. Without one they are hints for the greedy start and the swaps,
+    // and on art where most tiles lie within the radius of each other, whole
+    // lists would hold every pair.
+    const Neighbourhoods neighbours = FindNeighbourhoods(catalog, radius, limited ? 0 : 64, progress);
     SurvivorSearch search(catalog, pivots, limited, neighbours);
     const int64_t outside = OutsideBound(catalog, radius);
     survivorOf = GreedyStart(catalog, search, limited, outside, budget, ticker);

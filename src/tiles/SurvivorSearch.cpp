@@ -30,17 +30,37 @@ Pivots::Pivots(const TileCatalog& catalog, const ProgressHook& progress) : catal
     }
 }
 
-Neighbourhoods FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, const ProgressHook& progress) {
+Neighbourhoods FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, size_t most,
+                                  const ProgressHook& progress) {
     Neighbourhoods lists(size_t(catalog.TileCount));
-    ProgressTicker ticker(progress, 1.0, TileComparisonStride(catalog.TileArea));
-    for (const TilePair& pair : FindNearPairs(catalog, radius, progress)) {
-        ticker.Tick(1.0);
+    const auto nearest = [](const Neighbour& x, const Neighbour& y) {
+        return x.Error != y.Error ? x.Error < y.Error : x.Tile < y.Tile;
+    };
+    // A list may grow to twice `most` before it is cut back to the nearest
+    // `most`, so memory stays linear in the tiles on maps where nearly every
+    // pair lies within the radius.
+    const auto add = [&](int32_t owner, const Neighbour& neighbour) {
+        std::vector<Neighbour>& list = lists[size_t(owner)];
+        list.push_back(neighbour);
+        if (most > 0 && list.size() >= 2 * most) {
+            std::nth_element(list.begin(), list.begin() + std::ptrdiff_t(most), list.end(), nearest);
+            list.resize(most);
+        }
+    };
+    VisitNearPairs(catalog, radius, progress, [&](const TilePair& pair) {
         if (!MayMerge(catalog, pair.A, pair.B))
-            continue;
+            return;
         const int64_t toB = MergeDamage(catalog, pair.A, pair.B);
         const int64_t toA = MergeDamage(catalog, pair.B, pair.A);
-        lists[size_t(pair.A)].push_back({pair.B, toB, toA});
-        lists[size_t(pair.B)].push_back({pair.A, toA, toB});
+        add(pair.A, {pair.B, toB, toA});
+        add(pair.B, {pair.A, toA, toB});
+    });
+    for (std::vector<Neighbour>& list : lists) {
+        if (most > 0 && list.size() > most) {
+            std::nth_element(list.begin(), list.begin() + std::ptrdiff_t(most), list.end(), nearest);
+            list.resize(most);
+        }
+        list.shrink_to_fit();
     }
     return lists;
 }

@@ -124,8 +124,10 @@ struct Neighbour {
 using Neighbourhoods = std::vector<std::vector<Neighbour>>;
 
 // Every tile's neighbours within `radius` pixels, from the candidate search;
-// pairs the rules forbid are left out.
-Neighbourhoods FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, const ProgressHook& progress);
+// pairs the rules forbid are left out. With `most` > 0 only each tile's
+// `most` cheapest are kept (the lists are then hints, not complete).
+Neighbourhoods FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, size_t most,
+                                  const ProgressHook& progress);
 
 // The damage of merging `t` into `s` when it is at most `bound`, otherwise
 // some value above `bound` (Unreachable for a merge the rules forbid). The
