@@ -43,7 +43,7 @@ enum Ink : uint8_t {
     InkCount
 };
 
-constexpr std::array<TRgb, InkCount> InkColours{{
+constexpr std::array<TRgb, InkCount> InkColors{{
     {20, 16, 24}, {255, 255, 255},
     {86, 160, 60}, {62, 126, 50}, {124, 192, 84},
     {48, 98, 178}, {86, 142, 214}, {34, 72, 142}, {206, 232, 248},
@@ -60,7 +60,7 @@ constexpr std::array<TRgb, InkCount> InkColours{{
 TPalette SamplePalette() {
     TPalette palette{};
     for (int i = 0; i < InkCount; ++i)
-        palette[size_t(i)] = InkColours[size_t(i)];
+        palette[size_t(i)] = InkColors[size_t(i)];
     palette[252] = TRgb{240, 240, 240};
     palette[253] = TRgb{192, 192, 192};
     palette[254] = TRgb{255, 255, 0};

@@ -27,7 +27,7 @@ std::unique_ptr<Document> LoadedDocument(const TWorkload& workload) {
                                  .string();
     WriteBmpFile(WorkloadMap(workload), path);
     auto document = std::make_unique<Document>();
-    TViewSettings settings;
+    ViewSettings settings;
     settings.Sheet.PanelWidth = 1024;
     settings.Sheet.PanelHeight = 700;
     document->SetViewSettings(settings);
@@ -46,7 +46,7 @@ std::unique_ptr<Document> LoadedDocument(const TWorkload& workload) {
 void DocumentRefresh(benchmark::State& run, const TWorkload& workload) {
     auto document = LoadedDocument(workload);
     for (auto _ : run) {
-        TRedrawResult result = document->Refresh();
+        RedrawResult result = document->Refresh();
         benchmark::DoNotOptimize(result);
     }
 }

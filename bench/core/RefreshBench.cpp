@@ -18,8 +18,8 @@ namespace {
 // a 1024-pixel-wide window, tile 0 (the most used) and tile 1 selected.
 struct TEditorSetup {
     TEditingState State;
-    TPictures Pictures;
-    TViewSettings Settings;
+    ViewPictures Pictures;
+    ViewSettings Settings;
 
     explicit TEditorSetup(const TWorkload& workload) {
         SetStartDefaults(State);
@@ -50,7 +50,7 @@ void Refresh(benchmark::State& run, const TWorkload& workload) {
         return;
     TEditorSetup editor(workload);
     for (auto _ : run) {
-        TRedrawResult result = RefreshAll(editor.State, editor.Pictures, editor.Settings);
+        RedrawResult result = RefreshAll(editor.State, editor.Pictures, editor.Settings);
         benchmark::DoNotOptimize(result);
     }
     run.counters["tiles"] = editor.State.TileCount;
@@ -74,7 +74,7 @@ void ShowVisibleMap(const TEditorSetup& editor, std::vector<uint32_t>& screen) {
     std::vector<uint8_t> row(size_t(std::max(width, 0)));
     screen.resize(size_t(std::max(width, 0)) * size_t(std::max(height, 0)));
     for (int32_t y = 0; y < height; ++y) {
-        ComposeMapRow(editor.State, map, editor.Pictures.Drawn.MapMarks, top + y, left, left + width, row.data());
+        ComposeMapRow(editor.State, map, editor.Pictures.Drawn.Marks, top + y, left, left + width, row.data());
         for (int32_t x = 0; x < width; ++x)
             screen[size_t(y) * size_t(width) + size_t(x)] = colors[row[size_t(x)]];
     }
@@ -87,7 +87,7 @@ void Select(benchmark::State& run, const TWorkload& workload) {
     if (Skipped(run, workload))
         return;
     TEditorSetup editor(workload);
-    TRedrawResult result;
+    RedrawResult result;
     std::vector<uint32_t> screen;
     int32_t tile = 0;
     for (auto _ : run) {
@@ -107,7 +107,7 @@ void Zoom(benchmark::State& run, const TWorkload& workload) {
     std::vector<uint32_t> screen;
     for (auto _ : run) {
         editor.State.MapZoom = editor.State.MapZoom == 2 ? 4 : 2;
-        TRedrawResult result = RedrawChanged(editor.State, editor.Pictures, editor.Settings, ChangedMapZoom);
+        RedrawResult result = RedrawChanged(editor.State, editor.Pictures, editor.Settings, ChangedMapZoom);
         ShowVisibleMap(editor, screen);
         benchmark::DoNotOptimize(result);
     }

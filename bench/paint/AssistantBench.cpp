@@ -101,7 +101,7 @@ void AssistantOnNearMap(benchmark::State& state) {
 
     // The references, on the same map in this process.
     const auto refreshStart = std::chrono::steady_clock::now();
-    form.Host().RunCommand([](quarvel::Document& document) -> std::optional<quarvel::TRedrawResult> { return document.Refresh(); });
+    form.Host().RunCommand([](quarvel::Document& document) -> std::optional<quarvel::RedrawResult> { return document.Refresh(); });
     const double refresh = Seconds(std::chrono::steady_clock::now() - refreshStart);
     const quarvel::TileCatalog catalog = form.EditorDocument().MakeCatalog();
     const auto searchStart = std::chrono::steady_clock::now();

@@ -155,7 +155,7 @@ const TIndexedImage& WorkloadMap(const TWorkload& workload) {
     static std::map<std::string, std::unique_ptr<TIndexedImage>> made;
     std::unique_ptr<TIndexedImage>& map = made[workload.Name];
     if (!map && workload.Name == "near") {
-        nearmaps::NearMapRecipe recipe;
+        test::NearMapRecipe recipe;
         recipe.Width = workload.Width;
         recipe.Height = workload.Height;
         recipe.TileSize = workload.TileSize;
@@ -163,7 +163,7 @@ const TIndexedImage& WorkloadMap(const TWorkload& workload) {
         recipe.Distinct = workload.Distinct;
         recipe.MaxChanges = 12;
         recipe.Seed = 0x5eed;
-        map = std::make_unique<TIndexedImage>(nearmaps::MakeNearMap(recipe));
+        map = std::make_unique<TIndexedImage>(test::MakeNearMap(recipe));
     }
     if (!map && workload.Name == "many")
         map = std::make_unique<TIndexedImage>(artmaps::TownMap(workload.Width, workload.Height, 0x70e));
@@ -171,7 +171,7 @@ const TIndexedImage& WorkloadMap(const TWorkload& workload) {
         map = std::make_unique<TIndexedImage>(MakeMap(workload));
     // Distinct colours, so that merges of the wide map differ in damage.
     if (workload.Name == "wide")
-        map->WritePalette(nearmaps::NearMapPalette());
+        map->WritePalette(test::NearMapPalette());
     return *map;
 }
 

@@ -5,7 +5,7 @@
 
 namespace quarvel::bench {
 
-// Colours only on a terminal: scripts read the ratio lines from a pipe or a
+// Colors only on a terminal: scripts read the ratio lines from a pipe or a
 // file, and a colour code left in front of the first one would hide it.
 RatioReporter::RatioReporter()
     : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}

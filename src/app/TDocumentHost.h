@@ -16,7 +16,7 @@ class TDocumentHost : public QObject {
     Q_OBJECT
 
 public:
-    using Command = std::function<std::optional<quarvel::TRedrawResult>(quarvel::Document&)>;
+    using Command = std::function<std::optional<quarvel::RedrawResult>(quarvel::Document&)>;
 
     using QObject::QObject;
 

@@ -258,7 +258,7 @@ QWidget* TMergeAssistant::CreateReportTab() {
     CheckCountFlips->setToolTip(QStringLiteral("The tile count in the main window then shows the tiles "
                                                "with flips beside it: \"300 tiles (281 with flips)\""));
     connect(CheckCountFlips, &QCheckBox::toggled, this, [this](bool on) {
-        host_.RunCommand([on](quarvel::Document& document) -> std::optional<quarvel::TRedrawResult> {
+        host_.RunCommand([on](quarvel::Document& document) -> std::optional<quarvel::RedrawResult> {
             document.SetCountFlips(on);
             return document.Refresh();
         });
@@ -529,7 +529,7 @@ void TMergeAssistant::MergeSelected() {
     const TileListModel::Row row = candidateModel_->RowAt(current.row());
     const uint64_t before = host_.EditorDocument().PictureId();
     nextRow_ = current.row();
-    host_.RunCommand([row](quarvel::Document& document) -> std::optional<quarvel::TRedrawResult> {
+    host_.RunCommand([row](quarvel::Document& document) -> std::optional<quarvel::RedrawResult> {
         return document.MergeTiles(row.From, row.To);
     });
     if (host_.EditorDocument().PictureId() == before)
@@ -542,14 +542,14 @@ void TMergeAssistant::ApplyPlan() {
         return;
     const quarvel::MergePlan plan = *plan_;
     host_.RunCommand(
-        [&plan](quarvel::Document& document) -> std::optional<quarvel::TRedrawResult> { return document.ApplyPlan(plan); });
+        [&plan](quarvel::Document& document) -> std::optional<quarvel::RedrawResult> { return document.ApplyPlan(plan); });
 }
 
 void TMergeAssistant::BudgetChanged(int value) {
     const std::optional<int32_t> budget = value > 0 ? std::optional<int32_t>(value) : std::nullopt;
-    host_.RunCommand([budget](quarvel::Document& document) -> std::optional<quarvel::TRedrawResult> {
+    host_.RunCommand([budget](quarvel::Document& document) -> std::optional<quarvel::RedrawResult> {
         document.SetTileBudget(budget);
-        quarvel::TRedrawResult texts;
+        quarvel::RedrawResult texts;
         texts.Info = document.CurrentInfo();
         texts.Views = quarvel::ViewTexts;
         return texts;

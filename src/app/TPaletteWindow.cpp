@@ -149,7 +149,7 @@ TPaletteWindow::TPaletteWindow(TDocumentHost& host, QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(grid_, &TPaletteGrid::EntryClicked, this, [this](int32_t entry) {
-        host_.RunCommand([entry](quarvel::Document& document) -> std::optional<quarvel::TRedrawResult> {
+        host_.RunCommand([entry](quarvel::Document& document) -> std::optional<quarvel::RedrawResult> {
             document.SetPenColor(entry);
             return std::nullopt;
         });

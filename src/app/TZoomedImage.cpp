@@ -12,7 +12,7 @@
 
 namespace {
 
-std::array<QRgb, 256> ColourTable(const quarvel::TPalette& palette) {
+std::array<QRgb, 256> ColorTable(const quarvel::TPalette& palette) {
     std::array<QRgb, 256> table{};
     for (size_t i = 0; i < table.size(); ++i)
         table[i] = qRgb(palette[i].Red, palette[i].Green, palette[i].Blue);
@@ -57,7 +57,7 @@ void TZoomedImage::PaintArea(QPainter& painter, const QRect& area) const {
     const int32_t x1 = std::min<int64_t>(pw, SourceAt(visible.right(), pw, width()) + 1);
     const int32_t y1 = std::min<int64_t>(ph, SourceAt(visible.bottom(), ph, height()) + 1);
 
-    const std::array<QRgb, 256> colours = ColourTable(picture_->Palette());
+    const std::array<QRgb, 256> colours = ColorTable(picture_->Palette());
     QImage source(x1 - x0, y1 - y0, QImage::Format_RGB32);
     std::vector<uint8_t> composed(rowSource_ ? size_t(x1 - x0) : 0);
     for (int32_t y = y0; y < y1; ++y) {

@@ -110,8 +110,8 @@ TFormMain::~TFormMain() {
 // ---------------------------------------------------------------------------
 // Reading the controls and showing the results
 
-quarvel::TViewSettings TFormMain::ReadViewSettings() const {
-    quarvel::TViewSettings settings;
+quarvel::ViewSettings TFormMain::ReadViewSettings() const {
+    quarvel::ViewSettings settings;
     settings.ModeA = ModeOf(SpeedButtonTileASolo, SpeedButtonTileANone);
     settings.ModeB = ModeOf(SpeedButtonTileBSolo, SpeedButtonTileBNone);
     settings.Sheet.PanelWidth = PanelTools->width();
@@ -123,7 +123,7 @@ quarvel::TViewSettings TFormMain::ReadViewSettings() const {
 }
 
 // Only the views the command changed are painted again.
-void TFormMain::ApplyRedraw(const quarvel::TRedrawResult& result) {
+void TFormMain::ApplyRedraw(const quarvel::RedrawResult& result) {
     if (result.Views & quarvel::ViewSheet) {
         ApplySheetLayout(result.Sheet);
         ImageTileset->PictureChanged();
@@ -137,7 +137,7 @@ void TFormMain::ApplyRedraw(const quarvel::TRedrawResult& result) {
     ShowDocumentState();
 }
 
-void TFormMain::ApplyRedraw(const std::optional<quarvel::TRedrawResult>& result) {
+void TFormMain::ApplyRedraw(const std::optional<quarvel::RedrawResult>& result) {
     if (result)
         ApplyRedraw(*result);
 }
@@ -183,7 +183,7 @@ void TFormMain::ShowPenCursor() {
     penShown_ = true;
 }
 
-void TFormMain::RunCommand(const std::function<std::optional<quarvel::TRedrawResult>(quarvel::Document&)>& command) {
+void TFormMain::RunCommand(const std::function<std::optional<quarvel::RedrawResult>(quarvel::Document&)>& command) {
     Guarded([&] { ApplyRedraw(command(document_)); });
     ShowDocumentState();
 }
@@ -280,7 +280,7 @@ void TFormMain::RestoreLayout() {
 
 TDocumentHost& TFormMain::Host() const { return *host_; }
 
-void TFormMain::ApplySheetLayout(const quarvel::TSheetLayout& layout) {
+void TFormMain::ApplySheetLayout(const quarvel::SheetLayout& layout) {
     // A closed tools panel leaves no room: the area shrinks to nothing.
     const QPoint topLeft = PanelTools->contentsRect().topLeft() + QPoint(TilesetLeft, TilesetTop);
     ScrollBoxTileset->setGeometry(
@@ -288,7 +288,7 @@ void TFormMain::ApplySheetLayout(const quarvel::TSheetLayout& layout) {
     ImageTileset->setFixedSize(layout.ViewWidth, layout.ViewHeight);
 }
 
-void TFormMain::ApplyInfo(const quarvel::TStatusInfo& info) {
+void TFormMain::ApplyInfo(const quarvel::StatusInfo& info) {
     // The room before "Zoom map:" holds the count alone: a tile budget goes
     // on a second line below it, above the next row of controls.
     QString count = QString::fromStdString(info.Info);

@@ -48,7 +48,7 @@ public:
 
     const quarvel::Document& EditorDocument() const { return document_; }
     const quarvel::TEditingState& State() const { return document_.State(); }
-    const quarvel::TPictures& Pictures() const { return document_.Pictures(); }
+    const quarvel::ViewPictures& Pictures() const { return document_.Pictures(); }
     // The file the export dialog proposes next.
     const std::string& ExportFileName() const { return exportFileName_; }
     // The Tools menu, for the tools that come with later features.
@@ -118,13 +118,13 @@ private:
     }
 
     // What the controls say, and showing what the core produced.
-    quarvel::TViewSettings ReadViewSettings() const;
-    void ApplyRedraw(const quarvel::TRedrawResult& result);
-    void ApplyRedraw(const std::optional<quarvel::TRedrawResult>& result);
+    quarvel::ViewSettings ReadViewSettings() const;
+    void ApplyRedraw(const quarvel::RedrawResult& result);
+    void ApplyRedraw(const std::optional<quarvel::RedrawResult>& result);
     // The title, the size list and the Undo and Redo items follow the document.
     void ShowDocumentState();
-    void ApplySheetLayout(const quarvel::TSheetLayout& layout);
-    void ApplyInfo(const quarvel::TStatusInfo& info);
+    void ApplySheetLayout(const quarvel::SheetLayout& layout);
+    void ApplyInfo(const quarvel::StatusInfo& info);
     void SetLabelText(QLabel* label, const std::string& text);
     void RepaintPictures();
     void RepaintCloseUps();
@@ -133,7 +133,7 @@ private:
 
     // A tool window's command, run as a handler of this window; the tool
     // windows are told afterwards, whatever happened.
-    void RunCommand(const std::function<std::optional<quarvel::TRedrawResult>(quarvel::Document&)>& command);
+    void RunCommand(const std::function<std::optional<quarvel::RedrawResult>(quarvel::Document&)>& command);
     // Shows a tool window's dock; a dock that takes room beside the client
     // area widens the window by as much where the screen allows, and
     // otherwise narrows the map view (the tools panel keeps its controls).

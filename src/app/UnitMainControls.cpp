@@ -134,7 +134,7 @@ void TFormMain::CreateControls() {
     ImageMap->setObjectName(QStringLiteral("ImageMap"));
     // The map picture stays plain; the overlays are laid over the part seen.
     ImageMap->SetRowSource([this](int32_t y, int32_t x0, int32_t x1, uint8_t* target) {
-        quarvel::ComposeMapRow(document_.State(), document_.Pictures().ImageMap, document_.Pictures().Drawn.MapMarks,
+        quarvel::ComposeMapRow(document_.State(), document_.Pictures().ImageMap, document_.Pictures().Drawn.Marks,
                                y, x0, x1, target);
     });
     ScrollBoxMap->setWidget(ImageMap);

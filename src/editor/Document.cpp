@@ -80,22 +80,22 @@ Document::Document(size_t historyBytes) : history_(historyBytes) {
     RefreshAndKeep();
 }
 
-TRedrawResult Document::Keep(TRedrawResult result) {
+RedrawResult Document::Keep(RedrawResult result) {
     sheet_ = result.Sheet;
     AddBudget(result.Info);
     return result;
 }
 
-TRedrawResult Document::RefreshAndKeep() { return Keep(RefreshAll(state_, pictures_, settings_)); }
+RedrawResult Document::RefreshAndKeep() { return Keep(RefreshAll(state_, pictures_, settings_)); }
 
-TRedrawResult Document::RedrawAll() { return Keep(RedrawViews(state_, pictures_, settings_, Cut::Same)); }
+RedrawResult Document::RedrawAll() { return Keep(RedrawViews(state_, pictures_, settings_, Cut::Same)); }
 
 StepSelection Document::CurrentSelection() const { return {state_.TileSize, state_.TileA, state_.TileB}; }
 
 // ---------------------------------------------------------------------------
 // File
 
-TRedrawResult Document::Load(const std::string& path, ColorReduction colors) {
+RedrawResult Document::Load(const std::string& path, ColorReduction colors) {
     TIndexedImage map = ReadPictureFile(path, colors);
     std::string colorNote = ColorReductionNote(map.Origin, map.CountUsedIndices());
     const TPalette palette = map.ReadPalette();
@@ -129,7 +129,7 @@ void Document::WritePlainMap(const std::function<void(const TIndexedImage&)>& wr
     FinishOpenStroke();
     // The picture holds the plain map already; the view shows it so too
     // until the next redraw, whether or not the writing succeeds.
-    pictures_.Drawn.MapMarks = TMapMarks{};
+    pictures_.Drawn.Marks = MapMarks{};
 
     // The file gets the map's own colours in the reserved entries; the shown
     // picture keeps the cursor colours, whatever the writer does.
@@ -166,7 +166,7 @@ TiledExportResult Document::ExportTiled(const std::string& path, int32_t columns
 // ---------------------------------------------------------------------------
 // View settings
 
-TRedrawResult Document::SetViewSettings(const TViewSettings& settings) {
+RedrawResult Document::SetViewSettings(const ViewSettings& settings) {
     FinishOpenStroke();
     uint32_t changes = 0;
     if (settings.ModeA != settings_.ModeA || settings.ModeB != settings_.ModeB)
@@ -177,16 +177,16 @@ TRedrawResult Document::SetViewSettings(const TViewSettings& settings) {
     return RedrawKept(changes);
 }
 
-TRedrawResult Document::RedrawKept(uint32_t changes) {
+RedrawResult Document::RedrawKept(uint32_t changes) {
     return Keep(RedrawChanged(state_, pictures_, settings_, changes));
 }
 
-TRedrawResult Document::Refresh() {
+RedrawResult Document::Refresh() {
     FinishOpenStroke();
     return RefreshAndKeep();
 }
 
-std::optional<TRedrawResult> Document::SetMapZoom(int32_t zoom) {
+std::optional<RedrawResult> Document::SetMapZoom(int32_t zoom) {
     if (zoom == state_.MapZoom)
         return std::nullopt;
     FinishOpenStroke();
@@ -194,7 +194,7 @@ std::optional<TRedrawResult> Document::SetMapZoom(int32_t zoom) {
     return RedrawKept(ChangedMapZoom);
 }
 
-std::optional<TRedrawResult> Document::SetTilesetZoom(int32_t zoom) {
+std::optional<RedrawResult> Document::SetTilesetZoom(int32_t zoom) {
     if (zoom == state_.TilesetZoom)
         return std::nullopt;
     FinishOpenStroke();
@@ -202,7 +202,7 @@ std::optional<TRedrawResult> Document::SetTilesetZoom(int32_t zoom) {
     return RedrawKept(ChangedSheetRoom);
 }
 
-TRedrawResult Document::SetCursorColors(TColor colorA, TColor colorB) {
+RedrawResult Document::SetCursorColors(TColor colorA, TColor colorB) {
     FinishOpenStroke();
     colorA_ = colorA;
     colorB_ = colorB;
@@ -219,7 +219,7 @@ void Document::SetCloseUpSize(int32_t width, int32_t height) {
 // ---------------------------------------------------------------------------
 // Commands
 
-TRedrawResult Document::ChangeTileSize(int32_t tileSize) {
+RedrawResult Document::ChangeTileSize(int32_t tileSize) {
     CheckTileSize(tileSize);
     FinishOpenStroke();
     const StepSelection before = CurrentSelection();
@@ -230,7 +230,7 @@ TRedrawResult Document::ChangeTileSize(int32_t tileSize) {
         state_.TileB = 0;
         return RedrawKept(ChangedSelection);
     }
-    TRedrawResult result = CutAtSize({tileSize, 0, 0});
+    RedrawResult result = CutAtSize({tileSize, 0, 0});
     if (HasMap()) {
         EditStep step;
         step.Name = "Tile size " + SizeName(tileSize);
@@ -243,7 +243,7 @@ TRedrawResult Document::ChangeTileSize(int32_t tileSize) {
     return result;
 }
 
-std::optional<TRedrawResult> Document::SelectAtMap(PointerButtons held, int32_t x, int32_t y) {
+std::optional<RedrawResult> Document::SelectAtMap(PointerButtons held, int32_t x, int32_t y) {
     if (state_.MapZoom <= 0 || state_.TileSize <= 0)
         return std::nullopt;
     const int32_t row = (y / state_.MapZoom) / state_.TileSize;
@@ -253,7 +253,7 @@ std::optional<TRedrawResult> Document::SelectAtMap(PointerButtons held, int32_t 
     return SelectUnder(held, state_.TileMap[size_t(row) * size_t(state_.MapTilesX) + size_t(column)]);
 }
 
-std::optional<TRedrawResult> Document::SelectAtSheet(PointerButtons held, int32_t x, int32_t y) {
+std::optional<RedrawResult> Document::SelectAtSheet(PointerButtons held, int32_t x, int32_t y) {
     // The sheet rejects every position outside it before dividing.
     if (x < 0 || x >= sheet_.ViewWidth || y < 0 || y >= sheet_.ViewHeight)
         return std::nullopt;
@@ -264,18 +264,18 @@ std::optional<TRedrawResult> Document::SelectAtSheet(PointerButtons held, int32_
     return SelectUnder(held, (y / cell) * columns + x / cell);
 }
 
-std::optional<TRedrawResult> Document::SelectUnder(PointerButtons held, int32_t tile) {
+std::optional<RedrawResult> Document::SelectUnder(PointerButtons held, int32_t tile) {
     if (tile < 0 || tile >= state_.TileCount || (!held.Left && !held.Right))
         return std::nullopt;
     return SelectPair(held.Left ? tile : state_.TileA, held.Right ? tile : state_.TileB);
 }
 
-std::optional<TRedrawResult> Document::SelectPair(int32_t tileA, int32_t tileB) {
+std::optional<RedrawResult> Document::SelectPair(int32_t tileA, int32_t tileB) {
     // The same selection shows the same views: a drag inside one cell draws
     // nothing. Only after an export, which leaves the map plain, does it
     // bring the overlays back.
     const bool overlaysShown =
-        pictures_.Drawn.MapMarks == MapMarksFor(state_, true, settings_.ModeA, settings_.ModeB);
+        pictures_.Drawn.Marks == MapMarksFor(state_, true, settings_.ModeA, settings_.ModeB);
     if (tileA == state_.TileA && tileB == state_.TileB && overlaysShown)
         return std::nullopt;
     state_.TileA = tileA;
@@ -283,7 +283,7 @@ std::optional<TRedrawResult> Document::SelectPair(int32_t tileA, int32_t tileB) 
     return RedrawKept(ChangedSelection);
 }
 
-TRedrawResult Document::Replace(ReplaceDirection direction) {
+RedrawResult Document::Replace(ReplaceDirection direction) {
     FinishOpenStroke();
     const bool bWithA = direction == ReplaceDirection::BWithA;
     const int32_t from = bWithA ? state_.TileB : state_.TileA;
@@ -307,7 +307,7 @@ TRedrawResult Document::Replace(ReplaceDirection direction) {
     return RewriteGrid("Replace " + std::to_string(from) + " by " + std::to_string(to), grid, to);
 }
 
-TRedrawResult Document::RewriteGrid(const std::string& name, const std::vector<uint16_t>& grid,
+RedrawResult Document::RewriteGrid(const std::string& name, const std::vector<uint16_t>& grid,
                                     std::optional<int32_t> survivor) {
     FinishOpenStroke();
     if (grid.size() != state_.TileMap.size())
@@ -328,13 +328,13 @@ TRedrawResult Document::RewriteGrid(const std::string& name, const std::vector<u
     std::vector<uint8_t> survivorPixels;
     if (survivor && IsUsedTile(state_, *survivor))
         survivorPixels = CopyOfTileSlot(state_, *survivor);
-    TRedrawResult result = ApplyCells(step, true, nullptr, survivorPixels.empty() ? nullptr : &survivorPixels);
+    RedrawResult result = ApplyCells(step, true, nullptr, survivorPixels.empty() ? nullptr : &survivorPixels);
     step.After = CurrentSelection();
     history_.Add(std::move(step));
     return result;
 }
 
-TRedrawResult Document::ApplyCells(const EditStep& step, bool after, const StepSelection* selection,
+RedrawResult Document::ApplyCells(const EditStep& step, bool after, const StepSelection* selection,
                                    const std::vector<uint8_t>* survivor) {
     // The picture is plain between commands: the cells go straight in.
     TIndexedImage& map = pictures_.ImageMap;
@@ -363,7 +363,7 @@ TRedrawResult Document::ApplyCells(const EditStep& step, bool after, const StepS
     return Keep(RedrawViews(state_, pictures_, settings_, Cut::New));
 }
 
-TRedrawResult Document::CutAtSize(const StepSelection& selection) {
+RedrawResult Document::CutAtSize(const StepSelection& selection) {
     // The picture is plain between commands, but a refresh is what writes
     // a painted slot back: drawing it plainly first keeps the two in step.
     DrawMap(state_, pictures_.ImageMap, false, settings_.ModeA, settings_.ModeB);
@@ -447,7 +447,7 @@ bool Document::StrokeAt(PointerButtons held, int32_t x, int32_t y) {
     return changed;
 }
 
-TRedrawResult Document::EndStroke() {
+RedrawResult Document::EndStroke() {
     if (!stroke_)
         return RefreshAndKeep();
     const Stroke stroke = std::move(*stroke_);
@@ -468,7 +468,7 @@ TRedrawResult Document::EndStroke() {
         step.Pool.insert(step.Pool.end(), after.begin(), after.end());
     }
     step.Before = CurrentSelection();
-    TRedrawResult result = RefreshAndKeep();
+    RedrawResult result = RefreshAndKeep();
     if (step.ChangesPicture()) {
         step.Name = "Paint tile " + std::to_string(stroke.Tile);
         step.After = CurrentSelection();
@@ -480,7 +480,7 @@ TRedrawResult Document::EndStroke() {
     return result;
 }
 
-std::optional<TRedrawResult> Document::ReleaseStroke(PointerButtons held) {
+std::optional<RedrawResult> Document::ReleaseStroke(PointerButtons held) {
     if (!stroke_ || held.Left || held.Right)
         return std::nullopt;
     return EndStroke();
@@ -498,23 +498,23 @@ std::string Document::UndoName() const { return CanUndo() ? history_.NextUndo().
 
 std::string Document::RedoName() const { return CanRedo() ? history_.NextRedo().Name : std::string(); }
 
-std::optional<TRedrawResult> Document::Undo() {
+std::optional<RedrawResult> Document::Undo() {
     FinishOpenStroke();
     if (!history_.CanUndo())
         return std::nullopt;
     const EditStep& step = history_.NextUndo();
-    TRedrawResult result = step.ChangesPicture() ? ApplyCells(step, false, &step.Before, nullptr)
+    RedrawResult result = step.ChangesPicture() ? ApplyCells(step, false, &step.Before, nullptr)
                                                  : CutAtSize(step.Before);
     history_.StepBack();
     return result;
 }
 
-std::optional<TRedrawResult> Document::Redo() {
+std::optional<RedrawResult> Document::Redo() {
     FinishOpenStroke();
     if (!history_.CanRedo())
         return std::nullopt;
     const EditStep& step = history_.NextRedo();
-    TRedrawResult result = step.ChangesPicture() ? ApplyCells(step, true, &step.After, nullptr)
+    RedrawResult result = step.ChangesPicture() ? ApplyCells(step, true, &step.After, nullptr)
                                                  : CutAtSize(step.After);
     history_.StepForward();
     return result;

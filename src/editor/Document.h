@@ -51,8 +51,8 @@ public:
     explicit Document(size_t historyBytes = EditHistory::DefaultMaxBytes);
 
     const TEditingState& State() const { return state_; }
-    const TPictures& Pictures() const { return pictures_; }
-    const TViewSettings& Settings() const { return settings_; }
+    const ViewPictures& Pictures() const { return pictures_; }
+    const ViewSettings& Settings() const { return settings_; }
     TColor ColorA() const { return colorA_; }
     TColor ColorB() const { return colorB_; }
     const EditHistory& History() const { return history_; }
@@ -69,7 +69,7 @@ public:
     // selections 0, and starts a new history; `colors` says how a true-colour
     // picture of more than 252 colours is reduced. Throws the reader's errors
     // or TileLimitError with nothing changed.
-    TRedrawResult Load(const std::string& path, ColorReduction colors = ColorReduction::Quantize);
+    RedrawResult Load(const std::string& path, ColorReduction colors = ColorReduction::Quantize);
     // What the last load did to the file's colours: "Reduced 2,057 colours to
     // 252" when it had to reduce them, "" when they were kept as they were.
     const std::string& ColorNote() const { return colorNote_; }
@@ -96,15 +96,15 @@ public:
     // None of these cuts the map again: each redraws the views it changes
     // (a resize or splitter move: the sheet when its layout changes; the
     // display modes: the map view's overlays), see the result's Views.
-    TRedrawResult SetViewSettings(const TViewSettings& settings);
+    RedrawResult SetViewSettings(const ViewSettings& settings);
     // The full refresh: writes the store back, cuts, sorts, redraws all.
-    TRedrawResult Refresh();
+    RedrawResult Refresh();
     // Nothing when the zoom is already in force.
-    std::optional<TRedrawResult> SetMapZoom(int32_t zoom);
-    std::optional<TRedrawResult> SetTilesetZoom(int32_t zoom);
+    std::optional<RedrawResult> SetMapZoom(int32_t zoom);
+    std::optional<RedrawResult> SetTilesetZoom(int32_t zoom);
     // New colours for palette entries 255 (A) and 254 (B) of the shown
     // pictures; the pixels stay.
-    TRedrawResult SetCursorColors(TColor colorA, TColor colorB);
+    RedrawResult SetCursorColors(TColor colorA, TColor colorB);
     // The size of the close-up controls, which maps pointer positions to pixels.
     void SetCloseUpSize(int32_t width, int32_t height);
 
@@ -112,26 +112,26 @@ public:
     // Cuts the map again at 8 or 16 pixels with both selections 0. A different
     // size is an undoable step; throws TileLimitError with nothing changed.
     // The size in force cuts nothing and only sets both selections to 0.
-    TRedrawResult ChangeTileSize(int32_t tileSize);
+    RedrawResult ChangeTileSize(int32_t tileSize);
     // Selects the tile under a pointer at (x, y) of the map view (zoomed
     // pixels): A with the left button, B with the right. Nothing when no
     // cell is there, no button is held or the selections stay as they are
     // (so a drag inside one cell draws nothing).
-    std::optional<TRedrawResult> SelectAtMap(PointerButtons held, int32_t x, int32_t y);
+    std::optional<RedrawResult> SelectAtMap(PointerButtons held, int32_t x, int32_t y);
     // The same on the sheet view, whose size is that of the last redraw.
-    std::optional<TRedrawResult> SelectAtSheet(PointerButtons held, int32_t x, int32_t y);
+    std::optional<RedrawResult> SelectAtSheet(PointerButtons held, int32_t x, int32_t y);
     // ">" (BWithA) or "<" (AWithB). A step named "Replace FROM by TO" when
     // the grid changes. Whenever the survivor TO names a tile, both
     // selections name it afterwards; a FROM naming no tile or naming TO
     // leaves the grid alone and is no step. A TO naming no tile changes
     // nothing but the redraw.
-    TRedrawResult Replace(ReplaceDirection direction);
+    RedrawResult Replace(ReplaceDirection direction);
     // Gives the cells new tiles of the current store in one undoable step
     // named `name`: `grid` holds a current tile number for every cell. When
     // `survivor` names a tile, both selections follow its pixels afterwards.
     // Cells whose number does not change cost nothing; a grid of the wrong
     // size or naming no tile throws QuarvelError with nothing changed.
-    TRedrawResult RewriteGrid(const std::string& name, const std::vector<uint16_t>& grid,
+    RedrawResult RewriteGrid(const std::string& name, const std::vector<uint16_t>& grid,
                               std::optional<int32_t> survivor = std::nullopt);
 
     // A stroke on a close-up: press, moves, release. The left button paints
@@ -143,11 +143,11 @@ public:
     // the tile into the map as one undoable step and refreshes everything.
     bool BeginStroke(CloseUp closeUp, PointerButtons held, int32_t x, int32_t y);
     bool MoveStroke(PointerButtons held, int32_t x, int32_t y);
-    TRedrawResult EndStroke();
+    RedrawResult EndStroke();
     // A button released, `held` the buttons still down: the open stroke
     // ends (EndStroke) once none is; nothing while one still is, or without
     // a stroke.
-    std::optional<TRedrawResult> ReleaseStroke(PointerButtons held);
+    std::optional<RedrawResult> ReleaseStroke(PointerButtons held);
     bool StrokeOpen() const { return stroke_.has_value(); }
 
     // --- Merge assistant and palette (DocumentMerges.cpp) ------------------
@@ -169,18 +169,18 @@ public:
     // on the sheet; a number that names no tile leaves that side alone.
     // Nothing when neither side changed and the map view shows the overlays
     // (an export leaves it plain).
-    std::optional<TRedrawResult> SelectTiles(int32_t tileA, int32_t tileB);
+    std::optional<RedrawResult> SelectTiles(int32_t tileA, int32_t tileB);
     // Merges tile `from` into tile `to` (every cell of `from` becomes `to`) as
     // one undoable step "Merge FROM into TO"; both selections then name the
     // survivor. Throws MergePlanError, with nothing changed, when either
     // number names no tile or both name the same.
-    TRedrawResult MergeTiles(int32_t from, int32_t to);
+    RedrawResult MergeTiles(int32_t from, int32_t to);
     // Applies every step of `plan`, made for this map as it is now, as one
     // undoable step "Apply plan (N merges)". The engine checks the plan first:
     // tiles named by number and first cell, the tile size, no survivor merged
     // away; a plan that does not fit throws MergePlanError with nothing
     // changed. A plan without steps changes nothing but the redraw.
-    TRedrawResult ApplyPlan(const MergePlan& plan);
+    RedrawResult ApplyPlan(const MergePlan& plan);
     // --- Merge rules: kept tiles, the transparent entry, the measure -------
     // Document state, not history: undo leaves them, loading a map clears
     // them. A kept tile is remembered by its pixels, so it stays kept when
@@ -210,7 +210,7 @@ public:
     bool CountsFlips() const { return countFlips_; }
     std::optional<int32_t> TileBudget() const { return budget_; }
     // The status texts as the next redraw would give them.
-    TStatusInfo CurrentInfo() const;
+    StatusInfo CurrentInfo() const;
 
     // --- History ---------------------------------------------------------
     bool CanUndo() const { return history_.CanUndo(); }
@@ -220,8 +220,8 @@ public:
     std::string RedoName() const;
     // Gives back the picture, tile numbering, selections and tile size from
     // before (or after) the step. Nothing when there is nothing to undo/redo.
-    std::optional<TRedrawResult> Undo();
-    std::optional<TRedrawResult> Redo();
+    std::optional<RedrawResult> Undo();
+    std::optional<RedrawResult> Redo();
 
 private:
     struct Stroke {
@@ -231,15 +231,15 @@ private:
         std::optional<std::pair<int32_t, int32_t>> Last;  // last pixel inside
     };
 
-    TRedrawResult Keep(TRedrawResult result);
-    TRedrawResult RefreshAndKeep();
+    RedrawResult Keep(RedrawResult result);
+    RedrawResult RefreshAndKeep();
     // Every view drawn again, no cut: for commands that changed nothing.
-    TRedrawResult RedrawAll();
-    TRedrawResult RedrawKept(uint32_t changes);
-    std::optional<TRedrawResult> SelectUnder(PointerButtons held, int32_t tile);
+    RedrawResult RedrawAll();
+    RedrawResult RedrawKept(uint32_t changes);
+    std::optional<RedrawResult> SelectUnder(PointerButtons held, int32_t tile);
     // Sets both selections and redraws what they change; nothing when they
     // stay and the map view already shows their overlays.
-    std::optional<TRedrawResult> SelectPair(int32_t tileA, int32_t tileB);
+    std::optional<RedrawResult> SelectPair(int32_t tileA, int32_t tileB);
     bool StrokeAt(PointerButtons held, int32_t x, int32_t y);
     void FinishOpenStroke();
     // Redraws the map plainly and hands it to `write` with palette entries 252
@@ -249,24 +249,24 @@ private:
     // Makes the picture hold the step's cells (after it or before it), cuts,
     // sorts, then sets the selections: `selection` if given, else both to
     // the tile equal to `survivor` if any.
-    TRedrawResult ApplyCells(const EditStep& step, bool after, const StepSelection* selection,
+    RedrawResult ApplyCells(const EditStep& step, bool after, const StepSelection* selection,
                              const std::vector<uint8_t>* survivor);
     // Cuts the plain picture again at the selection's tile size, sets the
     // selection and redraws once: a tile-size change and its undo and redo.
-    TRedrawResult CutAtSize(const StepSelection& selection);
-    void AddBudget(TStatusInfo& info) const;
+    RedrawResult CutAtSize(const StepSelection& selection);
+    void AddBudget(StatusInfo& info) const;
     // The flip classes of the current cut, counted once per cut.
     int32_t FlipClassCount() const;
     StepSelection CurrentSelection() const;
 
     TEditingState state_;
-    TPictures pictures_;
-    TViewSettings settings_;
+    ViewPictures pictures_;
+    ViewSettings settings_;
     TColor colorA_ = clLime;
     TColor colorB_ = clYellow;
     int32_t closeUpWidth_ = 256;
     int32_t closeUpHeight_ = 256;
-    TSheetLayout sheet_;
+    SheetLayout sheet_;
 
     bool countFlips_ = false;
     // The class count and the cut it was counted for (picture and tile size).

@@ -117,14 +117,14 @@ TIndexedImage Document::PlainMapCopy() const {
     return copy;
 }
 
-std::optional<TRedrawResult> Document::SelectTiles(int32_t tileA, int32_t tileB) {
+std::optional<RedrawResult> Document::SelectTiles(int32_t tileA, int32_t tileB) {
     FinishOpenStroke();
     const auto names = [this](int32_t tile) { return tile >= 0 && tile < state_.TileCount; };
     // Both sides at once, then one redraw: the sheet's select path for two.
     return SelectPair(names(tileA) ? tileA : state_.TileA, names(tileB) ? tileB : state_.TileB);
 }
 
-TRedrawResult Document::MergeTiles(int32_t from, int32_t to) {
+RedrawResult Document::MergeTiles(int32_t from, int32_t to) {
     FinishOpenStroke();
     const std::vector<CellPosition> first = FirstCellsOf(state_);
     for (int32_t tile : {from, to})
@@ -152,7 +152,7 @@ TRedrawResult Document::MergeTiles(int32_t from, int32_t to) {
     return RewriteGrid("Merge " + std::to_string(from) + " into " + std::to_string(to), grid, to);
 }
 
-TRedrawResult Document::ApplyPlan(const MergePlan& plan) {
+RedrawResult Document::ApplyPlan(const MergePlan& plan) {
     FinishOpenStroke();
     const std::vector<CellChange> changes = PlanCellChanges(state_, plan);
     CheckRules(state_, KeptTiles(), transparent_, plan);
@@ -186,15 +186,15 @@ int32_t Document::FlipClassCount() const {
     return flipClasses_;
 }
 
-void Document::AddBudget(TStatusInfo& info) const {
+void Document::AddBudget(StatusInfo& info) const {
     if (countFlips_ && HasMap())
         info.Info += " (" + std::to_string(FlipClassCount()) + " with flips)";
     if (budget_)
         info.Info += " (budget " + std::to_string(*budget_) + ")";
 }
 
-TStatusInfo Document::CurrentInfo() const {
-    TStatusInfo info = UpdateInfo(state_, pictures_.ImageMap, pictures_.Drawn.TileUses);
+StatusInfo Document::CurrentInfo() const {
+    StatusInfo info = UpdateInfo(state_, pictures_.ImageMap, pictures_.Drawn.TileUses);
     AddBudget(info);
     return info;
 }

@@ -7,7 +7,7 @@
 
 namespace quarvel {
 
-TRedrawResult RefreshAll(TEditingState& state, TPictures& pictures, const TViewSettings& settings) {
+RedrawResult RefreshAll(TEditingState& state, ViewPictures& pictures, const ViewSettings& settings) {
     DrawMap(state, pictures.ImageMap, false, settings.ModeA, settings.ModeB);
     AdoptCut(state, CutMap(pictures.ImageMap, state.TileSize));
     return RedrawViews(state, pictures, settings, Cut::New);

@@ -10,6 +10,6 @@ namespace quarvel {
 // editor does (CutMap) and draws every view (RedrawViews): the one path that
 // commits a new cut of the picture in place. Throws TileLimitError, with the
 // grid and store as they were, when the painted map has too many tiles.
-TRedrawResult RefreshAll(TEditingState& state, TPictures& pictures, const TViewSettings& settings);
+RedrawResult RefreshAll(TEditingState& state, ViewPictures& pictures, const ViewSettings& settings);
 
 }  // namespace quarvel

@@ -17,10 +17,10 @@ TColor RgbToColor(TRgb rgb) {
     return TColor(rgb.Red) | (TColor(rgb.Green) << 8) | (TColor(rgb.Blue) << 16);
 }
 
-void ApplyCursorColors(TIndexedImage& image, TColor colourA, TColor colourB) {
+void ApplyCursorColors(TIndexedImage& image, TColor colorA, TColor colorB) {
     TPalette palette = image.ReadPalette();
-    palette[CursorIndexA] = ColorToRgb(colourA);
-    palette[CursorIndexB] = ColorToRgb(colourB);
+    palette[CursorIndexA] = ColorToRgb(colorA);
+    palette[CursorIndexB] = ColorToRgb(colorB);
     palette[HideIndexDark] = HideDarkGrey;
     palette[HideIndexLight] = HideLightGrey;
     image.WritePalette(palette);

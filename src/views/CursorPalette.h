@@ -21,8 +21,8 @@ constexpr uint8_t CursorIndexA = 255;
 TRgb ColorToRgb(TColor color);
 TColor RgbToColor(TRgb rgb);
 
-// Entry 255 takes colourA, 254 colourB, 253 grey 192, 252 grey 240; the other
+// Entry 255 takes colorA, 254 colorB, 253 grey 192, 252 grey 240; the other
 // entries and every pixel stay as they are.
-void ApplyCursorColors(TIndexedImage& image, TColor colourA, TColor colourB);
+void ApplyCursorColors(TIndexedImage& image, TColor colorA, TColor colorB);
 
 }  // namespace quarvel

@@ -7,8 +7,8 @@
 
 namespace quarvel {
 
-TMapMarks MapMarksFor(const TEditingState& state, bool showSelection, DisplayMode modeA, DisplayMode modeB) {
-    TMapMarks marks;
+MapMarks MapMarksFor(const TEditingState& state, bool showSelection, DisplayMode modeA, DisplayMode modeB) {
+    MapMarks marks;
     if (!showSelection)
         return marks;
     if (modeA != DisplayMode::None)
@@ -52,14 +52,14 @@ TDrawableCells DrawableCells(const TEditingState& state, const TIndexedImage& ma
 // whose width is a power of two.
 template <int32_t FixedWords>
 void DrawCells(const TEditingState& state, TIndexedImage& map, const TDrawableCells& cells,
-               const TMapMarks& marks, int32_t runtimeWords) {
+               const MapMarks& marks, int32_t runtimeWords) {
     const int32_t words = FixedWords != 0 ? FixedWords : runtimeWords;
     const int32_t size = 8 * words;
     const size_t tileBytes = size_t(size) * size_t(size);
     const size_t stride = size_t(map.Width());
     const bool plain = marks.A < 0 && marks.B < 0 && !marks.Solo;
-    const TCursorDithers cursor = MakeCursorDithers(CursorIndexA, CursorIndexB);
-    const TCheckerWords checker = MakeChecker(HideIndexLight, HideIndexDark);
+    const CursorDithers cursor = MakeCursorDithers(CursorIndexA, CursorIndexB);
+    const CheckerWords checker = MakeChecker(HideIndexLight, HideIndexDark);
 
     // Locals, not references: the picture's bytes may alias anything, and
     // every store would otherwise force these to be read again.
@@ -103,7 +103,7 @@ void DrawCells(const TEditingState& state, TIndexedImage& map, const TDrawableCe
                 } else if (solo) {
                     CopyRow(source, words, cell);
                 } else {
-                    const TDitherWords& dither = cursor.For(isA, isB);
+                    const DitherWords& dither = cursor.For(isA, isB);
                     BlendRow(source, words, cell, dither.Keep[parity], dither.Cursor[parity]);
                 }
             }
@@ -120,7 +120,7 @@ void DrawMap(const TEditingState& state, TIndexedImage& map, bool showSelection,
     const TDrawableCells cells = DrawableCells(state, map);
     if (cells.Rows <= 0 || cells.Columns <= 0)
         return;
-    const TMapMarks marks = MapMarksFor(state, showSelection, modeA, modeB);
+    const MapMarks marks = MapMarksFor(state, showSelection, modeA, modeB);
     switch (state.TileSize) {
     case 8:
         DrawCells<1>(state, map, cells, marks, 1);
@@ -134,7 +134,7 @@ void DrawMap(const TEditingState& state, TIndexedImage& map, bool showSelection,
     }
 }
 
-void ComposeMapRow(const TEditingState& state, const TIndexedImage& map, const TMapMarks& marks, int32_t y,
+void ComposeMapRow(const TEditingState& state, const TIndexedImage& map, const MapMarks& marks, int32_t y,
                    int32_t x0, int32_t x1, uint8_t* target) {
     const uint8_t* source = map.PixelRow(y);
     const int32_t size = state.TileSize;
@@ -150,7 +150,7 @@ void ComposeMapRow(const TEditingState& state, const TIndexedImage& map, const T
     // Cells begin at multiples of 8, so the patterns' phases inside a cell
     // are those of the picture's own coordinates; one pattern row of 8 bytes
     // serves the whole picture row.
-    const TCursorDithers cursor = MakeCursorDithers(CursorIndexA, CursorIndexB);
+    const CursorDithers cursor = MakeCursorDithers(CursorIndexA, CursorIndexB);
     uint8_t hidden[8];
     StoreWord(hidden, MakeChecker(HideIndexLight, HideIndexDark).Row[y & 7]);
     const int parity = y & 1;
@@ -175,7 +175,7 @@ void ComposeMapRow(const TEditingState& state, const TIndexedImage& map, const T
             for (int32_t at = x; at < end; ++at)
                 out[at - x] = hidden[at & 7];
         } else {
-            const TDitherWords& dither = cursor.For(isA, isB);
+            const DitherWords& dither = cursor.For(isA, isB);
             uint8_t keep[8];
             uint8_t over[8];
             StoreWord(keep, dither.Keep[parity]);
@@ -187,7 +187,7 @@ void ComposeMapRow(const TEditingState& state, const TIndexedImage& map, const T
     }
 }
 
-TIndexedImage ComposeMap(const TEditingState& state, const TIndexedImage& map, const TMapMarks& marks) {
+TIndexedImage ComposeMap(const TEditingState& state, const TIndexedImage& map, const MapMarks& marks) {
     TIndexedImage shown = map;
     for (int32_t y = 0; y < map.Height(); ++y)
         ComposeMapRow(state, map, marks, y, 0, map.Width(), shown.PixelRow(y));

@@ -11,19 +11,19 @@ enum class DisplayMode { Cursor, Solo, None };
 
 // What the map view marks: the tile numbers that get the cursor dither (-1,
 // which no cell holds, for none) and whether every other cell is hidden.
-struct TMapMarks {
+struct MapMarks {
     int32_t A = -1;
     int32_t B = -1;
     bool Solo = false;
 
-    bool operator==(const TMapMarks& other) const {
+    bool operator==(const MapMarks& other) const {
         return A == other.A && B == other.B && Solo == other.Solo;
     }
-    bool operator!=(const TMapMarks& other) const { return !(*this == other); }
+    bool operator!=(const MapMarks& other) const { return !(*this == other); }
 };
 
 // The marks DrawMap(showSelection, ...) draws for the state's selections.
-TMapMarks MapMarksFor(const TEditingState& state, bool showSelection, DisplayMode modeA, DisplayMode modeB);
+MapMarks MapMarksFor(const TEditingState& state, bool showSelection, DisplayMode modeA, DisplayMode modeB);
 
 // Writes every whole cell of the grid back into `map` from the store: plainly
 // when showSelection is false, otherwise with the cursor dither on the selected
@@ -42,12 +42,12 @@ void DrawMap(const TEditingState& state, TIndexedImage& map, bool showSelection,
 // come from the picture unchanged. The row must lie inside the picture and
 // 0 <= x0 <= x1 <= Width. Costs the pixels written plus one grid look-up per
 // cell touched, whatever the map's size.
-void ComposeMapRow(const TEditingState& state, const TIndexedImage& map, const TMapMarks& marks, int32_t y,
+void ComposeMapRow(const TEditingState& state, const TIndexedImage& map, const MapMarks& marks, int32_t y,
                    int32_t x0, int32_t x1, uint8_t* target);
 
 // The whole composed map as a picture of its own with the map's palette, for
 // checks and tests: a full copy of the picture.
-TIndexedImage ComposeMap(const TEditingState& state, const TIndexedImage& map, const TMapMarks& marks);
+TIndexedImage ComposeMap(const TEditingState& state, const TIndexedImage& map, const MapMarks& marks);
 
 // Draws one tile-sized square of `target` whose top-left pixel is (left, top)
 // with the cursor dither: pixels with x + y even keep the tile, the others take

@@ -10,28 +10,28 @@ constexpr uint32_t EveryChange = ChangedSelection | ChangedModes | ChangedMapZoo
 
 }  // namespace
 
-TRedrawResult RedrawViews(const TEditingState& state, TPictures& pictures, const TViewSettings& settings, Cut cut) {
+RedrawResult RedrawViews(const TEditingState& state, ViewPictures& pictures, const ViewSettings& settings, Cut cut) {
     if (cut == Cut::New) {
         pictures.Drawn.TileUses = CountTileUses(state);
         ++pictures.Drawn.Cuts;
     }
     pictures.Drawn.SheetDrawn = false;
-    TRedrawResult result = RedrawChanged(state, pictures, settings, EveryChange);
+    RedrawResult result = RedrawChanged(state, pictures, settings, EveryChange);
     result.Views = AllViews;
     return result;
 }
 
-TRedrawResult RedrawChanged(const TEditingState& state, TPictures& pictures, const TViewSettings& settings,
+RedrawResult RedrawChanged(const TEditingState& state, ViewPictures& pictures, const ViewSettings& settings,
                             uint32_t changes) {
-    TViewMemo& drawn = pictures.Drawn;
+    ViewMemo& drawn = pictures.Drawn;
     ++drawn.Redraws;
-    TRedrawResult result;
+    RedrawResult result;
     result.Views = ViewTexts;
 
     // The sheet first: the close-ups copy its palette.
     result.Sheet = LayoutTileset(settings.Sheet, state.TileSize, state.TilesetZoom, state.TileCount);
     // A new size of the scroll area alone moves no tile.
-    const TSheetLayout& last = drawn.SheetLayout;
+    const SheetLayout& last = drawn.Layout;
     const bool samePicture = result.Sheet.Columns == last.Columns && result.Sheet.Rows == last.Rows &&
                              result.Sheet.PictureWidth == last.PictureWidth &&
                              result.Sheet.PictureHeight == last.PictureHeight;
@@ -51,7 +51,7 @@ TRedrawResult RedrawChanged(const TEditingState& state, TPictures& pictures, con
         }
     }
     drawn.SheetDrawn = true;
-    drawn.SheetLayout = result.Sheet;
+    drawn.Layout = result.Sheet;
     drawn.SheetTileA = state.TileA;
     drawn.SheetTileB = state.TileB;
 
@@ -61,17 +61,17 @@ TRedrawResult RedrawChanged(const TEditingState& state, TPictures& pictures, con
     if (changes & (ChangedSelection | ChangedColors))
         result.Views |= ViewCloseUps;
 
-    const TMapMarks marks = MapMarksFor(state, true, settings.ModeA, settings.ModeB);
-    if (marks != drawn.MapMarks || (changes & (ChangedColors | ChangedMapZoom)))
+    const MapMarks marks = MapMarksFor(state, true, settings.ModeA, settings.ModeB);
+    if (marks != drawn.Marks || (changes & (ChangedColors | ChangedMapZoom)))
         result.Views |= ViewMap;
-    drawn.MapMarks = marks;
+    drawn.Marks = marks;
 
     result.Info = UpdateInfo(state, pictures.ImageMap, drawn.TileUses);
     return result;
 }
 
-TIndexedImage ShownMap(const TEditingState& state, const TPictures& pictures) {
-    return ComposeMap(state, pictures.ImageMap, pictures.Drawn.MapMarks);
+TIndexedImage ShownMap(const TEditingState& state, const ViewPictures& pictures) {
+    return ComposeMap(state, pictures.ImageMap, pictures.Drawn.Marks);
 }
 
 }  // namespace quarvel

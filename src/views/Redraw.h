@@ -17,16 +17,16 @@ namespace quarvel {
 
 // What the views remember between redraws, so that a change costs what it
 // changes rather than what the map holds.
-struct TViewMemo {
+struct ViewMemo {
     // Cells per tile number of the current cut (CountTileUses), for the texts.
     std::vector<int32_t> TileUses;
     // The overlays the map view shows. The map picture itself stays plain:
     // the view composes the overlays over the part it shows (ComposeMapRow).
-    TMapMarks MapMarks;
+    MapMarks Marks;
     // The sheet picture holds the current store drawn with this layout and
     // these two tiles marked; false after a new cut.
     bool SheetDrawn = false;
-    TSheetLayout SheetLayout;
+    SheetLayout Layout;
     int32_t SheetTileA = -1;
     int32_t SheetTileB = -1;
     // How many redraws ran, and how many of them followed a new cut: seams
@@ -36,23 +36,23 @@ struct TViewMemo {
 };
 
 // The four pictures the editor shows, and what was drawn into them.
-struct TPictures {
+struct ViewPictures {
     TIndexedImage ImageMap;
     TIndexedImage ImageTileset;
     TIndexedImage ImageTileA;
     TIndexedImage ImageTileB;
-    TViewMemo Drawn;
+    ViewMemo Drawn;
 };
 
 // What the window's controls say at the moment of a redraw.
-struct TViewSettings {
+struct ViewSettings {
     DisplayMode ModeA = DisplayMode::Cursor;
     DisplayMode ModeB = DisplayMode::Cursor;
-    TSheetGeometry Sheet;
+    SheetGeometry Sheet;
 };
 
 // The views a redraw changed, as bits: the window repaints only these.
-enum TViewBits : uint32_t {
+enum ViewBits : uint32_t {
     ViewMap = 1,       // the map view's pixels, colours or overlays
     ViewSheet = 2,     // the sheet picture or its layout
     ViewCloseUps = 4,  // both close-ups
@@ -61,15 +61,15 @@ enum TViewBits : uint32_t {
 };
 
 // What the window must apply to its widgets after a redraw.
-struct TRedrawResult {
-    TSheetLayout Sheet;
-    TStatusInfo Info;
+struct RedrawResult {
+    SheetLayout Sheet;
+    StatusInfo Info;
     uint32_t Views = AllViews;
 };
 
 // What a command changed that is not the picture, the grid or the tile size,
 // as bits for RedrawChanged.
-enum TViewChangeBits : uint32_t {
+enum ViewChangeBits : uint32_t {
     ChangedSelection = 1,  // TileA or TileB
     ChangedModes = 2,      // the C, S, N buttons
     ChangedMapZoom = 4,
@@ -83,19 +83,19 @@ enum class Cut { Same, New };
 // Every view drawn again from the state without cutting: the whole sheet,
 // both close-ups, the map's overlays and the texts. After a new cut it also
 // counts the tiles' uses again (one pass over the grid).
-TRedrawResult RedrawViews(const TEditingState& state, TPictures& pictures, const TViewSettings& settings, Cut cut);
+RedrawResult RedrawViews(const TEditingState& state, ViewPictures& pictures, const ViewSettings& settings, Cut cut);
 
-// Redraws only what `changes` (TViewChangeBits) touch, without cutting, for a
+// Redraws only what `changes` (ViewChangeBits) touch, without cutting, for a
 // state whose grid and store the last redraw saw: a new selection redraws the
 // sheet cells of the tiles that gain or lose a mark and the close-ups; the
 // map view composes its overlays when shown, so here it only gets its new
 // marks. Every view ends up exactly as RedrawViews would leave it; the
 // result's Views says which ones changed. Constant time but for the sheet,
 // which is drawn whole when its layout changed.
-TRedrawResult RedrawChanged(const TEditingState& state, TPictures& pictures, const TViewSettings& settings,
+RedrawResult RedrawChanged(const TEditingState& state, ViewPictures& pictures, const ViewSettings& settings,
                             uint32_t changes);
 
 // The map as the map view shows it now, overlays included (a full copy).
-TIndexedImage ShownMap(const TEditingState& state, const TPictures& pictures);
+TIndexedImage ShownMap(const TEditingState& state, const ViewPictures& pictures);
 
 }  // namespace quarvel

@@ -57,9 +57,9 @@ std::string SelectionText(int32_t tile, int32_t uses) {
 
 namespace {
 
-TStatusInfo InfoFrom(const TEditingState& state, const TIndexedImage& map, int32_t a, int32_t b,
+StatusInfo InfoFrom(const TEditingState& state, const TIndexedImage& map, int32_t a, int32_t b,
                      const TSelectionUses& uses) {
-    TStatusInfo info;
+    StatusInfo info;
     info.Info = std::to_string(state.TileCount) + " tiles";
     info.InfoTileA = SelectionText(a, uses.A);
     info.InfoTileB = SelectionText(b, uses.B);
@@ -70,14 +70,14 @@ TStatusInfo InfoFrom(const TEditingState& state, const TIndexedImage& map, int32
 
 }  // namespace
 
-TStatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map) {
+StatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map) {
     const bool empty = state.TileCount <= 0;
     const int32_t a = empty ? 0 : state.TileA;
     const int32_t b = empty ? 0 : state.TileB;
     return InfoFrom(state, map, a, b, CountSelectionUses(state, a, b));
 }
 
-TStatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map, const std::vector<int32_t>& uses) {
+StatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map, const std::vector<int32_t>& uses) {
     if (uses.size() != size_t(std::max(state.TileCount, 0)))
         return UpdateInfo(state, map);
     const bool empty = state.TileCount <= 0;

@@ -10,7 +10,7 @@
 namespace quarvel {
 
 // The three status texts and the size of the map view.
-struct TStatusInfo {
+struct StatusInfo {
     std::string Info;       // "N tiles"
     std::string InfoTileA;  // "Id:A (C entries)"
     std::string InfoTileB;
@@ -24,11 +24,11 @@ std::string ColorReductionNote(const ColorOrigin& origin, uint32_t shownColors);
 
 // A selection at or above TileCount shows 0 entries. Counts the selections'
 // uses in one pass over the grid.
-TStatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map);
+StatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map);
 
 // The same texts from `uses`, the number of cells of each tile of this very
 // grid (as CountTileUses gives it): constant time. Falls back to counting
 // when the table does not have TileCount entries.
-TStatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map, const std::vector<int32_t>& uses);
+StatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map, const std::vector<int32_t>& uses);
 
 }  // namespace quarvel

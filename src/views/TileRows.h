@@ -32,13 +32,13 @@ uint64_t WordFromBytes(ByteAt byteAt) {
 
 // The cursor dither by row parity: where the tile shows through, and the
 // cursor bytes (zero where the tile shows).
-struct TDitherWords {
+struct DitherWords {
     uint64_t Keep[2];
     uint64_t Cursor[2];
 };
 
-inline TDitherWords MakeDither(uint8_t first, uint8_t second) {
-    TDitherWords dither{};
+inline DitherWords MakeDither(uint8_t first, uint8_t second) {
+    DitherWords dither{};
     for (int parity = 0; parity < 2; ++parity) {
         dither.Keep[parity] = WordFromBytes([parity](int x) { return (x + parity) % 2 == 0 ? 0xFF : 0; });
         dither.Cursor[parity] = WordFromBytes(
@@ -49,25 +49,25 @@ inline TDitherWords MakeDither(uint8_t first, uint8_t second) {
 
 // The three cursor dithers: a tile marked as A only, as B only, or as both
 // (A's and B's colour in alternate column pairs).
-struct TCursorDithers {
-    TDitherWords OnlyA;
-    TDitherWords OnlyB;
-    TDitherWords Both;
+struct CursorDithers {
+    DitherWords OnlyA;
+    DitherWords OnlyB;
+    DitherWords Both;
 
-    const TDitherWords& For(bool isA, bool isB) const { return isA && isB ? Both : isA ? OnlyA : OnlyB; }
+    const DitherWords& For(bool isA, bool isB) const { return isA && isB ? Both : isA ? OnlyA : OnlyB; }
 };
 
-inline TCursorDithers MakeCursorDithers(uint8_t indexA, uint8_t indexB) {
-    return TCursorDithers{MakeDither(indexA, indexA), MakeDither(indexB, indexB), MakeDither(indexA, indexB)};
+inline CursorDithers MakeCursorDithers(uint8_t indexA, uint8_t indexB) {
+    return CursorDithers{MakeDither(indexA, indexA), MakeDither(indexB, indexB), MakeDither(indexA, indexB)};
 }
 
 // The hiding checker by row within its 8-row period.
-struct TCheckerWords {
+struct CheckerWords {
     uint64_t Row[8];
 };
 
-inline TCheckerWords MakeChecker(uint8_t light, uint8_t dark) {
-    TCheckerWords checker{};
+inline CheckerWords MakeChecker(uint8_t light, uint8_t dark) {
+    CheckerWords checker{};
     for (int y = 0; y < 8; ++y)
         checker.Row[y] = WordFromBytes([&](int x) { return ((x ^ y) & 4) != 0 ? light : dark; });
     return checker;
@@ -102,7 +102,7 @@ inline void CopySquare(const uint8_t* source, int32_t words, uint8_t* target, si
 }
 
 inline void DitherSquare(const uint8_t* source, int32_t words, uint8_t* target, size_t stride,
-                         const TDitherWords& dither) {
+                         const DitherWords& dither) {
     const int32_t size = 8 * words;
     for (int32_t y = 0; y < size; ++y, source += size, target += stride)
         BlendRow(source, words, target, dither.Keep[y & 1], dither.Cursor[y & 1]);

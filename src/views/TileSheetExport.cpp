@@ -7,8 +7,8 @@ namespace {
 
 // The sheet laid out for a fixed column count at zoom 1: there is no window
 // here whose width would decide the columns.
-TSheetLayout FixedColumnLayout(int32_t columns, int32_t tileSize, int32_t tileCount) {
-    TSheetLayout layout;
+SheetLayout FixedColumnLayout(int32_t columns, int32_t tileSize, int32_t tileCount) {
+    SheetLayout layout;
     layout.Columns = columns;
     layout.Rows = (tileCount + columns - 1) / columns;
     layout.PictureWidth = columns * tileSize;

@@ -9,8 +9,8 @@ namespace quarvel {
 
 using namespace tilerows;
 
-TSheetLayout LayoutTileset(const TSheetGeometry& geometry, int32_t tileSize, int32_t zoom, int32_t tileCount) {
-    TSheetLayout layout;
+SheetLayout LayoutTileset(const SheetGeometry& geometry, int32_t tileSize, int32_t zoom, int32_t tileCount) {
+    SheetLayout layout;
     layout.BoxWidth = geometry.PanelWidth - geometry.BoxLeft - 8;
     layout.BoxHeight = geometry.PanelHeight - geometry.BoxTop - 8;
     const int32_t zoomedTile = tileSize * zoom;
@@ -39,7 +39,7 @@ int64_t DrawableTiles(const TEditingState& state, const TIndexedImage& sheet) {
     return std::min<int64_t>({int64_t(state.TileCount), int64_t(columns) * rows, slots});
 }
 
-void DrawSheetCell(const TEditingState& state, TIndexedImage& sheet, int64_t tile, const TCursorDithers& cursor) {
+void DrawSheetCell(const TEditingState& state, TIndexedImage& sheet, int64_t tile, const CursorDithers& cursor) {
     const int32_t size = state.TileSize;
     const int32_t columns = sheet.Width() / size;
     const int32_t left = int32_t(tile % columns) * size;
@@ -57,7 +57,7 @@ void DrawSheetCell(const TEditingState& state, TIndexedImage& sheet, int64_t til
 
 }  // namespace
 
-void DrawTileset(const TEditingState& state, const TSheetLayout& layout, const TIndexedImage& map,
+void DrawTileset(const TEditingState& state, const SheetLayout& layout, const TIndexedImage& map,
                  TIndexedImage& sheet) {
     sheet.Resize(layout.PictureWidth, layout.PictureHeight);
     sheet.CopyPaletteFrom(map);
@@ -66,7 +66,7 @@ void DrawTileset(const TEditingState& state, const TSheetLayout& layout, const T
     if (!FitsWords(state.TileSize))
         return;
     const int64_t drawable = DrawableTiles(state, sheet);
-    const TCursorDithers cursor = MakeCursorDithers(CursorIndexA, CursorIndexB);
+    const CursorDithers cursor = MakeCursorDithers(CursorIndexA, CursorIndexB);
     for (int64_t tile = 0; tile < drawable; ++tile)
         DrawSheetCell(state, sheet, tile, cursor);
 }
@@ -75,7 +75,7 @@ void RedrawTilesetCells(const TEditingState& state, TIndexedImage& sheet, const 
     if (!FitsWords(state.TileSize))
         return;
     const int64_t drawable = DrawableTiles(state, sheet);
-    const TCursorDithers cursor = MakeCursorDithers(CursorIndexA, CursorIndexB);
+    const CursorDithers cursor = MakeCursorDithers(CursorIndexA, CursorIndexB);
     for (size_t i = 0; i < count; ++i)
         if (tiles[i] >= 0 && tiles[i] < drawable)
             DrawSheetCell(state, sheet, tiles[i], cursor);

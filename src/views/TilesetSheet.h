@@ -10,21 +10,21 @@ namespace quarvel {
 
 // Where the sheet's scroll area sits inside the tools panel, and how much room
 // its vertical scroll bar takes.
-struct TSheetGeometry {
+struct SheetGeometry {
     int32_t PanelWidth = 0;
     int32_t PanelHeight = 0;
     int32_t BoxLeft = 552;
     int32_t BoxTop = 6;
     int32_t ScrollBarRoom = 17;
 
-    bool operator==(const TSheetGeometry& other) const {
+    bool operator==(const SheetGeometry& other) const {
         return PanelWidth == other.PanelWidth && PanelHeight == other.PanelHeight && BoxLeft == other.BoxLeft &&
                BoxTop == other.BoxTop && ScrollBarRoom == other.ScrollBarRoom;
     }
-    bool operator!=(const TSheetGeometry& other) const { return !(*this == other); }
+    bool operator!=(const SheetGeometry& other) const { return !(*this == other); }
 };
 
-struct TSheetLayout {
+struct SheetLayout {
     int32_t BoxWidth = 0;       // scroll area, may be 0 or less for a closed panel
     int32_t BoxHeight = 0;
     int32_t Columns = 1;        // at least 1
@@ -34,22 +34,22 @@ struct TSheetLayout {
     int32_t PictureWidth = 0;   // the sheet picture: Columns * TileSize
     int32_t PictureHeight = 0;
 
-    bool operator==(const TSheetLayout& other) const {
+    bool operator==(const SheetLayout& other) const {
         return BoxWidth == other.BoxWidth && BoxHeight == other.BoxHeight && Columns == other.Columns &&
                Rows == other.Rows && ViewWidth == other.ViewWidth && ViewHeight == other.ViewHeight &&
                PictureWidth == other.PictureWidth && PictureHeight == other.PictureHeight;
     }
-    bool operator!=(const TSheetLayout& other) const { return !(*this == other); }
+    bool operator!=(const SheetLayout& other) const { return !(*this == other); }
 };
 
 // Columns from the width left for the scroll area minus the scroll-bar room,
 // divided by the zoomed tile, at least 1; rows to hold TileCount tiles.
-TSheetLayout LayoutTileset(const TSheetGeometry& geometry, int32_t tileSize, int32_t zoom, int32_t tileCount);
+SheetLayout LayoutTileset(const SheetGeometry& geometry, int32_t tileSize, int32_t zoom, int32_t tileCount);
 
 // Sizes `sheet` to the layout's picture, gives it the map's palette, fills it
 // white and draws tiles 0..TileCount-1 in number order, the selected ones with
 // the cursor dither whatever the display modes.
-void DrawTileset(const TEditingState& state, const TSheetLayout& layout, const TIndexedImage& map,
+void DrawTileset(const TEditingState& state, const SheetLayout& layout, const TIndexedImage& map,
                  TIndexedImage& sheet);
 
 // Draws again, in place, the cells of `tiles` on a sheet that DrawTileset

@@ -18,7 +18,7 @@
 
 #include <random>
 
-namespace quarvel::guitest {
+namespace quarvel::test {
 namespace {
 
 TMergeAssistant* OpenAssistant(TWindowFixture& window) {
@@ -234,4 +234,4 @@ TEST(AssistantDocks, ClosingTheAssistantOrTheWindowDuringASearchReturnsPromptly)
 }
 
 }  // namespace
-}  // namespace quarvel::guitest
+}  // namespace quarvel::test

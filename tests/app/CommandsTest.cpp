@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace quarvel::guitest {
+namespace quarvel::test {
 namespace {
 
 bool HasOverlay(const TIndexedImage& map) {
@@ -155,7 +155,7 @@ TEST_F(Commands, DisplayModeButtonAlreadyDownStillRefreshes) {
     EXPECT_TRUE(HasOverlay(window.ShownMap()));
 }
 
-TEST_F(Commands, SwatchColourReachesEveryPicture) {
+TEST_F(Commands, SwatchColorReachesEveryPicture) {
     auto* shapeA = window.Control<TColorSwatch>("ShapeA");
     auto* shapeB = window.Control<TColorSwatch>("ShapeB");
     window.Dialogs->ColorAnswers.push_back(TColor(0x0000FF));
@@ -165,7 +165,7 @@ TEST_F(Commands, SwatchColourReachesEveryPicture) {
     ASSERT_EQ(window.Dialogs->ColorsOffered, std::vector<TColor>({clLime, clYellow}));
     EXPECT_EQ(shapeA->Color(), TColor(0x0000FF));
     EXPECT_EQ(shapeB->Color(), TColor(0xFF0000));
-    const TPictures& pictures = window.Pictures();
+    const ViewPictures& pictures = window.Pictures();
     for (const TIndexedImage* picture :
          {&pictures.ImageMap, &pictures.ImageTileset, &pictures.ImageTileA, &pictures.ImageTileB}) {
         EXPECT_EQ(picture->Palette()[255], (TRgb{255, 0, 0}));
@@ -175,7 +175,7 @@ TEST_F(Commands, SwatchColourReachesEveryPicture) {
     }
 }
 
-TEST_F(Commands, CancelledColourDialogKeepsTheColourAndStillRefreshes) {
+TEST_F(Commands, CancelledColorDialogKeepsTheColorAndStillRefreshes) {
     ExportTo("plain.bmp");
     auto* shapeA = window.Control<TColorSwatch>("ShapeA");
     QTest::mouseClick(shapeA, Qt::LeftButton, {}, {3, 3});
@@ -370,4 +370,4 @@ TEST(TileLimit, SizeChangeOverTheLimitIsRefusedAndTheListReturns) {
 }
 
 }  // namespace
-}  // namespace quarvel::guitest
+}  // namespace quarvel::test

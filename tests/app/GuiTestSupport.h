@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace quarvel::guitest {
+namespace quarvel::test {
 
 // Answers the dialogs from queues filled by the test (an empty queue means
 // cancel) and records what the window asked.
@@ -197,7 +197,7 @@ public:
     QToolButton* Button(const char* name) const { return Control<QToolButton>(name); }
     QString Text(const char* label) const { return Control<QLabel>(label)->text(); }
     const TEditingState& State() const { return Form->State(); }
-    const TPictures& Pictures() const { return Form->Pictures(); }
+    const ViewPictures& Pictures() const { return Form->Pictures(); }
     // The map as its view shows it, overlays included (the picture is plain).
     TIndexedImage ShownMap() const { return Form->EditorDocument().ShownMap(); }
 
@@ -206,4 +206,4 @@ public:
     std::unique_ptr<TFormMain> Form;
 };
 
-}  // namespace quarvel::guitest
+}  // namespace quarvel::test

@@ -8,7 +8,7 @@
 #include <QScrollArea>
 #include <QStyle>
 
-namespace quarvel::guitest {
+namespace quarvel::test {
 namespace {
 
 // Forty different tiles, so the sheet has more than one row in a narrow window.
@@ -126,4 +126,4 @@ TEST(SplitterBar, PanelHeightForBarPositions) {
 }
 
 }  // namespace
-}  // namespace quarvel::guitest
+}  // namespace quarvel::test

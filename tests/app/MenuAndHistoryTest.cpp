@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-namespace quarvel::guitest {
+namespace quarvel::test {
 namespace {
 
 // Tiles A A B C in one row: A is tile 0 (two uses), B 1, C 2.
@@ -230,4 +230,4 @@ TEST_F(MenuAndHistory, ALeftDragStillFollowsThePressedControl) {
 }
 
 }  // namespace
-}  // namespace quarvel::guitest
+}  // namespace quarvel::test

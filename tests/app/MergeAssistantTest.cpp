@@ -23,7 +23,7 @@
 #include <cstring>
 #include <functional>
 
-namespace quarvel::guitest {
+namespace quarvel::test {
 namespace {
 
 // 16-pixel tiles, so one tile pixel is 16 x 16 pixels of a close-up.
@@ -212,9 +212,9 @@ TEST_F(MergeAssistant, TheListFollowsAPaintThatMakesANewNearDuplicate) {
         ASSERT_TRUE(c.From != almost && c.To != almost);
     auto* map = window.Control("ImageMap");
     auto* closeUp = window.Control("ImageTileA");
-    guitest::Click(map, Qt::LeftButton, {3 * 32 + 5, 5});  // T as A
+    test::Click(map, Qt::LeftButton, {3 * 32 + 5, 5});  // T as A
     ASSERT_EQ(window.State().TileA, almost);
-    guitest::Click(closeUp, Qt::RightButton, TilePixel(15, 15));  // the pen takes 1
+    test::Click(closeUp, Qt::RightButton, TilePixel(15, 15));  // the pen takes 1
     ASSERT_EQ(window.State().PenColor, 1);
     // Two of T's 34 pixels of 3 become 1: it is now 32 pixels from S.
     Press(closeUp, Qt::LeftButton, TilePixel(0, 2), Qt::LeftButton);
@@ -322,10 +322,10 @@ TEST_F(MergeAssistant, APlanIsDroppedWhenItNoLongerFitsTheMap) {
         {"tile size", [](MergeAssistant& test) { test.window.Control<QComboBox>("ComboBoxSize")->setCurrentIndex(0); }},
         {"paint", [](MergeAssistant& test) {
              // T as A, its pixel of 3 as the pen, painted over one of its 1s.
-             guitest::Click(test.window.Control("ImageMap"), Qt::LeftButton, {3 * 32 + 5, 5});
+             test::Click(test.window.Control("ImageMap"), Qt::LeftButton, {3 * 32 + 5, 5});
              auto* closeUp = test.window.Control("ImageTileA");
-             guitest::Click(closeUp, Qt::RightButton, TilePixel(0, 0));
-             guitest::Click(closeUp, Qt::LeftButton, TilePixel(15, 15));
+             test::Click(closeUp, Qt::RightButton, TilePixel(0, 0));
+             test::Click(closeUp, Qt::LeftButton, TilePixel(15, 15));
          }},
         {"undo", [](MergeAssistant& test) { test.Undo(); }},
         {"load", [](MergeAssistant& test) { test.Reload(); }},
@@ -405,7 +405,7 @@ TEST_F(PaletteWindow, MarksUsedAndDuplicatedEntries) {
 
 TEST_F(PaletteWindow, ClickingAnEntrySetsThePenAndThePointerShowsIt) {
     auto* grid = paletteWindow->Grid();
-    guitest::Click(grid, Qt::LeftButton, TPaletteGrid::EntryCentre(9));
+    test::Click(grid, Qt::LeftButton, TPaletteGrid::EntryCentre(9));
     EXPECT_EQ(window.State().PenColor, 9);
     EXPECT_EQ(PenCursorColor("ImageTileA"), Shown(9));
     EXPECT_EQ(PenCursorColor("ImageTileB"), Shown(9));
@@ -413,12 +413,12 @@ TEST_F(PaletteWindow, ClickingAnEntrySetsThePenAndThePointerShowsIt) {
 
     // Painting with it puts entry 9 into the tile.
     auto* closeUp = window.Control("ImageTileA");
-    guitest::Click(closeUp, Qt::LeftButton, TilePixel(2, 2));
+    test::Click(closeUp, Qt::LeftButton, TilePixel(2, 2));
     EXPECT_EQ(window.State().Tiles[size_t(window.State().TileA * 256 + 2 * 16 + 2)], 9);
 }
 
 TEST_F(PaletteWindow, ThePointerFollowsAPenPickedFromACloseUp) {
-    guitest::Click(paletteWindow->Grid(), Qt::LeftButton, TPaletteGrid::EntryCentre(200));
+    test::Click(paletteWindow->Grid(), Qt::LeftButton, TPaletteGrid::EntryCentre(200));
     ASSERT_EQ(PenCursorColor("ImageTileA"), Shown(200));
     auto* closeUp = window.Control("ImageTileB");
     Press(closeUp, Qt::RightButton, TilePixel(3, 3), Qt::RightButton);
@@ -430,4 +430,4 @@ TEST_F(PaletteWindow, ThePointerFollowsAPenPickedFromACloseUp) {
 }
 
 }  // namespace
-}  // namespace quarvel::guitest
+}  // namespace quarvel::test

@@ -20,7 +20,7 @@
 
 #include <filesystem>
 
-namespace quarvel::guitest {
+namespace quarvel::test {
 namespace {
 
 // Every test starts with an empty list of recent maps in the run's own
@@ -191,4 +191,4 @@ TEST_F(OpeningMaps, OnlyTheProgramsOwnSettingsAreWritten) {
 }
 
 }  // namespace
-}  // namespace quarvel::guitest
+}  // namespace quarvel::test

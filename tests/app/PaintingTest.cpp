@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quarvel::guitest {
+namespace quarvel::test {
 namespace {
 
 // 16-pixel tiles, so one tile pixel is 16 x 16 pixels of a close-up.
@@ -33,7 +33,7 @@ protected:
     QWidget* map = nullptr;
 };
 
-TEST_F(Painting, RightButtonPicksThePenColour) {
+TEST_F(Painting, RightButtonPicksThePenColor) {
     Click(map, Qt::RightButton, {4 * 32 - 1, 0});  // tile 2 as B
     ASSERT_EQ(window.State().TileB, 2);
     Press(tileB, Qt::RightButton, TilePixel(3, 3), Qt::RightButton);
@@ -160,4 +160,4 @@ TEST(PaintingWithoutTiles, StrokeOnTheClearedSlotIsDroppedAtRelease) {
 }
 
 }  // namespace
-}  // namespace quarvel::guitest
+}  // namespace quarvel::test

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quarvel::guitest {
+namespace quarvel::test {
 namespace {
 
 TEST(PictureFormats, ImportsAPngAndExportsByTheChosenExtension) {
@@ -68,4 +68,4 @@ TEST(PictureFormats, FileDialogsOfferBitmapsAndPngs) {
 }
 
 }  // namespace
-}  // namespace quarvel::guitest
+}  // namespace quarvel::test

@@ -9,7 +9,7 @@
 
 #include <QImage>
 
-namespace quarvel::guitest {
+namespace quarvel::test {
 namespace {
 
 // Row 0: A B A C, row 1: D E F G; ordered by use: A 0, then B to G as 1 to 6.
@@ -100,4 +100,4 @@ TEST_F(RedrawCost, TheMapViewPaintsTheOverlaysOverThePlainPicture) {
 }
 
 }  // namespace
-}  // namespace quarvel::guitest
+}  // namespace quarvel::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quarvel::guitest {
+namespace quarvel::test {
 namespace {
 
 // Row 0: A B A C, row 1: D E F G, and an 8-pixel strip at the right that
@@ -125,4 +125,4 @@ TEST(EmptyMapSelection, NothingCanBeSelectedWithoutAMap) {
 }
 
 }  // namespace
-}  // namespace quarvel::guitest
+}  // namespace quarvel::test

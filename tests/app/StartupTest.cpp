@@ -10,7 +10,7 @@
 #include <QFrame>
 #include <QScrollArea>
 
-namespace quarvel::guitest {
+namespace quarvel::test {
 namespace {
 
 TEST(Startup, WithoutArgumentShowsTheEmptyEditor) {
@@ -165,4 +165,4 @@ TEST(Startup, ToolsPanelControlsSitWhereTheyBelong) {
 }
 
 }  // namespace
-}  // namespace quarvel::guitest
+}  // namespace quarvel::test

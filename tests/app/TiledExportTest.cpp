@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quarvel::guitest {
+namespace quarvel::test {
 namespace {
 
 // Reads a TMX file with Qt's XML reader: the attributes of the map, its one
@@ -210,4 +210,4 @@ TEST(TiledExport, TheAssistantsFlipChoiceShowsTheCountWithFlips) {
 }
 
 }  // namespace
-}  // namespace quarvel::guitest
+}  // namespace quarvel::test

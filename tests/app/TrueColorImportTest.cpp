@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quarvel::guitest {
+namespace quarvel::test {
 namespace {
 
 // A 32 x 16 RGB picture of `colors` distinct colours (at most 512).
@@ -90,4 +90,4 @@ TEST(TrueColorImport, TheImportDialogOffersTheFixedPaletteAndRemembersTheChoice)
 }
 
 }  // namespace
-}  // namespace quarvel::guitest
+}  // namespace quarvel::test

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
-namespace quarvel::guitest {
+namespace quarvel::test {
 namespace {
 
 TIndexedImage Numbered(int32_t width, int32_t height) {
@@ -20,7 +20,7 @@ TIndexedImage Numbered(int32_t width, int32_t height) {
     return image;
 }
 
-QRgb ColourOf(const TIndexedImage& image, int32_t x, int32_t y) {
+QRgb ColorOf(const TIndexedImage& image, int32_t x, int32_t y) {
     const TRgb rgb = image.Palette()[image.PixelRow(y)[x]];
     return qRgb(rgb.Red, rgb.Green, rgb.Blue);
 }
@@ -41,10 +41,10 @@ TEST(ZoomedImage, TwoByTwoAtFactorTwoFillsBlocks) {
     const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x)
-            EXPECT_EQ(shown.pixel(x, y), ColourOf(image, 0, 0));
-    EXPECT_EQ(ColourOf(image, 0, 0), qRgb(7, 248, 49));
-    EXPECT_EQ(shown.pixel(2, 0), ColourOf(image, 1, 0));
-    EXPECT_EQ(shown.pixel(3, 3), ColourOf(image, 1, 1));
+            EXPECT_EQ(shown.pixel(x, y), ColorOf(image, 0, 0));
+    EXPECT_EQ(ColorOf(image, 0, 0), qRgb(7, 248, 49));
+    EXPECT_EQ(shown.pixel(2, 0), ColorOf(image, 1, 0));
+    EXPECT_EQ(shown.pixel(3, 3), ColorOf(image, 1, 1));
 }
 
 TEST(ZoomedImage, EveryFactorReplicatesPixelsWithoutSmoothing) {
@@ -55,7 +55,7 @@ TEST(ZoomedImage, EveryFactorReplicatesPixelsWithoutSmoothing) {
         const QImage shown = Render(view, view.rect(), qRgb(1, 2, 3));
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x)
-                ASSERT_EQ(shown.pixel(x, y), ColourOf(image, x / factor, y / factor))
+                ASSERT_EQ(shown.pixel(x, y), ColorOf(image, x / factor, y / factor))
                     << "factor " << factor << " at " << x << "," << y;
     }
 }
@@ -69,7 +69,7 @@ TEST(ZoomedImage, PaintsOnlyTheAskedArea) {
     const QImage shown = Render(view, area, background);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x) {
-            const QRgb expected = area.contains(x, y) ? ColourOf(image, x / 4, y / 4) : background;
+            const QRgb expected = area.contains(x, y) ? ColorOf(image, x / 4, y / 4) : background;
             ASSERT_EQ(shown.pixel(x, y), expected) << x << "," << y;
         }
 }
@@ -108,4 +108,4 @@ TEST(ZoomedImage, ReportsButtonsHeldAndPositionsOutside) {
 }
 
 }  // namespace
-}  // namespace quarvel::guitest
+}  // namespace quarvel::test

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace quarvel::clitest {
+namespace quarvel::test {
 namespace {
 
 // A picture whose own reserved entries are red and whose pixels use them: the
@@ -146,4 +146,4 @@ TEST(CliConvert, OutputThatIsAFolderFailsAndLeavesNoTemporaryFile) {
 }
 
 }  // namespace
-}  // namespace quarvel::clitest
+}  // namespace quarvel::test

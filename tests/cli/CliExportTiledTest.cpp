@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace quarvel::clitest {
+namespace quarvel::test {
 namespace {
 
 TEST(CliExportTiled, WritesTheMapAndItsTilesetAndDescribesThem) {
@@ -57,4 +57,4 @@ TEST(CliExportTiled, UnreadableMapExitsOneAndWritesNothing) {
 }
 
 }  // namespace
-}  // namespace quarvel::clitest
+}  // namespace quarvel::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quarvel::clitest {
+namespace quarvel::test {
 namespace {
 
 // 40 x 24: uniform 8 x 8 blocks in three indices, so 15 cells with 3 distinct
@@ -167,4 +167,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TUnreadableCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
-}  // namespace quarvel::clitest
+}  // namespace quarvel::test

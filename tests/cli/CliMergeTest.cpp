@@ -14,10 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace quarvel::clitest {
+namespace quarvel::test {
 namespace {
 
-namespace hand = quarvel::testing::hand;
+namespace hand = quarvel::test::hand;
 using Json = nlohmann::ordered_json;
 
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -94,7 +94,7 @@ TEST_F(CliMerge, MergeWithAPlanFileWritesWhatMergeWithTheBudgetWrites) {
     EXPECT_EQ(Json::parse(info.Out)["tiles"]["8"]["distinct"], 3);
 }
 
-TEST_F(CliMerge, MergeKeepsTheMapsOwnColoursInTheReservedEntries) {
+TEST_F(CliMerge, MergeKeepsTheMapsOwnColorsInTheReservedEntries) {
     // Pixels in entries 252 to 255: the merged map must show them as the input did.
     const TIndexedImage input = MakePicture(16, 8, [](int32_t x, int32_t y) {
         return static_cast<uint8_t>(x < 8 ? 252 + (y % 4) : (x == 8 && y == 0 ? 9 : 252 + (y % 4)));
@@ -263,4 +263,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
-}  // namespace quarvel::clitest
+}  // namespace quarvel::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quarvel::clitest {
+namespace quarvel::test {
 namespace {
 
 // 256 x 256 in two alternating 8 x 8 tiles: 1024 cells, so the grid CSV
@@ -82,4 +82,4 @@ INSTANTIATE_TEST_SUITE_P(Files, CliFileWriteFailure,
                          [](const testing::TestParamInfo<TFileCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
-}  // namespace quarvel::clitest
+}  // namespace quarvel::test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace quarvel::clitest {
+namespace quarvel::test {
 namespace {
 
 // Two tiles of 8 x 8 side by side, the second used once more below.
@@ -71,4 +71,4 @@ TEST(CliPng, DamagedPngExitsOneNamingTheFile) {
 }
 
 }  // namespace
-}  // namespace quarvel::clitest
+}  // namespace quarvel::test

@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace quarvel::clitest {
+namespace quarvel::test {
 namespace {
 
 std::string ReadText(const std::string& path) {

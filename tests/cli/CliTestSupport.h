@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace quarvel::clitest {
+namespace quarvel::test {
 
 struct TCliResult {
     int ExitCode = -1;  // -1 when the tool did not exit normally

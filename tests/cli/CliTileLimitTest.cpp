@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-namespace quarvel::clitest {
+namespace quarvel::test {
 namespace {
 
 // 2056 x 2048 at 8 x 8 is 257 x 256 = 65792 cells, each carrying its own
@@ -89,4 +89,4 @@ TEST_F(CliTileLimit, ConvertRefusesAMapTheEditorRefusesAtThatSize) {
 }
 
 }  // namespace
-}  // namespace quarvel::clitest
+}  // namespace quarvel::test

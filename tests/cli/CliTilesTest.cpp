@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quarvel::clitest {
+namespace quarvel::test {
 namespace {
 
 constexpr uint8_t WhiteIndex = 9;  // the test palette's only white
@@ -227,4 +227,4 @@ TEST(CliTiles, EmptyMapHasNoTilesAndAnEmptyGrid) {
 }
 
 }  // namespace
-}  // namespace quarvel::clitest
+}  // namespace quarvel::test

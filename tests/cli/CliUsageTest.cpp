@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quarvel::clitest {
+namespace quarvel::test {
 namespace {
 
 TEST(CliUsage, HelpGoesToStdoutAndSucceeds) {
@@ -87,4 +87,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TMisuseCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
-}  // namespace quarvel::clitest
+}  // namespace quarvel::test

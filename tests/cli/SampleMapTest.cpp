@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quarvel::clitest {
+namespace quarvel::test {
 namespace {
 
 int DifferingPixels(const uint8_t* a, const uint8_t* b, int32_t bytes) {
@@ -42,4 +42,4 @@ TEST(SampleMap, IsAlreadyWhatTheEditorExports) {
 }
 
 }  // namespace
-}  // namespace quarvel::clitest
+}  // namespace quarvel::test

@@ -23,8 +23,8 @@
 namespace quarvel {
 namespace {
 
-using testing::MapOfTiles;
-using testing::PictureBytes;
+using test::MapOfTiles;
+using test::PictureBytes;
 
 using test::TempFolder;
 
@@ -36,18 +36,18 @@ bool SamePicture(const TIndexedImage& a, const TIndexedImage& b) {
 // Runs the full refresh on a copy of the document's state and pictures and
 // expects the same state, the same four pictures, the same shown map and, for
 // a command that redrew, the same texts and sheet layout.
-void ExpectAsFullRefresh(const Document& document, const std::optional<TRedrawResult>& result,
+void ExpectAsFullRefresh(const Document& document, const std::optional<RedrawResult>& result,
                          const std::string& when) {
     TEditingState state = document.State();
-    TPictures pictures = document.Pictures();
-    const TRedrawResult full = RefreshAll(state, pictures, document.Settings());
+    ViewPictures pictures = document.Pictures();
+    const RedrawResult full = RefreshAll(state, pictures, document.Settings());
     const TEditingState& s = document.State();
     EXPECT_EQ(s.TileMap, state.TileMap) << when;
     EXPECT_EQ(s.Tiles, state.Tiles) << when;
     EXPECT_EQ(s.TileCount, state.TileCount) << when;
     EXPECT_EQ(s.TileA, state.TileA) << when;
     EXPECT_EQ(s.TileB, state.TileB) << when;
-    const TPictures& p = document.Pictures();
+    const ViewPictures& p = document.Pictures();
     EXPECT_TRUE(SamePicture(p.ImageMap, pictures.ImageMap)) << when << ": map picture";
     EXPECT_TRUE(SamePicture(document.ShownMap(), ShownMap(state, pictures))) << when << ": shown map";
     EXPECT_TRUE(SamePicture(p.ImageTileset, pictures.ImageTileset)) << when << ": sheet";
@@ -63,9 +63,9 @@ void ExpectAsFullRefresh(const Document& document, const std::optional<TRedrawRe
     }
 }
 
-TViewSettings Settings(int32_t panelWidth, int32_t panelHeight, DisplayMode modeA = DisplayMode::Cursor,
+ViewSettings Settings(int32_t panelWidth, int32_t panelHeight, DisplayMode modeA = DisplayMode::Cursor,
                        DisplayMode modeB = DisplayMode::Cursor) {
-    TViewSettings settings;
+    ViewSettings settings;
     settings.ModeA = modeA;
     settings.ModeB = modeB;
     settings.Sheet.PanelWidth = panelWidth;
@@ -111,11 +111,11 @@ protected:
 
 struct CommandCase {
     const char* Name;
-    std::function<std::optional<TRedrawResult>(Document&)> Run;
+    std::function<std::optional<RedrawResult>(Document&)> Run;
     int Cuts;  // how many times the command cuts the map
 };
 
-std::optional<TRedrawResult> SelectCell(Document& d, PointerButtons held, int32_t column, int32_t row) {
+std::optional<RedrawResult> SelectCell(Document& d, PointerButtons held, int32_t column, int32_t row) {
     const int32_t zoomed = 8 * d.State().MapZoom;
     return d.SelectAtMap(held, column * zoomed + 1, row * zoomed + 1);
 }
@@ -176,7 +176,7 @@ TEST_F(DocumentRedraw, EveryCommandShowsWhatTheFullRefreshShows) {
         d.SelectAtMap({true, false}, CellAt(3, 1).first, CellAt(3, 1).second);
         d.SelectAtMap({false, true}, CellAt(0, 0).first, CellAt(0, 0).second);
         const uint64_t cuts = d.Pictures().Drawn.Cuts;
-        const std::optional<TRedrawResult> result = command.Run(d);
+        const std::optional<RedrawResult> result = command.Run(d);
         EXPECT_EQ(d.Pictures().Drawn.Cuts - cuts, uint64_t(command.Cuts)) << command.Name;
         ExpectAsFullRefresh(d, result, command.Name);
     }
@@ -220,7 +220,7 @@ TEST_F(DocumentRedraw, SelectingAfterAnExportShowsTheOverlaysAgain) {
     document.SelectAtMap({true, false}, x, y);
     document.Export(folder.File("out.bmp"));
     EXPECT_TRUE(SamePicture(document.ShownMap(), document.Pictures().ImageMap));
-    const std::optional<TRedrawResult> result = document.SelectAtMap({true, false}, x, y);
+    const std::optional<RedrawResult> result = document.SelectAtMap({true, false}, x, y);
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->Views & ViewMap);
     EXPECT_FALSE(SamePicture(document.ShownMap(), document.Pictures().ImageMap));
@@ -231,7 +231,7 @@ TEST_F(DocumentRedraw, SelectingAfterAnExportShowsTheOverlaysAgain) {
 TEST_F(DocumentRedraw, SelectingBothTilesAgainAfterAnExportShowsTheOverlaysAgain) {
     document.SelectTiles(2, 5);
     document.Export(folder.File("out.bmp"));
-    const std::optional<TRedrawResult> result = document.SelectTiles(2, 5);
+    const std::optional<RedrawResult> result = document.SelectTiles(2, 5);
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->Views & ViewMap);
     EXPECT_FALSE(SamePicture(document.ShownMap(), document.Pictures().ImageMap));
@@ -241,7 +241,7 @@ TEST_F(DocumentRedraw, SelectingBothTilesAgainAfterAnExportShowsTheOverlaysAgain
 
 // The sheet's empty cells hold the entry nearest to white. A new cursor
 // colour can become that entry: the cells follow it.
-TEST(DocumentSheet, EmptyCellsTakeTheEntryNearestToWhiteAfterAColourChange) {
+TEST(DocumentSheet, EmptyCellsTakeTheEntryNearestToWhiteAfterAColorChange) {
     TempFolder folder;
     const std::string path = folder.File("flat.bmp");
     TIndexedImage map;
@@ -264,7 +264,7 @@ TEST(DocumentSheet, EmptyCellsTakeTheEntryNearestToWhiteAfterAColourChange) {
     ASSERT_GT(sheet.Width(), 3 * 8);
     EXPECT_EQ(sheet.PixelRow(0)[3 * 8], HideIndexLight);  // grey 240 is nearest
 
-    const TRedrawResult result = document.SetCursorColors(0x00FFFFFF, clYellow);
+    const RedrawResult result = document.SetCursorColors(0x00FFFFFF, clYellow);
     EXPECT_EQ(sheet.PixelRow(0)[3 * 8], CursorIndexA);
     EXPECT_EQ(sheet.PixelRow(7)[sheet.Width() - 1], CursorIndexA);
     ExpectAsFullRefresh(document, result, "white cursor A");
@@ -275,7 +275,7 @@ TEST(DocumentSheet, EmptyCellsTakeTheEntryNearestToWhiteAfterAColourChange) {
 TEST_F(DocumentRedraw, DisplayCommandsNameTheViewsTheyChange) {
     struct Case {
         const char* Name;
-        std::function<std::optional<TRedrawResult>(Document&)> Run;
+        std::function<std::optional<RedrawResult>(Document&)> Run;
         uint32_t Views;
     };
     const Case cases[] = {
@@ -290,7 +290,7 @@ TEST_F(DocumentRedraw, DisplayCommandsNameTheViewsTheyChange) {
     };
     for (const Case& c : cases) {
         document.Load(path);
-        const std::optional<TRedrawResult> result = c.Run(document);
+        const std::optional<RedrawResult> result = c.Run(document);
         ASSERT_TRUE(result) << c.Name;
         EXPECT_EQ(result->Views, c.Views) << c.Name;
     }
@@ -301,10 +301,10 @@ TEST_F(DocumentRedraw, DisplayCommandsNameTheViewsTheyChange) {
 TEST_F(DocumentRedraw, ARandomSequenceShowsWhatTheFullRefreshShows) {
     std::mt19937 random(20261216u);
     const DisplayMode modes[] = {DisplayMode::Cursor, DisplayMode::Solo, DisplayMode::None};
-    TViewSettings settings = Settings(700, 341);
+    ViewSettings settings = Settings(700, 341);
     for (int step = 0; step < 300; ++step) {
         const uint32_t kind = random() % 12;
-        std::optional<TRedrawResult> result;
+        std::optional<RedrawResult> result;
         std::string name = "step " + std::to_string(step) + ": ";
         const uint64_t cuts = document.Pictures().Drawn.Cuts;
         bool mayCut = false;

@@ -19,8 +19,8 @@
 namespace quarvel {
 namespace {
 
-using testing::MapOfTiles;
-using testing::TileContent;
+using test::MapOfTiles;
+using test::TileContent;
 
 using test::TempFolder;
 
@@ -34,7 +34,7 @@ TPalette DistinctPalette() {
 // Everything a step may change or must leave alone.
 struct Snapshot {
     TEditingState State;
-    TPictures Pictures;
+    ViewPictures Pictures;
     int32_t SheetWidth = 0;
 
     explicit Snapshot(const Document& document) : State(document.State()), Pictures(document.Pictures()) {}
@@ -43,7 +43,7 @@ struct Snapshot {
 bool SamePicture(const TIndexedImage& a, const TIndexedImage& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height() || a.Palette() != b.Palette())
         return false;
-    return testing::PictureBytes(a) == testing::PictureBytes(b);
+    return test::PictureBytes(a) == test::PictureBytes(b);
 }
 
 void ExpectSame(const Snapshot& expected, const Document& document, const std::string& when) {
@@ -61,7 +61,7 @@ void ExpectSame(const Snapshot& expected, const Document& document, const std::s
     EXPECT_EQ(s.PenColor, e.PenColor) << when;
     EXPECT_EQ(s.MapZoom, e.MapZoom) << when;
     EXPECT_EQ(s.TilesetZoom, e.TilesetZoom) << when;
-    const TPictures& p = document.Pictures();
+    const ViewPictures& p = document.Pictures();
     EXPECT_TRUE(SamePicture(p.ImageMap, expected.Pictures.ImageMap)) << when << ": map";
     EXPECT_TRUE(SamePicture(p.ImageTileset, expected.Pictures.ImageTileset)) << when << ": sheet";
     EXPECT_TRUE(SamePicture(p.ImageTileA, expected.Pictures.ImageTileA)) << when << ": close-up A";
@@ -80,7 +80,7 @@ protected:
         map.WritePalette(DistinctPalette());
         path = folder.File("map.bmp");
         WriteBmpFile(map, path);
-        TViewSettings settings;
+        ViewSettings settings;
         settings.Sheet.PanelWidth = 1298;
         settings.Sheet.PanelHeight = 341;
         document.SetViewSettings(settings);
@@ -306,11 +306,11 @@ TEST_F(XxyDocument, ReplacingFromATileAPaintMergedAwaySelectsTheSurvivorOnBothSi
     ASSERT_EQ(document.State().TileA, 1);
 
     // A stale survivor changes nothing, not even the selections.
-    const TRedrawResult refused = document.Replace(ReplaceDirection::BWithA);
+    const RedrawResult refused = document.Replace(ReplaceDirection::BWithA);
     EXPECT_EQ(refused.Info.InfoTileA, "Id:1 (0 entries)");
     EXPECT_EQ(document.State().TileB, 0);
 
-    const TRedrawResult result = document.Replace(ReplaceDirection::AWithB);
+    const RedrawResult result = document.Replace(ReplaceDirection::AWithB);
     EXPECT_EQ(result.Info.InfoTileA, "Id:0 (3 entries)");
     EXPECT_EQ(result.Info.InfoTileB, "Id:0 (3 entries)");
     EXPECT_EQ(document.UndoName(), "Paint tile 1");
@@ -371,10 +371,10 @@ TEST_F(DocumentTest, ChangesAreUnexportedUntilExportedOrUndoneBackToTheExportedP
 }
 
 TEST_F(DocumentTest, AMergeLowersTheCountByOneAndSelectsTheSurvivorOnBothSides) {
-    const std::vector<uint8_t> survivor = testing::SlotBytes(document.State(), 1);
+    const std::vector<uint8_t> survivor = test::SlotBytes(document.State(), 1);
     document.MergeTiles(4, 1);
     EXPECT_EQ(document.State().TileCount, 6);
-    EXPECT_EQ(testing::SlotBytes(document.State(), document.State().TileA), survivor);
+    EXPECT_EQ(test::SlotBytes(document.State(), document.State().TileA), survivor);
     EXPECT_EQ(document.State().TileB, document.State().TileA);
     EXPECT_EQ(document.History().UndoCount(), 1u);
 }
@@ -389,7 +389,7 @@ TEST_F(DocumentTest, MergesThatNameNoTileOrOneTileTwiceChangeNothing) {
 }
 
 TEST_F(DocumentTest, KeptTilesSurviveMergesAndPlansOutliveUndoAndGoWithALoad) {
-    const std::vector<uint8_t> keptPixels = testing::SlotBytes(document.State(), 4);
+    const std::vector<uint8_t> keptPixels = test::SlotBytes(document.State(), 4);
     document.SetKept(4, true);
     const Snapshot before(document);
     EXPECT_THROW(document.MergeTiles(4, 1), MergePlanError);
@@ -397,7 +397,7 @@ TEST_F(DocumentTest, KeptTilesSurviveMergesAndPlansOutliveUndoAndGoWithALoad) {
 
     document.MergeTiles(3, 1);  // renumbers the tiles; tile 4's pixels stay kept
     ASSERT_EQ(document.KeptTiles().size(), 1u);
-    EXPECT_EQ(testing::SlotBytes(document.State(), document.KeptTiles()[0]), keptPixels);
+    EXPECT_EQ(test::SlotBytes(document.State(), document.KeptTiles()[0]), keptPixels);
     document.ApplyPlan(PlanMerges(document.MakeCatalog(), 2));
     ASSERT_EQ(document.KeptTiles().size(), 1u);
     document.Undo();
@@ -457,7 +457,7 @@ TEST_F(DocumentTest, ThePenTakesAnyOfTheTwoHundredFiftySixEntriesAndNothingElse)
     EXPECT_EQ(document.PenColor(), 255);
 }
 
-TEST_F(DocumentTest, TheAssistantsCopiesShowTheMapsOwnColoursWithoutOverlays) {
+TEST_F(DocumentTest, TheAssistantsCopiesShowTheMapsOwnColorsWithoutOverlays) {
     TIndexedImage map = MapOfTiles(16, 2, 1, {1, 2});
     TPalette palette = DistinctPalette();
     palette[255] = TRgb{255, 255, 255};
@@ -470,7 +470,7 @@ TEST_F(DocumentTest, TheAssistantsCopiesShowTheMapsOwnColoursWithoutOverlays) {
     EXPECT_EQ(document.MapPalette(), palette);
     const TIndexedImage plain = document.PlainMapCopy();
     EXPECT_EQ(plain.Palette(), palette);
-    EXPECT_EQ(testing::PictureBytes(plain), testing::PictureBytes(map));
+    EXPECT_EQ(test::PictureBytes(plain), test::PictureBytes(map));
     const TileCatalog catalog = document.MakeCatalog();
     EXPECT_EQ(catalog.TileCount, 2);
     // Distances are measured between the file's colours, white at 255.
@@ -487,7 +487,7 @@ TEST(DocumentWithoutMap, ExportWritesNoFileAndSaysThereIsNoMap) {
     EXPECT_FALSE(document.HasUnexportedChanges());
 }
 
-TEST_F(DocumentTest, ExportKeepsTheMapsOwnColoursInTheReservedEntries) {
+TEST_F(DocumentTest, ExportKeepsTheMapsOwnColorsInTheReservedEntries) {
     // A map whose pixels use entries 252 to 255, with white at 255.
     TIndexedImage map = MapOfTiles(16, 2, 1, {1, 2});
     TPalette palette = DistinctPalette();
@@ -504,7 +504,7 @@ TEST_F(DocumentTest, ExportKeepsTheMapsOwnColoursInTheReservedEntries) {
     document.Export(exported);
     const TIndexedImage written = ReadBmpFile(exported);
     EXPECT_EQ(written.Palette(), palette);
-    EXPECT_EQ(testing::PictureBytes(written), testing::PictureBytes(map));
+    EXPECT_EQ(test::PictureBytes(written), test::PictureBytes(map));
     // The editor still shows the cursor colours.
     EXPECT_EQ(document.Pictures().ImageMap.Palette()[255], ColorToRgb(clLime));
 }

@@ -14,7 +14,7 @@
 
 #include <cstring>
 
-namespace quarvel::testing {
+namespace quarvel::test {
 namespace {
 
 // The current number of the tile with these pixels.
@@ -54,14 +54,14 @@ class ApplyAgainstReplacements : public ::testing::TestWithParam<ApplyCase> {};
 // finding both by their pixels, as a user would click them.
 TEST_P(ApplyAgainstReplacements, GivesTheMapAndStateThatReplacingStepByStepGives) {
     const ApplyCase& c = GetParam();
-    nearmaps::NearMapRecipe recipe;
+    test::NearMapRecipe recipe;
     recipe.TileSize = c.TileSize;
     recipe.Width = 20 * c.TileSize + 5;  // edge strips stay as they are
     recipe.Height = 12 * c.TileSize + 3;
     recipe.Bases = 8;
     recipe.Distinct = 80;
     recipe.Seed = c.Seed;
-    const LoadedMap loaded = LoadForMerging(nearmaps::MakeNearMap(recipe), c.TileSize);
+    const LoadedMap loaded = LoadForMerging(test::MakeNearMap(recipe), c.TileSize);
     const MergePlan plan = PlanMerges(loaded.Catalog, c.Budget);
     ASSERT_FALSE(plan.Steps.empty());
 
@@ -158,4 +158,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MismatchCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
-}  // namespace quarvel::testing
+}  // namespace quarvel::test

@@ -24,7 +24,7 @@ namespace {
 
 using test::Selection;
 using test::SelectTile;
-using viewtest::AllPixels;
+using test::AllPixels;
 
 constexpr uint8_t StripPixel = 250;
 
@@ -34,8 +34,8 @@ uint8_t PatternPixel(int32_t pattern, int32_t x, int32_t y) { return uint8_t((pa
 // of 4 columns on the right and 6 rows at the bottom that belong to no cell.
 TIndexedImage PatternMap(int32_t tileSize, int32_t columns, const std::vector<int32_t>& patterns) {
     const int32_t rows = int32_t(patterns.size()) / columns;
-    TIndexedImage map = viewtest::FilledImage(columns * tileSize + 4, rows * tileSize + 6, StripPixel);
-    map.WritePalette(viewtest::RampWithWhiteAt9());
+    TIndexedImage map = test::FilledImage(columns * tileSize + 4, rows * tileSize + 6, StripPixel);
+    map.WritePalette(test::RampWithWhiteAt9());
     for (int32_t y = 0; y < rows * tileSize; ++y)
         for (int32_t x = 0; x < columns * tileSize; ++x)
             map.PixelRow(y)[x] = PatternPixel(patterns[(y / tileSize) * columns + x / tileSize], x % tileSize,
@@ -47,9 +47,9 @@ TIndexedImage PatternMap(int32_t tileSize, int32_t columns, const std::vector<in
 // they keep their numbers.
 const std::vector<int32_t> FifteenCells = {1, 0, 0, 2, 0, 1, 0, 3, 0, 1, 2, 0, 0, 1, 2};
 
-TViewSettings StartSettings() {
-    TViewSettings settings;
-    settings.Sheet = TSheetGeometry{1298, 341, 552, 6, 17};
+ViewSettings StartSettings() {
+    ViewSettings settings;
+    settings.Sheet = SheetGeometry{1298, 341, 552, 6, 17};
     return settings;
 }
 
@@ -66,7 +66,7 @@ void ExpectSamePicture(const TIndexedImage& a, const TIndexedImage& b, const cha
     EXPECT_EQ(a.ReadPalette(), b.ReadPalette()) << name;
 }
 
-void ExpectSameEditor(const TEditingState& s, const TPictures& p, const TEditingState& t, const TPictures& q) {
+void ExpectSameEditor(const TEditingState& s, const ViewPictures& p, const TEditingState& t, const ViewPictures& q) {
     EXPECT_EQ(s.TileSize, t.TileSize);
     EXPECT_TRUE(s.TileMap == t.TileMap) << "grids differ";
     EXPECT_EQ(s.MapTilesX, t.MapTilesX);
@@ -89,9 +89,9 @@ void ExpectSameEditor(const TEditingState& s, const TPictures& p, const TEditing
 // An editor with the fifteen-cell map sliced and shown.
 struct LoadedEditor {
     TEditingState State = StartState();
-    TPictures Pictures;
-    TViewSettings Settings = StartSettings();
-    TRedrawResult Result;
+    ViewPictures Pictures;
+    ViewSettings Settings = StartSettings();
+    RedrawResult Result;
 
     explicit LoadedEditor(int32_t tileSize = 16, int32_t tileA = 0, int32_t tileB = 0) {
         Pictures.ImageMap = PatternMap(tileSize, 5, FifteenCells);
@@ -117,7 +117,7 @@ TEST(RefreshAll, CutsSortsAndDrawsEveryView) {
     EXPECT_EQ(state.TileA, 1);
     EXPECT_EQ(state.TileB, 2);
 
-    const TSheetLayout expectedLayout = LayoutTileset(editor.Settings.Sheet, 16, 2, 4);
+    const SheetLayout expectedLayout = LayoutTileset(editor.Settings.Sheet, 16, 2, 4);
     EXPECT_EQ(editor.Result.Sheet.Columns, expectedLayout.Columns);
     EXPECT_EQ(editor.Result.Sheet.ViewHeight, expectedLayout.ViewHeight);
     EXPECT_EQ(editor.Pictures.ImageTileset.Width(), 352);
@@ -154,7 +154,7 @@ TEST(RefreshAll, NeverCutsTheOverlaysIntoTiles) {
         editor.Settings.ModeA = mode;
         editor.Result = RefreshAll(editor.State, editor.Pictures, editor.Settings);
         const TEditingState once = editor.State;
-        const TPictures shownOnce = editor.Pictures;
+        const ViewPictures shownOnce = editor.Pictures;
         RefreshAll(editor.State, editor.Pictures, editor.Settings);
         ExpectSameEditor(editor.State, editor.Pictures, once, shownOnce);
         EXPECT_EQ(editor.State.TileCount, 4);
@@ -181,8 +181,8 @@ TEST(RefreshAll, TheMapIsWhatAFullRedrawOfTheNewCutGives) {
 
 TEST(RefreshAll, WithoutAMapAllocatesAnEmptyStore) {
     TEditingState state = StartState();
-    TPictures pictures;
-    const TRedrawResult result = RefreshAll(state, pictures, StartSettings());
+    ViewPictures pictures;
+    const RedrawResult result = RefreshAll(state, pictures, StartSettings());
     EXPECT_EQ(state.TileCount, 0);
     EXPECT_EQ(state.TileCapacity, 1024);
     EXPECT_EQ(state.Tiles, std::vector<uint8_t>(1024 * 256, 0));
@@ -196,7 +196,7 @@ TEST(RefreshAll, WithoutAMapAllocatesAnEmptyStore) {
 
 TEST(SelectTile, SetsTheSelectionAndRedrawsTheViews) {
     LoadedEditor editor(16, 0, 0);
-    TRedrawResult result;
+    RedrawResult result;
     ASSERT_TRUE(SelectTile(editor.State, editor.Pictures, editor.Settings, Selection::B, 3, result));
     EXPECT_EQ(editor.State.TileB, 3);
     EXPECT_EQ(editor.State.TileA, 0);
@@ -214,7 +214,7 @@ TEST(SelectTile, SelectingTheSameTileAgainRedraws) {
     LoadedEditor editor(16, 2, 0);
     editor.Pictures.ImageTileA.PixelRow(0)[0] = 99;
     const uint64_t redraws = editor.Pictures.Drawn.Redraws;
-    TRedrawResult result;
+    RedrawResult result;
     ASSERT_TRUE(SelectTile(editor.State, editor.Pictures, editor.Settings, Selection::A, 2, result));
     EXPECT_EQ(editor.Pictures.Drawn.Redraws, redraws + 1);
     EXPECT_EQ(editor.Pictures.ImageTileA.PixelRow(0)[0], PatternPixel(2, 0, 0));
@@ -226,8 +226,8 @@ TEST(SelectTile, IgnoresNumbersWithoutATile) {
         LoadedEditor editor(16, 1, 2);
         const uint64_t redraws = editor.Pictures.Drawn.Redraws;
         const TEditingState stateBefore = editor.State;
-        const TPictures picturesBefore = editor.Pictures;
-        TRedrawResult result;
+        const ViewPictures picturesBefore = editor.Pictures;
+        RedrawResult result;
         result.Info.Info = "untouched";
         EXPECT_FALSE(SelectTile(editor.State, editor.Pictures, editor.Settings, Selection::A, tile, result));
         EXPECT_EQ(result.Info.Info, "untouched");
@@ -235,9 +235,9 @@ TEST(SelectTile, IgnoresNumbersWithoutATile) {
         ExpectSameEditor(editor.State, editor.Pictures, stateBefore, picturesBefore);
     }
     TEditingState empty = StartState();
-    TPictures pictures;
+    ViewPictures pictures;
     RefreshAll(empty, pictures, StartSettings());
-    TRedrawResult result;
+    RedrawResult result;
     EXPECT_FALSE(SelectTile(empty, pictures, StartSettings(), Selection::B, 0, result));
 }
 
@@ -248,7 +248,7 @@ TEST(SelectTile, TheSheetMarksBothSelectionsInEveryMode) {
             LoadedEditor editor(16, 0, 0);
             editor.Settings.ModeA = modeA;
             editor.Settings.ModeB = modeB;
-            TRedrawResult result;
+            RedrawResult result;
             ASSERT_TRUE(SelectTile(editor.State, editor.Pictures, editor.Settings, Selection::A, 1, result));
             ASSERT_TRUE(SelectTile(editor.State, editor.Pictures, editor.Settings, Selection::B, 1, result));
             const uint8_t* sheetRow = editor.Pictures.ImageTileset.PixelRow(0);
@@ -293,7 +293,7 @@ TEST(StaleSelections, NothingReadsOrWritesOutsideTheStore) {
             EXPECT_EQ(AllPixels(editor.Pictures.ImageTileA), std::vector<uint8_t>(64, 0));
             EXPECT_EQ(AllPixels(editor.Pictures.ImageTileB), std::vector<uint8_t>(64, 0));
         }
-        TRedrawResult result;
+        RedrawResult result;
         EXPECT_FALSE(SelectTile(editor.State, editor.Pictures, editor.Settings, Selection::A, stale, result));
         DrawTile(editor.State, editor.Pictures.ImageTileset, editor.Pictures.ImageTileB, stale);
         EXPECT_EQ(editor.State.TileA, stale);
@@ -323,7 +323,7 @@ TEST(DocumentLoad, GivesWhatAFullRefreshOfTheReadPictureGives) {
     document.SetCursorColors(0x000000FF, 0x00FF0000);
     WriteBmpFile(PatternMap(16, 5, {2, 2, 0, 1, 3, 0, 0, 0, 1, 1, 2, 0, 0, 1, 0}), path);
 
-    const TRedrawResult result = document.Load(path);
+    const RedrawResult result = document.Load(path);
 
     LoadedEditor reference(16, 0, 0);
     reference.State.PenColor = 7;
@@ -333,7 +333,7 @@ TEST(DocumentLoad, GivesWhatAFullRefreshOfTheReadPictureGives) {
     // No grid: the plain redraw a refresh begins with writes nothing.
     reference.State.MapTilesX = 0;
     reference.State.MapTilesY = 0;
-    const TRedrawResult expected = RefreshAll(reference.State, reference.Pictures, reference.Settings);
+    const RedrawResult expected = RefreshAll(reference.State, reference.Pictures, reference.Settings);
 
     ExpectSameEditor(document.State(), document.Pictures(), reference.State, reference.Pictures);
     EXPECT_EQ(document.Pictures().ImageMap.ReadPalette()[CursorIndexA], (TRgb{255, 0, 0}));
@@ -351,7 +351,7 @@ TEST(DocumentLoad, AFailedReadChangesNothing) {
         Document document = DocumentShowing(PatternMap(16, 5, FifteenCells), folder.File("map.bmp"));
         document.SelectTiles(3, 1);
         const TEditingState stateBefore = document.State();
-        const TPictures picturesBefore = document.Pictures();
+        const ViewPictures picturesBefore = document.Pictures();
         EXPECT_THROW(document.Load(path), QuarvelError) << path;
         ExpectSameEditor(document.State(), document.Pictures(), stateBefore, picturesBefore);
     }
@@ -360,8 +360,8 @@ TEST(DocumentLoad, AFailedReadChangesNothing) {
 // 2056 x 2048 pixels where every 8 x 8 cell differs: 65792 distinct tiles at
 // 8 pixels (over the limit), 16384 at 16 pixels.
 TIndexedImage MapOverTheLimitAtEightPixels() {
-    TIndexedImage map = viewtest::FilledImage(2056, 2048, 0);
-    map.WritePalette(viewtest::RampWithWhiteAt9());
+    TIndexedImage map = test::FilledImage(2056, 2048, 0);
+    map.WritePalette(test::RampWithWhiteAt9());
     for (int32_t row = 0; row < 256; ++row)
         for (int32_t column = 0; column < 257; ++column) {
             const int32_t cell = row * 257 + column;
@@ -381,7 +381,7 @@ TEST(DocumentLoad, AMapOverTheTileLimitIsRefusedAndTheOldMapStays) {
     Document document = DocumentShowing(PatternMap(8, 5, FifteenCells), folder.File("map.bmp"), 8);
     document.SelectTiles(2, 1);
     const TEditingState stateBefore = document.State();
-    const TPictures picturesBefore = document.Pictures();
+    const ViewPictures picturesBefore = document.Pictures();
     try {
         document.Load(path);
         FAIL() << "the map was accepted";
@@ -403,7 +403,7 @@ TEST(DocumentChangeTileSize, SixteenToEightAndBackGivesTheSameTiles) {
     document.SelectTiles(2, 3);
     const TEditingState before = document.State();
 
-    const TRedrawResult eight = document.ChangeTileSize(8);
+    const RedrawResult eight = document.ChangeTileSize(8);
     EXPECT_EQ(document.State().TileSize, 8);
     EXPECT_EQ(document.State().MapTilesX, 10);
     EXPECT_EQ(document.State().MapTilesY, 6);
@@ -445,7 +445,7 @@ TEST(DocumentChangeTileSize, ARefusalLeavesEverythingAsItWas) {
     Document document = DocumentShowing(MapOverTheLimitAtEightPixels(), folder.File("huge.bmp"));
     document.SelectTiles(5, 9);
     const TEditingState stateBefore = document.State();
-    const TPictures picturesBefore = document.Pictures();
+    const ViewPictures picturesBefore = document.Pictures();
 
     EXPECT_THROW(document.ChangeTileSize(8), TileLimitError);
     ExpectSameEditor(document.State(), document.Pictures(), stateBefore, picturesBefore);
@@ -457,7 +457,7 @@ TEST(DocumentChangeTileSize, RefusesSizesOtherThanEightAndSixteen) {
     Document document = DocumentShowing(PatternMap(16, 5, FifteenCells), folder.File("map.bmp"));
     document.SelectTiles(1, 1);
     const TEditingState stateBefore = document.State();
-    const TPictures picturesBefore = document.Pictures();
+    const ViewPictures picturesBefore = document.Pictures();
     for (int32_t size : {0, 12, 32, -8})
         EXPECT_THROW(document.ChangeTileSize(size), QuarvelError) << size;
     ExpectSameEditor(document.State(), document.Pictures(), stateBefore, picturesBefore);

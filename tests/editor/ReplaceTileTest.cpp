@@ -11,11 +11,11 @@
 namespace quarvel {
 namespace {
 
-using testing::MapOfTiles;
-using testing::PictureBytes;
-using testing::SlotBytes;
-using testing::StateWithTileSize;
-using testing::TileContent;
+using test::MapOfTiles;
+using test::PictureBytes;
+using test::SlotBytes;
+using test::StateWithTileSize;
+using test::TileContent;
 
 constexpr int32_t A = 1;
 constexpr int32_t B = 2;

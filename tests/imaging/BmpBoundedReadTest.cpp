@@ -103,7 +103,7 @@ std::vector<uint8_t> RleWithoutEnd() {
         .BitCount(8)
         .Compression(1)
         .SizeImage(0xFFFFFFFF)
-        .Colours(test::DistinctColours(256))
+        .Colors(test::DistinctColors(256))
         .Pixels({2, 7})
         .Build();
 }
@@ -111,13 +111,13 @@ std::vector<uint8_t> RleWithoutEnd() {
 INSTANTIATE_TEST_SUITE_P(
     Forms, BmpJunkTail,
     ::testing::Values(
-        TailCase{"EightBit", BmpBuilder().Size(40, 24).Colours(test::DistinctColours(256))
+        TailCase{"EightBit", BmpBuilder().Size(40, 24).Colors(test::DistinctColors(256))
                                  .Pixels(std::vector<uint8_t>(40 * 24, 5)).Build(),
                  14 + 40 + 1024 + 40 * 24, false},
-        TailCase{"FourBit", BmpBuilder().Size(5, 3).BitCount(4).Colours(test::DistinctColours(16))
+        TailCase{"FourBit", BmpBuilder().Size(5, 3).BitCount(4).Colors(test::DistinctColors(16))
                                 .Pixels(PackRows({{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {11, 12, 13, 14, 15}}, 4)).Build(),
                  14 + 40 + 64 + 4 * 3, false},
-        TailCase{"TrueColour", BmpBuilder().Size(2, 2).BitCount(24)
+        TailCase{"TrueColor", BmpBuilder().Size(2, 2).BitCount(24)
                                    .Pixels(PackRows({{0x102030, 0x405060}, {0x708090, 0xA0B0C0}}, 24)).Build(),
                  14 + 40 + 8 * 2, false},
         // The declared 4 GiB stream is cut to the longest one a 4 x 2 picture can need.
@@ -189,7 +189,7 @@ TEST(BmpShortPixelData, EightBitRowsEndingAnywhereLeaveIndexZero) {
             const std::vector<uint8_t> pixels(full.begin(), full.begin() + long(kept));
             const std::vector<uint8_t> bytes = BmpBuilder()
                                                    .Size(Width, topDown ? -Height : Height)
-                                                   .Colours(test::DistinctColours(256))
+                                                   .Colors(test::DistinctColors(256))
                                                    .Pixels(pixels)
                                                    .Build();
             Rows expected = rows;
@@ -208,7 +208,7 @@ TEST(BmpShortPixelData, EightBitRowsEndingAnywhereLeaveIndexZero) {
 
 // True-colour rows are read a block of rows at a time, bottom block first
 // for a bottom-up file; what the file does not hold is black.
-TEST(BmpShortPixelData, TrueColourRowsEndingInsideABlockLeaveBlack) {
+TEST(BmpShortPixelData, TrueColorRowsEndingInsideABlockLeaveBlack) {
     constexpr int32_t Width = 3000;  // about 29 rows to a block
     constexpr int32_t Height = 80;
     constexpr size_t Stride = 9000;
@@ -226,7 +226,7 @@ TEST(BmpShortPixelData, TrueColourRowsEndingInsideABlockLeaveBlack) {
             expected[size_t(Height - 1 - stored)][size_t(x)] = 0;
 
     test::BmpTempFolder folder;
-    EXPECT_EQ(test::ColourRows(ReadBmpFile(folder.Write("short.bmp", bytes))), expected);
+    EXPECT_EQ(test::ColorRows(ReadBmpFile(folder.Write("short.bmp", bytes))), expected);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ void PrintTo(const IndexedCase& c, std::ostream* out) { *out << c.name; }
 
 class BmpIndexedDepths : public ::testing::TestWithParam<IndexedCase> {};
 
-TEST_P(BmpIndexedDepths, KeepIndicesAndTheFileColourTable) {
+TEST_P(BmpIndexedDepths, KeepIndicesAndTheFileColorTable) {
     const IndexedCase& c = GetParam();
     const Rows rows = SampleIndices(c.bitCount);
     const int tableSize = 1 << c.bitCount;
@@ -38,7 +38,7 @@ TEST_P(BmpIndexedDepths, KeepIndicesAndTheFileColourTable) {
                                            .Size(5, c.topDown ? -3 : 3)
                                            .BitCount(c.bitCount)
                                            .Resolution(3780, 2835)
-                                           .Colours(test::DistinctColours(tableSize))
+                                           .Colors(test::DistinctColors(tableSize))
                                            .Pixels(PackRows(rows, c.bitCount, c.topDown))
                                            .Build();
     const TIndexedImage image = Read(bytes);
@@ -46,7 +46,7 @@ TEST_P(BmpIndexedDepths, KeepIndicesAndTheFileColourTable) {
     ASSERT_EQ(image.Width(), 5);
     ASSERT_EQ(image.Height(), 3);
     EXPECT_EQ(test::IndexRows(image), rows);
-    const std::vector<TRgb> table = test::DistinctColours(tableSize);
+    const std::vector<TRgb> table = test::DistinctColors(tableSize);
     for (int i = 0; i < 256; ++i)
         EXPECT_EQ(image.Palette()[i], i < tableSize ? table[i] : TRgb{}) << "entry " << i;
 
@@ -72,9 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BmpIndexedReader, BottomUpRowZeroIsTheLastStoredRow) {
     const std::vector<uint8_t> pixels = {1, 2, 3, 0, 4, 5, 6, 0};  // as stored
     const TIndexedImage bottomUp =
-        Read(BmpBuilder().Size(3, 2).Colours(test::DistinctColours(256)).Pixels(pixels).Build());
+        Read(BmpBuilder().Size(3, 2).Colors(test::DistinctColors(256)).Pixels(pixels).Build());
     const TIndexedImage topDown =
-        Read(BmpBuilder().Size(3, -2).Colours(test::DistinctColours(256)).Pixels(pixels).Build());
+        Read(BmpBuilder().Size(3, -2).Colors(test::DistinctColors(256)).Pixels(pixels).Build());
     EXPECT_EQ(test::IndexRows(bottomUp), (Rows{{4, 5, 6}, {1, 2, 3}}));
     EXPECT_EQ(test::IndexRows(topDown), (Rows{{1, 2, 3}, {4, 5, 6}}));
     EXPECT_FALSE(bottomUp.TopDown);
@@ -83,21 +83,21 @@ TEST(BmpIndexedReader, BottomUpRowZeroIsTheLastStoredRow) {
 
 // A short colour table: entries past it are black, and pixels that use
 // them keep their index.
-TEST(BmpIndexedReader, ShortColourTableLeavesTheRestBlack) {
+TEST(BmpIndexedReader, ShortColorTableLeavesTheRestBlack) {
     const Rows rows = {{0, 1, 2, 200}};
     const TIndexedImage image =
-        Read(BmpBuilder().Size(4, 1).Colours(test::DistinctColours(3)).Pixels(PackRows(rows, 8)).Build());
+        Read(BmpBuilder().Size(4, 1).Colors(test::DistinctColors(3)).Pixels(PackRows(rows, 8)).Build());
     EXPECT_EQ(test::IndexRows(image), rows);
-    EXPECT_EQ(image.Palette()[2], test::DistinctColours(3)[2]);
+    EXPECT_EQ(image.Palette()[2], test::DistinctColors(3)[2]);
     EXPECT_EQ(image.Palette()[3], TRgb{});
     EXPECT_EQ(image.Palette()[200], TRgb{});
 }
 
-TEST(BmpIndexedReader, ColourTableOfMoreThan256EntriesKeepsTheFirst256) {
-    std::vector<TRgb> table = test::DistinctColours(256);
+TEST(BmpIndexedReader, ColorTableOfMoreThan256EntriesKeepsTheFirst256) {
+    std::vector<TRgb> table = test::DistinctColors(256);
     table.push_back(TRgb{1, 2, 3});
     table.push_back(TRgb{4, 5, 6});
-    const TIndexedImage image = Read(BmpBuilder().Size(2, 1).Colours(table).Pixels({7, 255, 0, 0}).Build());
+    const TIndexedImage image = Read(BmpBuilder().Size(2, 1).Colors(table).Pixels({7, 255, 0, 0}).Build());
     EXPECT_EQ(test::IndexRows(image), (Rows{{7, 255}}));
     EXPECT_EQ(image.Palette()[255], table[255]);
 }
@@ -106,20 +106,20 @@ TEST(BmpIndexedReader, OneBitFileWithAFullTableKeepsAllEntries) {
     const TIndexedImage image = Read(BmpBuilder()
                                          .Size(9, 1)
                                          .BitCount(1)
-                                         .Colours(test::DistinctColours(256))
+                                         .Colors(test::DistinctColors(256))
                                          .Pixels(PackRows({{1, 0, 1, 1, 0, 0, 0, 1, 1}}, 1))
                                          .Build());
     EXPECT_EQ(test::IndexRows(image), (Rows{{1, 0, 1, 1, 0, 0, 0, 1, 1}}));
-    EXPECT_EQ(image.Palette()[100], test::DistinctColours(256)[100]);
+    EXPECT_EQ(image.Palette()[100], test::DistinctColors(256)[100]);
 }
 
 TEST(BmpIndexedReader, PixelOffsetIsHonouredOnlyWhenItPointsPastTheTable) {
     const Rows rows = {{9, 8, 7}};
     const BmpBuilder gapped =
-        BmpBuilder().Size(3, 1).Colours(test::DistinctColours(16)).Gap(10).Pixels(PackRows(rows, 8));
+        BmpBuilder().Size(3, 1).Colors(test::DistinctColors(16)).Gap(10).Pixels(PackRows(rows, 8));
     EXPECT_EQ(test::IndexRows(Read(gapped.Build())), rows);
 
-    const BmpBuilder plain = BmpBuilder().Size(3, 1).Colours(test::DistinctColours(16)).Pixels(PackRows(rows, 8));
+    const BmpBuilder plain = BmpBuilder().Size(3, 1).Colors(test::DistinctColors(16)).Pixels(PackRows(rows, 8));
     const uint32_t tableEnd = 14 + 40 + 16 * 4;
     for (uint32_t offBits : {0u, 14u, tableEnd - 1, 100000u})
         EXPECT_EQ(test::IndexRows(Read(BmpBuilder(plain).OffBits(offBits).Build())), rows) << "bfOffBits " << offBits;
@@ -130,7 +130,7 @@ TEST(BmpIndexedReader, SizeImageIsIgnoredForPlainFiles) {
     for (uint32_t sizeImage : {0u, 3u, 8u, 1000u}) {
         const TIndexedImage image = Read(BmpBuilder()
                                              .Size(3, 2)
-                                             .Colours(test::DistinctColours(8))
+                                             .Colors(test::DistinctColors(8))
                                              .SizeImage(sizeImage)
                                              .Pixels(PackRows(rows, 8))
                                              .Build());
@@ -157,7 +157,7 @@ TEST(BmpIndexedReader, ShortPixelDataGivesAFullSizePicture) {
         std::vector<uint8_t> pixels = PackRows(rows, c.bitCount);
         pixels.resize(c.keptBytes);
         const TIndexedImage image =
-            Read(BmpBuilder().Size(5, 3).BitCount(c.bitCount).Colours(test::DistinctColours(2)).Pixels(pixels).Build());
+            Read(BmpBuilder().Size(5, 3).BitCount(c.bitCount).Colors(test::DistinctColors(2)).Pixels(pixels).Build());
         EXPECT_EQ(test::IndexRows(image), c.expected) << c.bitCount << " bits, " << c.keptBytes << " bytes";
     }
 }

@@ -23,7 +23,7 @@ std::vector<uint8_t> WithU32At(std::vector<uint8_t> bytes, size_t offset, uint32
 }
 
 std::vector<uint8_t> EightBit(int32_t width, int32_t height) {
-    return BmpBuilder().Size(width, height).Colours(test::DistinctColours(4)).Build();
+    return BmpBuilder().Size(width, height).Colors(test::DistinctColors(4)).Build();
 }
 
 struct FailureCase {
@@ -86,14 +86,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"EndsInsideTheMasks",
                     Truncated(BmpBuilder().BitCount(16).Compression(3).Masks(1, 2, 4).Build(), 14 + 40 + 8), ReadError,
                     "bit masks"},
-        FailureCase{"EndsInsideTheColourTable",
-                    Truncated(BmpBuilder().Colours(test::DistinctColours(256)).Build(), 14 + 40 + 100), ReadError,
+        FailureCase{"EndsInsideTheColorTable",
+                    Truncated(BmpBuilder().Colors(test::DistinctColors(256)).Build(), 14 + 40 + 100), ReadError,
                     "colour table"},
-        FailureCase{"EndsInsideACoreColourTable",
-                    Truncated(BmpBuilder().HeaderSize(12).BitCount(4).Colours(test::DistinctColours(16)).Build(), 40),
+        FailureCase{"EndsInsideACoreColorTable",
+                    Truncated(BmpBuilder().HeaderSize(12).BitCount(4).Colors(test::DistinctColors(16)).Build(), 40),
                     ReadError, "colour table"},
-        FailureCase{"ColourCountBeyondTheFile", BmpBuilder().ClrUsed(0xFFFFFFFF).Build(), ReadError, "colour table"},
-        FailureCase{"LargeTableBeyondTheFile", BmpBuilder().ClrUsed(300).Colours(test::DistinctColours(299)).Build(),
+        FailureCase{"ColorCountBeyondTheFile", BmpBuilder().ClrUsed(0xFFFFFFFF).Build(), ReadError, "colour table"},
+        FailureCase{"LargeTableBeyondTheFile", BmpBuilder().ClrUsed(300).Colors(test::DistinctColors(299)).Build(),
                     ReadError, "colour table"},
         FailureCase{"DefaultTableMissing", Truncated(BmpBuilder().BitCount(1).Build(), 14 + 40 + 4), ReadError,
                     "colour table"},
@@ -119,7 +119,7 @@ TEST(BmpReaderBytes, EmptyBufferGivesAnEmptyPicture) {
 class BmpReaderFiles : public ::testing::Test {
 protected:
     std::vector<uint8_t> SmallBitmap() const {
-        return BmpBuilder().Size(2, 1).Colours(test::DistinctColours(4)).Pixels({3, 1, 0, 0}).Build();
+        return BmpBuilder().Size(2, 1).Colors(test::DistinctColors(4)).Pixels({3, 1, 0, 0}).Build();
     }
 
     test::BmpTempFolder folder_;

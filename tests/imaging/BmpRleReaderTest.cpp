@@ -19,7 +19,7 @@ BmpBuilder RleFile(uint32_t compression, int32_t width, int32_t height, const st
         .Size(width, height)
         .BitCount(compression == Rle8 ? 8 : 4)
         .Compression(compression)
-        .Colours(test::DistinctColours(compression == Rle8 ? 256 : 16))
+        .Colors(test::DistinctColors(compression == Rle8 ? 256 : 16))
         .Pixels(data);
 }
 
@@ -70,10 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
         RleCase{"CodesAfterEndOfBitmapAreIgnored", Rle8, 2, 1, {1, 3, 0, 1, 2, 8}, {{3, 0}}}),
     [](const ::testing::TestParamInfo<RleCase>& info) { return info.param.name; });
 
-TEST(BmpRleReader, KeepsTheColourTableAndOnlyTheCoreTrait) {
+TEST(BmpRleReader, KeepsTheColorTableAndOnlyTheCoreTrait) {
     const TIndexedImage image = Read(RleFile(Rle8, 2, 1, {2, 200, 0, 1}).Resolution(3780, 3780).Build());
     EXPECT_EQ(test::IndexRows(image), (Rows{{200, 200}}));
-    EXPECT_EQ(image.Palette()[200], test::DistinctColours(256)[200]);
+    EXPECT_EQ(image.Palette()[200], test::DistinctColors(256)[200]);
     EXPECT_FALSE(image.CoreHeader);
     EXPECT_FALSE(image.TopDown);
     EXPECT_EQ(image.XPelsPerMeter, 0);

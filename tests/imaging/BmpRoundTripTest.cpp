@@ -45,19 +45,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BmpBuilder()
                           .Size(3, 2)
                           .Resolution(3780, 3780)
-                          .Colours(test::DistinctColours(256))
+                          .Colors(test::DistinctColors(256))
                           .Pixels(PackRows(ThreeByTwo, 8))
                           .Build(),
                       1086},
         CanonicalCase{
             "InfoTopDown",
-            BmpBuilder().Size(3, -2).Colours(test::DistinctColours(256)).Pixels(PackRows(ThreeByTwo, 8, true)).Build(),
+            BmpBuilder().Size(3, -2).Colors(test::DistinctColors(256)).Pixels(PackRows(ThreeByTwo, 8, true)).Build(),
             1086},
         CanonicalCase{"Core",
                       BmpBuilder()
                           .HeaderSize(12)
                           .Size(3, 2)
-                          .Colours(test::DistinctColours(256))
+                          .Colors(test::DistinctColors(256))
                           .Pixels(PackRows(ThreeByTwo, 8))
                           .Build(),
                       802}),
@@ -72,7 +72,7 @@ void PrintTo(const ImportCase& c, std::ostream* out) { *out << c.name; }
 
 class BmpImportsSurviveExport : public ::testing::TestWithParam<ImportCase> {};
 
-TEST_P(BmpImportsSurviveExport, WithPictureColoursAndTraits) {
+TEST_P(BmpImportsSurviveExport, WithPictureColorsAndTraits) {
     const TIndexedImage first = Read(GetParam().bytes);
     const std::vector<uint8_t> exported = EncodeBmp(first);
     const TIndexedImage second = Read(exported);
@@ -100,55 +100,55 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"OneBit", BmpBuilder()
                                  .Size(9, 2)
                                  .BitCount(1)
-                                 .Colours(test::DistinctColours(2))
+                                 .Colors(test::DistinctColors(2))
                                  .Pixels(PackRows({{1, 0, 1, 0, 1, 1, 1, 0, 1}, {0, 0, 0, 1, 1, 0, 0, 1, 1}}, 1))
                                  .Build()},
         ImportCase{"FourBitTopDown", BmpBuilder()
                                          .Size(3, -2)
                                          .BitCount(4)
-                                         .Colours(test::DistinctColours(16))
+                                         .Colors(test::DistinctColors(16))
                                          .Pixels(PackRows({{15, 0, 7}, {1, 2, 3}}, 4, true))
                                          .Build()},
         ImportCase{"EightBitCore",
                    BmpBuilder()
                        .HeaderSize(12)
                        .Size(3, 2)
-                       .Colours(test::DistinctColours(256))
+                       .Colors(test::DistinctColors(256))
                        .Pixels(PackRows(ThreeByTwo, 8))
                        .Build()},
         ImportCase{"EightBitTopDownWithResolution", BmpBuilder()
                                                         .Size(3, -2)
                                                         .Resolution(100, 200)
-                                                        .Colours(test::DistinctColours(7))
+                                                        .Colors(test::DistinctColors(7))
                                                         .Pixels(PackRows(ThreeByTwo, 8, true))
                                                         .Build()},
         ImportCase{"Rle8",
                    BmpBuilder()
                        .Size(4, 2)
                        .Compression(1)
-                       .Colours(test::DistinctColours(256))
+                       .Colors(test::DistinctColors(256))
                        .Pixels({4, 9, 0, 0, 0, 3, 1, 2, 3, 0, 0, 1})
                        .Build()},
-        ImportCase{"TrueColourFewColours", BmpBuilder()
+        ImportCase{"TrueColorFewColors", BmpBuilder()
                                                .Size(3, 2)
                                                .BitCount(24)
                                                .Pixels(PackRows({{0xFF0000, 0x00FF00, 0xFF0000}, {0, 0x123456, 0}}, 24))
                                                .Build()},
-        ImportCase{"TrueColourManyColours",
+        ImportCase{"TrueColorManyColors",
                    BmpBuilder().Size(16, 16).BitCount(24).Pixels(PackRows(Gradient(16, 16), 24)).Build()}),
     [](const ::testing::TestParamInfo<ImportCase>& info) { return info.param.name; });
 
 TEST(BmpRoundTrip, PaddingOfTheImportedFileIsWrittenAsZeros) {
     const std::vector<uint8_t> stored = {1, 2, 3, 0xEE, 4, 5, 6, 0xEE};
     const std::vector<uint8_t> exported =
-        EncodeBmp(Read(BmpBuilder().Size(3, 2).Colours(test::DistinctColours(256)).Pixels(stored).Build()));
+        EncodeBmp(Read(BmpBuilder().Size(3, 2).Colors(test::DistinctColors(256)).Pixels(stored).Build()));
     EXPECT_EQ(std::vector<uint8_t>(exported.begin() + 1078, exported.end()),
               (std::vector<uint8_t>{1, 2, 3, 0, 4, 5, 6, 0}));
 }
 
-TEST(BmpRoundTrip, ShortColourTableIsExportedAsAFullTable) {
+TEST(BmpRoundTrip, ShortColorTableIsExportedAsAFullTable) {
     const std::vector<uint8_t> exported =
-        EncodeBmp(Read(BmpBuilder().Size(1, 1).Colours(test::DistinctColours(2)).Pixels({1, 0, 0, 0}).Build()));
+        EncodeBmp(Read(BmpBuilder().Size(1, 1).Colors(test::DistinctColors(2)).Pixels({1, 0, 0, 0}).Build()));
     ASSERT_EQ(exported.size(), 1082u);
     EXPECT_EQ(exported[46], 0);  // biClrUsed 256
     EXPECT_EQ(exported[47], 1);

@@ -23,7 +23,7 @@ Rows Pattern(int width, int height, uint32_t modulo) {
     return rows;
 }
 
-Rows Colourful(int width, int height) {
+Rows Colorful(int width, int height) {
     Rows rows(height, std::vector<uint32_t>(width));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -36,35 +36,35 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Seeds() {
     const std::vector<uint8_t> rle8 = {3, 5, 0, 3, 7, 8, 9, 0, 0, 0, 0, 2, 2, 1, 2, 4, 0, 1};
     const std::vector<uint8_t> rle4 = {5, 0x12, 0, 3, 0x34, 0x50, 0, 0, 0, 5, 0x67, 0x89, 0xA0, 0, 0, 1};
     std::vector<uint8_t> truncated =
-        BmpBuilder().Size(8, 8).Colours(test::DistinctColours(256)).Pixels(PackRows(Pattern(8, 8, 256), 8)).Build();
+        BmpBuilder().Size(8, 8).Colors(test::DistinctColors(256)).Pixels(PackRows(Pattern(8, 8, 256), 8)).Build();
     truncated.resize(truncated.size() - 20);
     return {
         {"info1.bmp", BmpBuilder()
                           .Size(13, 3)
                           .BitCount(1)
-                          .Colours(test::DistinctColours(2))
+                          .Colors(test::DistinctColors(2))
                           .Pixels(PackRows(Pattern(13, 3, 2), 1))
                           .Build()},
         {"info4.bmp", BmpBuilder()
                           .Size(7, 4)
                           .BitCount(4)
-                          .Colours(test::DistinctColours(16))
+                          .Colors(test::DistinctColors(16))
                           .Pixels(PackRows(Pattern(7, 4, 16), 4))
                           .Build()},
         {"info8.bmp", BmpBuilder()
                           .Size(5, 3)
                           .Resolution(2835, 2835)
-                          .Colours(test::DistinctColours(256))
+                          .Colors(test::DistinctColors(256))
                           .Pixels(PackRows(Pattern(5, 3, 256), 8))
                           .Build()},
         {"info8-topdown.bmp", BmpBuilder()
                                   .Size(5, -3)
-                                  .Colours(test::DistinctColours(20))
+                                  .Colors(test::DistinctColors(20))
                                   .Pixels(PackRows(Pattern(5, 3, 20), 8, true))
                                   .Build()},
         {"info8-gap.bmp", BmpBuilder()
                               .Size(3, 2)
-                              .Colours(test::DistinctColours(4))
+                              .Colors(test::DistinctColors(4))
                               .Gap(6)
                               .Pixels(PackRows(Pattern(3, 2, 4), 8))
                               .Build()},
@@ -73,37 +73,37 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Seeds() {
                           .HeaderSize(12)
                           .Size(10, 2)
                           .BitCount(1)
-                          .Colours(test::DistinctColours(2))
+                          .Colors(test::DistinctColors(2))
                           .Pixels(PackRows(Pattern(10, 2, 2), 1))
                           .Build()},
         {"core4.bmp", BmpBuilder()
                           .HeaderSize(12)
                           .Size(3, 3)
                           .BitCount(4)
-                          .Colours(test::DistinctColours(16))
+                          .Colors(test::DistinctColors(16))
                           .Pixels(PackRows(Pattern(3, 3, 16), 4))
                           .Build()},
         {"core8.bmp", BmpBuilder()
                           .HeaderSize(12)
                           .Size(3, 2)
-                          .Colours(test::DistinctColours(256))
+                          .Colors(test::DistinctColors(256))
                           .Pixels(PackRows(Pattern(3, 2, 256), 8))
                           .Build()},
         {"core24.bmp",
-         BmpBuilder().HeaderSize(12).Size(3, 2).BitCount(24).Pixels(PackRows(Colourful(3, 2), 24)).Build()},
+         BmpBuilder().HeaderSize(12).Size(3, 2).BitCount(24).Pixels(PackRows(Colorful(3, 2), 24)).Build()},
         {"v4-8.bmp", BmpBuilder()
                          .HeaderSize(108)
                          .Size(4, 2)
-                         .Colours(test::DistinctColours(256))
+                         .Colors(test::DistinctColors(256))
                          .Pixels(PackRows(Pattern(4, 2, 256), 8))
                          .Build()},
         {"v5-24.bmp",
-         BmpBuilder().HeaderSize(124).Size(3, 3).BitCount(24).Pixels(PackRows(Colourful(3, 3), 24)).Build()},
+         BmpBuilder().HeaderSize(124).Size(3, 3).BitCount(24).Pixels(PackRows(Colorful(3, 3), 24)).Build()},
         {"h64-4.bmp", BmpBuilder()
                           .HeaderSize(64)
                           .Size(5, 2)
                           .BitCount(4)
-                          .Colours(test::DistinctColours(16))
+                          .Colors(test::DistinctColors(16))
                           .Pixels(PackRows(Pattern(5, 2, 16), 4))
                           .Build()},
         {"rgb16.bmp", BmpBuilder()
@@ -133,14 +133,14 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Seeds() {
                                         .Masks(0xFF0000, 0, 0xFF)
                                         .Pixels(PackRows({{0x123456, 0xFFFFFF}}, 32))
                                         .Build()},
-        {"rgb24.bmp", BmpBuilder().Size(5, 3).BitCount(24).Pixels(PackRows(Colourful(5, 3), 24)).Build()},
+        {"rgb24.bmp", BmpBuilder().Size(5, 3).BitCount(24).Pixels(PackRows(Colorful(5, 3), 24)).Build()},
         {"rgb24-topdown.bmp",
-         BmpBuilder().Size(3, -2).BitCount(24).Pixels(PackRows(Colourful(3, 2), 24, true)).Build()},
-        {"rgb24-many.bmp", BmpBuilder().Size(16, 17).BitCount(24).Pixels(PackRows(Colourful(16, 17), 24)).Build()},
-        {"rgb32.bmp", BmpBuilder().Size(3, 2).BitCount(32).Pixels(PackRows(Colourful(3, 2), 32)).Build()},
-        {"rle8.bmp", BmpBuilder().Size(6, 3).Compression(1).Colours(test::DistinctColours(256)).Pixels(rle8).Build()},
+         BmpBuilder().Size(3, -2).BitCount(24).Pixels(PackRows(Colorful(3, 2), 24, true)).Build()},
+        {"rgb24-many.bmp", BmpBuilder().Size(16, 17).BitCount(24).Pixels(PackRows(Colorful(16, 17), 24)).Build()},
+        {"rgb32.bmp", BmpBuilder().Size(3, 2).BitCount(32).Pixels(PackRows(Colorful(3, 2), 32)).Build()},
+        {"rle8.bmp", BmpBuilder().Size(6, 3).Compression(1).Colors(test::DistinctColors(256)).Pixels(rle8).Build()},
         {"rle4.bmp",
-         BmpBuilder().Size(7, 2).BitCount(4).Compression(2).Colours(test::DistinctColours(16)).Pixels(rle4).Build()},
+         BmpBuilder().Size(7, 2).BitCount(4).Compression(2).Colors(test::DistinctColors(16)).Pixels(rle4).Build()},
     };
 }
 

@@ -47,7 +47,7 @@ TEST_P(PngIndexed, KeepsIndicesAndPaletteWithTheRestBlack) {
     png.BitDepth = c.BitDepth;
     png.ColorType = 3;
     png.Interlaced = c.Interlaced;
-    png.Palette = test::DistinctColours(c.PaletteEntries);
+    png.Palette = test::DistinctColors(c.PaletteEntries);
     for (uint32_t y = 0; y < png.Height; ++y)
         for (uint32_t x = 0; x < png.Width; ++x)
             png.Samples.push_back(uint16_t((x * 3 + y * 5) % uint32_t(c.PaletteEntries)));
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Depths, PngIndexed,
                                          IndexedCase{"EightBitsInterlaced", 8, 256, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// Colours of a picture, top row first, 0xRRGGBB.
+// Colors of a picture, top row first, 0xRRGGBB.
 Rows FewColors() {
     Rows rows(7, std::vector<uint32_t>(11));
     const uint32_t colors[] = {0x102030, 0xFFFFFF, 0x000000, 0x808080, 0xC0FFEE, 0x0A0B0C};
@@ -161,7 +161,7 @@ TEST_P(PngTrueColor, EqualsTheBitmapPathForTheSameColors) {
         ASSERT_EQ(image.Height(), expected.Height());
         EXPECT_EQ(test::IndexRows(image), test::IndexRows(expected));
         EXPECT_EQ(image.Palette(), expected.Palette());
-        EXPECT_EQ(test::ColourRows(image), test::ColourRows(expected));
+        EXPECT_EQ(test::ColorRows(image), test::ColorRows(expected));
     }
 }
 
@@ -182,7 +182,7 @@ TEST(PngReader, SixteenBitSamplesKeepTheirHighByte) {
     png.BitDepth = 16;
     png.Samples = {0x12FF, 0x3480, 0x567F, 0xAB00, 0x0001, 0xFFFF};
     const TIndexedImage image = Read(test::BuildPng(png));
-    EXPECT_EQ(test::ColourRows(image), (Rows{{0x123456, 0xAB00FF}}));
+    EXPECT_EQ(test::ColorRows(image), (Rows{{0x123456, 0xAB00FF}}));
 }
 
 TEST(PngReader, LowBitGreyIsScaledToTheFullRange) {
@@ -192,7 +192,7 @@ TEST(PngReader, LowBitGreyIsScaledToTheFullRange) {
     png.BitDepth = 2;
     png.Samples = {0, 1, 2, 3};
     const TIndexedImage image = Read(test::BuildPng(png));
-    EXPECT_EQ(test::ColourRows(image), (Rows{{0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF}}));
+    EXPECT_EQ(test::ColorRows(image), (Rows{{0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF}}));
 }
 
 TEST(PngReader, EmptyFileIsAnEmptyPicture) {
@@ -216,7 +216,7 @@ TEST(PngReader, CompressedDataBeyondThePictureIsNotInflated) {
     chunks[1].Data = test::Deflate(raw);
     const TIndexedImage image = Read(test::AssemblePng(chunks));
     ASSERT_EQ(image.Width(), 64);
-    EXPECT_EQ(test::ColourRows(image), Rows(64, std::vector<uint32_t>(64, 0x090909)));
+    EXPECT_EQ(test::ColorRows(image), Rows(64, std::vector<uint32_t>(64, 0x090909)));
 }
 
 PngPicture SmallRgb() {
@@ -230,11 +230,11 @@ PngPicture SmallRgb() {
 }
 
 // An indexed picture of `width` pixels per row over a palette of two entries.
-PngPicture TwoColours(uint32_t width, std::vector<uint16_t> samples) {
+PngPicture TwoColors(uint32_t width, std::vector<uint16_t> samples) {
     PngPicture png;
     png.Width = width;
     png.Height = uint32_t(samples.size()) / width;
-    png.Palette = test::DistinctColours(2);
+    png.Palette = test::DistinctColors(2);
     png.Samples = std::move(samples);
     return png;
 }
@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Length and type of the end chunk are there, its checksum is not.
         HostileCase{"CutInsideTheEndChunk", [] { return CutShort(SmallRgb(), 4); }, FileErrorCause::ReadError,
                     "ends before the picture is complete"},
-        HostileCase{"IndexedCutInsideTheEndChunk", [] { return CutShort(TwoColours(2, {0, 1}), 1); },
+        HostileCase{"IndexedCutInsideTheEndChunk", [] { return CutShort(TwoColors(2, {0, 1}), 1); },
                     FileErrorCause::ReadError, "ends before the picture is complete"},
         HostileCase{"EndChunkWithAWrongChecksum",
                     [] {
@@ -329,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     FileErrorCause::NotValidBitmap, "65536 x 65536 pixels is larger than a map can be"},
         HostileCase{"PaletteIndexBeyondPlte",
-                    [] { return test::BuildPng(TwoColours(4, {0, 1, 1, 0, 1, 5, 0, 1})); },
+                    [] { return test::BuildPng(TwoColors(4, {0, 1, 1, 0, 1, 5, 0, 1})); },
                     FileErrorCause::NotValidBitmap, "uses palette entry 5 but the palette has 2 entries"},
         HostileCase{"ChunkFarLargerThanThePictureNeeds",
                     [] {
@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FileErrorCause::NotValidBitmap, "than its picture can need"},
         HostileCase{"NotAPng",
                     [] {
-                        return test::BmpBuilder().Size(2, 2).Colours(test::DistinctColours(4)).Pixels(
+                        return test::BmpBuilder().Size(2, 2).Colors(test::DistinctColors(4)).Pixels(
                             test::PackRows({{0, 1}, {2, 3}}, 8)).Build();
                     },
                     FileErrorCause::NotValidBitmap, "does not start with the PNG signature"}),

@@ -30,7 +30,7 @@ PngPicture Picture(uint32_t width, uint32_t height, uint8_t colorType, uint8_t b
     for (size_t i = 0; i < count; ++i)
         png.Samples.push_back(uint16_t((i * 2654435761u >> 7) % (top + 1)));
     if (colorType == 3)
-        png.Palette = test::DistinctColours(int(top + 1));
+        png.Palette = test::DistinctColors(int(top + 1));
     return png;
 }
 

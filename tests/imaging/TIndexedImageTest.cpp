@@ -111,7 +111,7 @@ TEST(TIndexedImage, FillWhiteUsesTheOnlyWhiteEntry) {
             EXPECT_EQ(image.PixelRow(y)[x], 15);
 }
 
-TEST(TIndexedImage, FillWhiteWithoutWhiteTakesTheNearestColour) {
+TEST(TIndexedImage, FillWhiteWithoutWhiteTakesTheNearestColor) {
     TIndexedImage image = NumberedImage(2, 1);
     TPalette palette{};
     palette[3] = TRgb{200, 200, 200};

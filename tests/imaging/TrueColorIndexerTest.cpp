@@ -146,7 +146,7 @@ TEST_P(TrueColorFixtures, KeepTheLookWithinTheFreeEntriesAndKeepEqualTilesEqual)
     EXPECT_EQ(image.Origin.Method, c.method);
     EXPECT_EQ(image.Origin.SourceColors, distinct);
     if (c.method == ColorMethod::Exact) {
-        EXPECT_EQ(test::ColourRows(image), rows);
+        EXPECT_EQ(test::ColorRows(image), rows);
     }
     for (int32_t y = 0; y < image.Height(); ++y)
         for (int32_t x = 0; x < image.Width(); ++x)
@@ -241,7 +241,7 @@ TEST(TrueColorIndexer, IndexedPicturesCountTheIndicesTheyUse) {
     picture.Width = 4;
     picture.Height = 1;
     picture.ColorType = 3;
-    picture.Palette = test::DistinctColours(10);
+    picture.Palette = test::DistinctColors(10);
     picture.Samples = {1, 5, 5, 9};
     const std::vector<uint8_t> bytes = test::BuildPng(picture);
     const TIndexedImage image = ReadPngBytes(bytes.data(), bytes.size(), "indexed.png");

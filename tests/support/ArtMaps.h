@@ -113,7 +113,7 @@ private:
 
 // Panels of a game's screens full of text: lines of words at any pixel.
 inline TIndexedImage TextMap(int32_t width, int32_t height, uint64_t seed) {
-    nearmaps::Dice dice(seed);
+    test::Dice dice(seed);
     Canvas canvas(width, height, Panel);
     const char* words[] = {"SCORE", "LIVES", "LEVEL", "TIME", "PRESS", "START", "GAME", "OVER", "HIGH", "BONUS",
                            "ITEMS", "MAP", "QUEST", "POWER", "MAGIC", "GOLD", "WORLD", "EXIT", "SAVE", "LOAD"};
@@ -136,7 +136,7 @@ inline TIndexedImage TextMap(int32_t width, int32_t height, uint64_t seed) {
 // Grass with scattered light and dark blades, a coast of water, roads and
 // outlined buildings with roofs and windows, none aligned with the grid.
 inline TIndexedImage TownMap(int32_t width, int32_t height, uint64_t seed, int32_t grassDetail = 6) {
-    nearmaps::Dice dice(seed);
+    test::Dice dice(seed);
     Canvas canvas(width, height, Grass);
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x) {
@@ -174,7 +174,7 @@ inline TIndexedImage TownMap(int32_t width, int32_t height, uint64_t seed, int32
 
 // A night sky with sparse stars of three colours over a dark skyline.
 inline TIndexedImage NightMap(int32_t width, int32_t height, uint64_t seed) {
-    nearmaps::Dice dice(seed);
+    test::Dice dice(seed);
     Canvas canvas(width, height, Sky);
     const int32_t stars = width * height / 160;
     for (int32_t i = 0; i < stars; ++i) {

@@ -87,7 +87,7 @@ BmpBuilder& BmpBuilder::Masks(uint32_t red, uint32_t green, uint32_t blue) {
     return *this;
 }
 
-BmpBuilder& BmpBuilder::Colours(const std::vector<TRgb>& table) {
+BmpBuilder& BmpBuilder::Colors(const std::vector<TRgb>& table) {
     colours_ = table;
     return *this;
 }
@@ -172,7 +172,7 @@ std::vector<uint8_t> PackRows(const std::vector<std::vector<uint32_t>>& rows, ui
     return out;
 }
 
-std::vector<TRgb> DistinctColours(int count) {
+std::vector<TRgb> DistinctColors(int count) {
     std::vector<TRgb> table;
     for (int i = 0; i < count; ++i)
         table.push_back(TRgb{uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
@@ -186,7 +186,7 @@ std::vector<std::vector<uint32_t>> IndexRows(const TIndexedImage& image) {
     return rows;
 }
 
-std::vector<std::vector<uint32_t>> ColourRows(const TIndexedImage& image) {
+std::vector<std::vector<uint32_t>> ColorRows(const TIndexedImage& image) {
     std::vector<std::vector<uint32_t>> rows;
     for (int32_t y = 0; y < image.Height(); ++y) {
         std::vector<uint32_t> row;

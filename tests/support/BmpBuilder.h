@@ -24,7 +24,7 @@ public:
     BmpBuilder& Resolution(int32_t xPelsPerMeter, int32_t yPelsPerMeter);
     // Stored inside the header when it has room (52 bytes or more), else after it.
     BmpBuilder& Masks(uint32_t red, uint32_t green, uint32_t blue);
-    BmpBuilder& Colours(const std::vector<TRgb>& table);
+    BmpBuilder& Colors(const std::vector<TRgb>& table);
     BmpBuilder& Pixels(const std::vector<uint8_t>& bytes);
     BmpBuilder& Gap(uint32_t bytes);  // filler between colour table and pixels, covered by bfOffBits
     BmpBuilder& OffBits(uint32_t offset);
@@ -58,12 +58,12 @@ private:
 std::vector<uint8_t> PackRows(const std::vector<std::vector<uint32_t>>& rows, uint16_t bitCount, bool topDown = false);
 
 // A colour table whose entry i is (i, 255 - i, i / 2): every entry is distinct.
-std::vector<TRgb> DistinctColours(int count);
+std::vector<TRgb> DistinctColors(int count);
 
 // The picture's rows, top row first, as indices.
 std::vector<std::vector<uint32_t>> IndexRows(const TIndexedImage& image);
 
 // The colour each pixel shows, 0xRRGGBB, top row first.
-std::vector<std::vector<uint32_t>> ColourRows(const TIndexedImage& image);
+std::vector<std::vector<uint32_t>> ColorRows(const TIndexedImage& image);
 
 }  // namespace quarvel::test

@@ -14,7 +14,7 @@
 #include <set>
 #include <vector>
 
-namespace quarvel::nearmaps {
+namespace quarvel::test {
 
 struct NearMapRecipe {
     int32_t Width = 64;
@@ -153,4 +153,4 @@ inline TIndexedImage MakeNearMap(const NearMapRecipe& recipe) {
     return map;
 }
 
-}  // namespace quarvel::nearmaps
+}  // namespace quarvel::test

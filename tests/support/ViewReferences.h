@@ -14,8 +14,8 @@ enum class Selection { A, B };
 
 // Ignores a tile at or above TileCount (returns false, nothing redrawn);
 // otherwise sets the selection and redraws what it changes (RedrawChanged).
-inline bool SelectTile(TEditingState& state, TPictures& pictures, const TViewSettings& settings, Selection which,
-                       int32_t tile, TRedrawResult& result) {
+inline bool SelectTile(TEditingState& state, ViewPictures& pictures, const ViewSettings& settings, Selection which,
+                       int32_t tile, RedrawResult& result) {
     if (tile < 0 || tile >= state.TileCount)
         return false;
     (which == Selection::A ? state.TileA : state.TileB) = tile;

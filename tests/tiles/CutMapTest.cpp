@@ -11,7 +11,7 @@
 namespace quarvel {
 namespace {
 
-using testing::MapOfTiles;
+using test::MapOfTiles;
 
 TEST(CutMap, IsTheSliceNumberedByUse) {
     for (int32_t tileSize : TileSizes) {
@@ -45,7 +45,7 @@ TEST(CutMap, RefusesSizesThatAreNoTileSize) {
 }
 
 TEST(AdoptCut, TakesTheCutAndKeepsSelectionsPenAndZooms) {
-    TEditingState state = testing::StateWithTileSize(16);
+    TEditingState state = test::StateWithTileSize(16);
     state.TileA = 3;
     state.TileB = 1;
     state.PenColor = 9;

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <random>
 
-namespace quarvel::testing {
+namespace quarvel::test {
 namespace {
 
 TEST(ColorDistance, IsTheOklabDistanceTimesAThousandAndZeroForEqualColors) {
@@ -62,7 +62,7 @@ void PrintTo(const CandidateCase& c, std::ostream* os) { *os << c.Name; }
 class CandidatesAgainstAllPairs : public ::testing::TestWithParam<CandidateCase> {
 protected:
     static LoadedMap Load(const CandidateCase& c) {
-        nearmaps::NearMapRecipe recipe;
+        test::NearMapRecipe recipe;
         recipe.TileSize = c.TileSize;
         recipe.Width = 40 * c.TileSize;
         recipe.Height = 30 * c.TileSize;
@@ -70,7 +70,7 @@ protected:
         recipe.Distinct = 600;
         recipe.MaxChanges = c.TileSize == 8 ? 10 : 40;
         recipe.Seed = c.Seed;
-        TIndexedImage map = nearmaps::MakeNearMap(recipe);
+        TIndexedImage map = test::MakeNearMap(recipe);
         if (c.OneColor)
             map.WritePalette(TPalette{});
         return LoadForMerging(std::move(map), c.TileSize);
@@ -122,7 +122,7 @@ LoadedMap RandomTiles(int32_t count, bool sharedDiagonal) {
     const int32_t across = 50;
     TIndexedImage map;
     map.Resize(across * 8, (count + across - 1) / across * 8);
-    map.WritePalette(nearmaps::NearMapPalette());
+    map.WritePalette(test::NearMapPalette());
     for (int32_t t = 0; t < count; ++t)
         for (int32_t p = 0; p < 64; ++p)
             map.PixelRow((t / across) * 8 + p / 8)[(t % across) * 8 + p % 8] =
@@ -187,10 +187,10 @@ TEST(MergeCandidates, SortingInRunsGivesTheOrderOfDamagePixelsSurvivorAndMergedT
 }
 
 TEST(MergeCandidates, StopWhenTheHookSaysSo) {
-    nearmaps::NearMapRecipe recipe;
+    test::NearMapRecipe recipe;
     recipe.Width = recipe.Height = 256;
     recipe.Distinct = 500;
-    const LoadedMap loaded = LoadForMerging(nearmaps::MakeNearMap(recipe), 8);
+    const LoadedMap loaded = LoadForMerging(test::MakeNearMap(recipe), 8);
     int calls = 0;
 
     EXPECT_THROW(FindMergeCandidates(loaded.Catalog, 8, [&](double) { return ++calls < 2; }), MergeCancelledError);
@@ -198,4 +198,4 @@ TEST(MergeCandidates, StopWhenTheHookSaysSo) {
 }
 
 }  // namespace
-}  // namespace quarvel::testing
+}  // namespace quarvel::test

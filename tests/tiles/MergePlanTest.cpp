@@ -12,12 +12,12 @@
 #include <random>
 #include <set>
 
-namespace quarvel::testing {
+namespace quarvel::test {
 namespace {
 
 LoadedMap NearMap(int32_t tileSize, int32_t cells, int32_t bases, int32_t distinct, uint64_t seed,
                   int32_t maxChanges = 12) {
-    nearmaps::NearMapRecipe recipe;
+    test::NearMapRecipe recipe;
     recipe.TileSize = tileSize;
     recipe.Width = cells * tileSize;
     recipe.Height = cells * tileSize;
@@ -25,7 +25,7 @@ LoadedMap NearMap(int32_t tileSize, int32_t cells, int32_t bases, int32_t distin
     recipe.Distinct = distinct;
     recipe.MaxChanges = maxChanges;
     recipe.Seed = seed;
-    return LoadForMerging(nearmaps::MakeNearMap(recipe), tileSize);
+    return LoadForMerging(test::MakeNearMap(recipe), tileSize);
 }
 
 // What every plan must be: survivors never merged, each merged tile at its
@@ -158,7 +158,7 @@ LoadedMap FarApartTiles(int32_t count) {
     std::mt19937_64 dice(17);
     TIndexedImage map;
     map.Resize(count * 8, 8);
-    map.WritePalette(nearmaps::NearMapPalette());
+    map.WritePalette(test::NearMapPalette());
     for (int32_t y = 0; y < 8; ++y)
         for (int32_t x = 0; x < count * 8; ++x)
             map.PixelRow(y)[x] = uint8_t(dice() % 8);
@@ -202,4 +202,4 @@ TEST(MergePlan, StopsWhenTheHookSaysSo) {
 }
 
 }  // namespace
-}  // namespace quarvel::testing
+}  // namespace quarvel::test

@@ -11,22 +11,22 @@
 #include <set>
 #include <string>
 
-namespace quarvel::testing {
+namespace quarvel::test {
 namespace {
 
 // Random maps, budgets, kept tiles and transparent entries: whatever the
 // plan, no kept tile is merged away, no plan goes below its budget, and after the merges every pixel of the transparent entry
 // is where it was and no other pixel became it.
 TEST(MergeRules, KeptTilesAndTheTransparentEntryHoldOverRandomMapsAndBudgets) {
-    nearmaps::Dice dice(20261216);
+    test::Dice dice(20261216);
     for (int32_t round = 0; round < 24; ++round) {
-        nearmaps::NearMapRecipe recipe;
+        test::NearMapRecipe recipe;
         recipe.TileSize = 8;
         recipe.Width = recipe.Height = 8 * int32_t(8 + dice.Below(10));
         recipe.Bases = int32_t(3 + dice.Below(12));
         recipe.Distinct = int32_t(recipe.Bases + dice.Below(60));
         recipe.Seed = 100 + uint64_t(round);
-        const TIndexedImage map = nearmaps::MakeNearMap(recipe);
+        const TIndexedImage map = test::MakeNearMap(recipe);
         LoadedMap plain = LoadForMerging(map, 8);
         const int32_t tiles = plain.State.TileCount;
 
@@ -96,4 +96,4 @@ TEST(MergeRules, AKeptTileSurvivesEvenWhereItIsTheCheapestToLose) {
 }
 
 }  // namespace
-}  // namespace quarvel::testing
+}  // namespace quarvel::test

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace quarvel::testing {
+namespace quarvel::test {
 
 // A map cut and ordered as the editor loads it, with the catalog of its tiles.
 struct LoadedMap {
@@ -102,4 +102,4 @@ inline TIndexedImage Map() {
 }
 }  // namespace hand
 
-}  // namespace quarvel::testing
+}  // namespace quarvel::test

@@ -10,11 +10,11 @@
 namespace quarvel {
 namespace {
 
-using testing::MapOfTiles;
-using testing::PictureBytes;
-using testing::SlotBytes;
-using testing::StateWithTileSize;
-using testing::TileContent;
+using test::MapOfTiles;
+using test::PictureBytes;
+using test::SlotBytes;
+using test::StateWithTileSize;
+using test::TileContent;
 
 struct NumberingCase {
     const char* Name;
@@ -115,7 +115,7 @@ TEST(SliceMap, PictureSmallerThanATileGivesNoCellsAndAClearedStore) {
     }
 }
 
-TEST(SliceMap, EqualColoursUnderDifferentIndicesStayDifferentTiles) {
+TEST(SliceMap, EqualColorsUnderDifferentIndicesStayDifferentTiles) {
     TIndexedImage map;
     map.Resize(16, 8);
     TPalette palette{};

@@ -8,10 +8,10 @@
 namespace quarvel {
 namespace {
 
-using testing::MapOfTiles;
-using testing::SlotBytes;
-using testing::StateWithTileSize;
-using testing::TileContent;
+using test::MapOfTiles;
+using test::SlotBytes;
+using test::StateWithTileSize;
+using test::TileContent;
 
 struct SortCase {
     const char* Name;

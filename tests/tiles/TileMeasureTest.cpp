@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-namespace quarvel::testing {
+namespace quarvel::test {
 namespace {
 
 // Small maps drawn as text: each tile is eight rows of eight characters, each
@@ -179,4 +179,4 @@ TEST(TileMeasure, DamageIsTheSumOverTheMergedCells) {
 }
 
 }  // namespace
-}  // namespace quarvel::testing
+}  // namespace quarvel::test

@@ -11,8 +11,8 @@
 namespace quarvel {
 namespace {
 
-using testing::PutTile;
-using testing::StateWithTileSize;
+using test::PutTile;
+using test::StateWithTileSize;
 
 // Random maps built from a small pool of tiles over a few palette indices, so
 // that cells repeat and some pool tiles differ from others in a single byte.

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quarvel::testing {
+namespace quarvel::test {
 namespace {
 
 TEST(TileReports, PaletteDuplicatesAreTheEqualColorsThePictureUsesUnderTwoIndices) {
@@ -108,14 +108,14 @@ class OffsetsAgainstCroppedCuts : public ::testing::TestWithParam<int32_t> {};
 // and cut as usual.
 TEST_P(OffsetsAgainstCroppedCuts, CountWhatCuttingACroppedCopyCounts) {
     const int32_t size = GetParam();
-    nearmaps::NearMapRecipe recipe;
+    test::NearMapRecipe recipe;
     recipe.TileSize = size;
     recipe.Width = 12 * size + 3;
     recipe.Height = 9 * size + 1;
     recipe.Bases = 5;
     recipe.Distinct = 40;
     recipe.MaxChanges = 3;
-    const TIndexedImage map = nearmaps::MakeNearMap(recipe);
+    const TIndexedImage map = test::MakeNearMap(recipe);
 
     for (const OffsetCount& count : CountTilesAtOffsets(map, size)) {
         TIndexedImage crop;
@@ -207,7 +207,7 @@ TEST(TileReports, TheReportOnAMapGathersEveryPartAndTheCurrentOffset) {
     EXPECT_EQ(report.Offsets.size(), 64u);
 }
 
-TEST(PaletteMarks, OnlyUsedEntriesOfOneColourAreDuplicates) {
+TEST(PaletteMarks, OnlyUsedEntriesOfOneColorAreDuplicates) {
     TPalette palette{};
     for (int i = 0; i < 256; ++i)
         palette[size_t(i)] = TRgb{uint8_t(i), 0, 0};
@@ -227,4 +227,4 @@ TEST(PaletteMarks, OnlyUsedEntriesOfOneColourAreDuplicates) {
 }
 
 }  // namespace
-}  // namespace quarvel::testing
+}  // namespace quarvel::test

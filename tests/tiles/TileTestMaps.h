@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-namespace quarvel::testing {
+namespace quarvel::test {
 
 // The pixels of a made-up tile: its first four bytes spell `id`, the rest is a
 // fixed pattern, so different ids always give different tiles.
@@ -56,4 +56,4 @@ inline TEditingState StateWithTileSize(int32_t tileSize) {
     return state;
 }
 
-}  // namespace quarvel::testing
+}  // namespace quarvel::test

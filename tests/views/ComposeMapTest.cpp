@@ -14,8 +14,8 @@
 namespace quarvel {
 namespace {
 
-using viewtest::AllPixels;
-using viewtest::StateWithGrid;
+using test::AllPixels;
+using test::StateWithGrid;
 
 struct GridCase {
     const char* Name;
@@ -30,7 +30,7 @@ struct GridCase {
 // The plain picture of the case: every cell drawn from the store, the strips
 // and anything the grid cannot fill left at 250.
 TIndexedImage PlainMap(const TEditingState& state, const GridCase& grid) {
-    TIndexedImage map = viewtest::FilledImage(grid.TilesX * grid.TileSize + grid.ExtraWidth,
+    TIndexedImage map = test::FilledImage(grid.TilesX * grid.TileSize + grid.ExtraWidth,
                                               grid.TilesY * grid.TileSize + grid.ExtraHeight, 250);
     DrawMap(state, map, false, DisplayMode::Cursor, DisplayMode::Cursor);
     return map;
@@ -67,7 +67,7 @@ TEST(ComposeMap, ShowsWhatDrawMapWithTheOverlaysWrites) {
                     EXPECT_EQ(shown.ReadPalette(), plain.ReadPalette());
                 }
         // No marks: the picture itself.
-        EXPECT_EQ(AllPixels(ComposeMap(state, plain, TMapMarks{})), AllPixels(plain)) << grid.Name;
+        EXPECT_EQ(AllPixels(ComposeMap(state, plain, MapMarks{})), AllPixels(plain)) << grid.Name;
     }
 }
 
@@ -82,7 +82,7 @@ TEST(ComposeMap, AnyStretchOfARowIsThatStretchOfTheWholeRow) {
         state.TileB = 0;
         const TIndexedImage plain = PlainMap(state, grid);
         for (DisplayMode modeA : {DisplayMode::Cursor, DisplayMode::Solo}) {
-            const TMapMarks marks = MapMarksFor(state, true, modeA, DisplayMode::Cursor);
+            const MapMarks marks = MapMarksFor(state, true, modeA, DisplayMode::Cursor);
             const TIndexedImage whole = ComposeMap(state, plain, marks);
             for (int trial = 0; trial < 200; ++trial) {
                 const int32_t y = int32_t(random() % uint32_t(plain.Height()));
@@ -105,8 +105,8 @@ TEST(ComposeMap, AnyStretchOfARowIsThatStretchOfTheWholeRow) {
 // shows the picture as it is.
 TEST(ComposeMap, WithoutAGridShowsThePicture) {
     TEditingState state = StateWithGrid(8, 0, 0, {}, 0);
-    const TIndexedImage picture = viewtest::FilledImage(12, 5, 33);
-    TMapMarks marks;
+    const TIndexedImage picture = test::FilledImage(12, 5, 33);
+    MapMarks marks;
     marks.A = 0;
     marks.Solo = true;
     EXPECT_EQ(AllPixels(ComposeMap(state, picture, marks)), AllPixels(picture));

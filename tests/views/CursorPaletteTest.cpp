@@ -12,7 +12,7 @@ struct ColorCase {
     TRgb Rgb;
 };
 
-TEST(CursorPalette, SplitsColoursAsBlueGreenRedWithTopByteIgnored) {
+TEST(CursorPalette, SplitsColorsAsBlueGreenRedWithTopByteIgnored) {
     const ColorCase cases[] = {
         {0x000000FF, {255, 0, 0}},     {0x00FF0000, {0, 0, 255}},   {0x0000FF00, {0, 255, 0}},
         {clLime, {0, 255, 0}},         {clYellow, {255, 255, 0}},   {0x00123456, {0x56, 0x34, 0x12}},
@@ -29,13 +29,13 @@ TEST(CursorPalette, RgbToColorIsTheInverseOnTheLowThreeBytes) {
 }
 
 TEST(CursorPalette, WritesTheFourReservedEntriesAndNothingElse) {
-    TIndexedImage image = viewtest::FilledImage(3, 2, 252);
+    TIndexedImage image = test::FilledImage(3, 2, 252);
     image.PixelRow(1)[2] = 255;
     TPalette before{};
     for (int i = 0; i < 256; ++i)
         before[i] = TRgb{uint8_t(i), uint8_t(255 - i), uint8_t(i ^ 0x5A)};
     image.WritePalette(before);
-    const std::vector<uint8_t> pixelsBefore = viewtest::AllPixels(image);
+    const std::vector<uint8_t> pixelsBefore = test::AllPixels(image);
 
     ApplyCursorColors(image, 0x000000FF, 0x00FF0000);
 
@@ -46,7 +46,7 @@ TEST(CursorPalette, WritesTheFourReservedEntriesAndNothingElse) {
     EXPECT_EQ(after[252], (TRgb{240, 240, 240}));
     for (int i = 0; i < 252; ++i)
         EXPECT_EQ(after[i], before[i]) << "entry " << i;
-    EXPECT_EQ(viewtest::AllPixels(image), pixelsBefore);
+    EXPECT_EQ(test::AllPixels(image), pixelsBefore);
 }
 
 TEST(CursorPalette, AppliesToAnEmptyPicture) {

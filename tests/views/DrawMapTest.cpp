@@ -12,8 +12,8 @@
 namespace quarvel {
 namespace {
 
-using viewtest::StateWithGrid;
-using viewtest::TilePixel;
+using test::StateWithGrid;
+using test::TilePixel;
 
 enum class Look { Plain, DitherA, DitherB, DitherBoth, Hidden, Untouched };
 
@@ -84,7 +84,7 @@ void ExpectPicture(const TIndexedImage& map, const TEditingState& state, const s
 const std::vector<uint16_t> FourTileGrid = {0, 1, 2, 2, 0, 3};
 
 TIndexedImage PictureFor(const TEditingState& state) {
-    return viewtest::FilledImage(state.MapTilesX * state.TileSize + 3, state.MapTilesY * state.TileSize + 5,
+    return test::FilledImage(state.MapTilesX * state.TileSize + 3, state.MapTilesY * state.TileSize + 5,
                                  Sentinel);
 }
 
@@ -176,7 +176,7 @@ TEST(DrawMap, LeavesCellsWhoseTileIsOutsideTheStore) {
 
 TEST(DrawMap, WritesOnlyCellsThePictureHolds) {
     TEditingState state = StateWithGrid(8, 3, 2, FourTileGrid, 4);
-    TIndexedImage map = viewtest::FilledImage(20, 12, Sentinel);
+    TIndexedImage map = test::FilledImage(20, 12, Sentinel);
     DrawMap(state, map, false, C, C);
     for (int32_t y = 0; y < 12; ++y)
         for (int32_t x = 0; x < 20; ++x) {
@@ -191,15 +191,15 @@ TEST(DrawMap, WithoutGridWritesNothing) {
     TEditingState noStore = StateWithGrid(8, 3, 2, FourTileGrid, 4);
     noStore.TileSize = 0;
     for (const TEditingState* state : {&noMap, &noStore}) {
-        TIndexedImage map = viewtest::FilledImage(40, 24, Sentinel);
+        TIndexedImage map = test::FilledImage(40, 24, Sentinel);
         DrawMap(*state, map, true, S, S);
-        EXPECT_EQ(viewtest::AllPixels(map), std::vector<uint8_t>(40 * 24, Sentinel));
+        EXPECT_EQ(test::AllPixels(map), std::vector<uint8_t>(40 * 24, Sentinel));
     }
 }
 
 TEST(DrawDitheredTile, DrawsTheDitherAtAnOffset) {
     TEditingState state = StateWithGrid(8, 1, 1, {0}, 1);
-    TIndexedImage target = viewtest::FilledImage(12, 10, Sentinel);
+    TIndexedImage target = test::FilledImage(12, 10, Sentinel);
     DrawDitheredTile(state.Tiles.data(), 8, target, 3, 1, CursorIndexA, CursorIndexB);
     const std::string expectedRows[] = {"TATBTATB", "ATBTATBT"};
     for (int32_t y = 0; y < 10; ++y)
@@ -217,9 +217,9 @@ TEST(DrawDitheredTile, DrawsNothingWhenTheSquareDoesNotFit) {
         int32_t Left, Top;
     };
     for (Placement at : {Placement{-1, 0}, Placement{0, -1}, Placement{5, 0}, Placement{0, 3}}) {
-        TIndexedImage target = viewtest::FilledImage(20, 18, Sentinel);
+        TIndexedImage target = test::FilledImage(20, 18, Sentinel);
         DrawDitheredTile(state.Tiles.data(), 16, target, at.Left, at.Top, CursorIndexA, CursorIndexA);
-        EXPECT_EQ(viewtest::AllPixels(target), std::vector<uint8_t>(20 * 18, Sentinel)) << at.Left << ", " << at.Top;
+        EXPECT_EQ(test::AllPixels(target), std::vector<uint8_t>(20 * 18, Sentinel)) << at.Left << ", " << at.Top;
     }
 }
 

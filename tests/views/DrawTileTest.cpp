@@ -9,12 +9,12 @@
 namespace quarvel {
 namespace {
 
-using viewtest::StateWithGrid;
-using viewtest::TilePixel;
+using test::StateWithGrid;
+using test::TilePixel;
 
 TIndexedImage SheetWithPalette() {
     TIndexedImage sheet;
-    sheet.WritePalette(viewtest::RampWithWhiteAt9());
+    sheet.WritePalette(test::RampWithWhiteAt9());
     return sheet;
 }
 
@@ -22,7 +22,7 @@ TEST(DrawTile, CopiesTheSlotWithTheSheetsPalette) {
     for (int32_t size : {8, 16}) {
         TEditingState state = StateWithGrid(size, 0, 0, {}, 3);
         const TIndexedImage sheet = SheetWithPalette();
-        TIndexedImage closeUp = viewtest::FilledImage(5, 7, 200);
+        TIndexedImage closeUp = test::FilledImage(5, 7, 200);
         DrawTile(state, sheet, closeUp, 2);
         ASSERT_EQ(closeUp.Width(), size);
         ASSERT_EQ(closeUp.Height(), size);
@@ -39,9 +39,9 @@ TEST(DrawTile, ShowsIndexZeroForFreeSlotsAndSlotsOutsideTheStore) {
     const int32_t tiles[] = {3, 31, 32, 33, 70000, -1, -70000};
     for (int32_t tile : tiles) {
         TEditingState state = StateWithGrid(16, 0, 0, {}, 3, 32);
-        TIndexedImage closeUp = viewtest::FilledImage(16, 16, 200);
+        TIndexedImage closeUp = test::FilledImage(16, 16, 200);
         DrawTile(state, SheetWithPalette(), closeUp, tile);
-        EXPECT_EQ(viewtest::AllPixels(closeUp), std::vector<uint8_t>(256, 0)) << "tile " << tile;
+        EXPECT_EQ(test::AllPixels(closeUp), std::vector<uint8_t>(256, 0)) << "tile " << tile;
     }
 }
 
@@ -59,7 +59,7 @@ TEST(DrawTile, BeforeTheFirstSliceShowsAnEmptyTileOfIndexZero) {
     state.TileSize = 16;
     TIndexedImage closeUp;
     DrawTile(state, SheetWithPalette(), closeUp, 0);
-    EXPECT_EQ(viewtest::AllPixels(closeUp), std::vector<uint8_t>(256, 0));
+    EXPECT_EQ(test::AllPixels(closeUp), std::vector<uint8_t>(256, 0));
 }
 
 }  // namespace

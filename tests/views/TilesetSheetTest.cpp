@@ -11,16 +11,16 @@
 namespace quarvel {
 namespace {
 
-using viewtest::StateWithGrid;
-using viewtest::TilePixel;
+using test::StateWithGrid;
+using test::TilePixel;
 
 struct LayoutCase {
     const char* Name;
-    TSheetGeometry Geometry;
+    SheetGeometry Geometry;
     int32_t TileSize;
     int32_t Zoom;
     int32_t TileCount;
-    TSheetLayout Expected;
+    SheetLayout Expected;
 };
 
 TEST(LayoutTileset, FollowsTheBoxWidthTheScrollBarAndTheZoom) {
@@ -37,7 +37,7 @@ TEST(LayoutTileset, FollowsTheBoxWidthTheScrollBarAndTheZoom) {
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const TSheetLayout got = LayoutTileset(c.Geometry, c.TileSize, c.Zoom, c.TileCount);
+        const SheetLayout got = LayoutTileset(c.Geometry, c.TileSize, c.Zoom, c.TileCount);
         EXPECT_EQ(got.BoxWidth, c.Expected.BoxWidth);
         EXPECT_EQ(got.BoxHeight, c.Expected.BoxHeight);
         EXPECT_EQ(got.Columns, c.Expected.Columns);
@@ -58,8 +58,8 @@ uint8_t SheetTileAt(const TIndexedImage& sheet, int32_t tileSize, int32_t column
 }
 
 TIndexedImage MapWithPalette() {
-    TIndexedImage map = viewtest::FilledImage(4, 4, 0);
-    map.WritePalette(viewtest::RampWithWhiteAt9());
+    TIndexedImage map = test::FilledImage(4, 4, 0);
+    map.WritePalette(test::RampWithWhiteAt9());
     ApplyCursorColors(map, 0x000000FF, 0x00FF0000);
     return map;
 }
@@ -69,7 +69,7 @@ TEST(DrawTileset, DrawsFiveHundredTilesInNumberOrderAndFillsTheRestWhite) {
     state.TileA = 7;
     state.TileB = 7;
     const TIndexedImage map = MapWithPalette();
-    const TSheetLayout layout = LayoutTileset({1298, 341, 552, 6, 17}, 16, 2, 500);
+    const SheetLayout layout = LayoutTileset({1298, 341, 552, 6, 17}, 16, 2, 500);
     TIndexedImage sheet;
 
     DrawTileset(state, layout, map, sheet);
@@ -134,7 +134,7 @@ TEST(DrawTileset, MarksTheSelectedTilesWithTheCursorDither) {
 
 TEST(DrawTileset, NoTilesGiveAPictureWithoutRows) {
     TEditingState state = StateWithGrid(16, 0, 0, {}, 0);
-    TIndexedImage sheet = viewtest::FilledImage(10, 10, 3);
+    TIndexedImage sheet = test::FilledImage(10, 10, 3);
     DrawTileset(state, LayoutTileset({1298, 341, 552, 6, 17}, 16, 2, 0), MapWithPalette(), sheet);
     EXPECT_EQ(sheet.Width(), 352);
     EXPECT_EQ(sheet.Height(), 0);
@@ -144,7 +144,7 @@ TEST(DrawTileset, NoTilesGiveAPictureWithoutRows) {
 TEST(DrawTileset, TheWalkStopsAtThePicturesEnd) {
     // A layout made for 3 tiles in one column while the store holds 5.
     TEditingState state = StateWithGrid(8, 0, 0, {}, 5, 1024);
-    const TSheetLayout layout = LayoutTileset({600, 341, 552, 6, 17}, 8, 2, 3);
+    const SheetLayout layout = LayoutTileset({600, 341, 552, 6, 17}, 8, 2, 3);
     ASSERT_EQ(layout.Columns, 1);
     TIndexedImage sheet;
     DrawTileset(state, layout, MapWithPalette(), sheet);

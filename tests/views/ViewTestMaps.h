@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace quarvel {
-namespace viewtest {
+namespace test {
 
 // Pixel value of tile `tile` at (x, y): different for every tile and pixel
 // position of the small fixtures, and never one of the reserved indices.
@@ -60,5 +60,5 @@ inline std::vector<uint8_t> AllPixels(const TIndexedImage& image) {
     return std::vector<uint8_t>(image.Pixels(), image.Pixels() + size_t(image.Width()) * size_t(image.Height()));
 }
 
-}  // namespace viewtest
+}  // namespace test
 }  // namespace quarvel

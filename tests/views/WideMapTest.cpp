@@ -72,7 +72,7 @@ TEST(WideMap, SidesUpToTwoToTheTwentiethAreAccepted) {
         row[x] = uint8_t(x % 3);
     const std::vector<uint8_t> widest = test::BmpBuilder()
                                             .Size(1 << 20, 1)
-                                            .Colours(test::DistinctColours(3))
+                                            .Colors(test::DistinctColors(3))
                                             .Pixels(row)
                                             .Build();
     const TIndexedImage image = ReadBmpBytes(widest.data(), widest.size(), "widest.bmp");

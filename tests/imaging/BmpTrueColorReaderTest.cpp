@@ -29,9 +29,9 @@ struct DepthCase {
 
 void PrintTo(const DepthCase& c, std::ostream* out) { *out << c.name; }
 
-class BmpTrueColourDepths : public ::testing::TestWithParam<DepthCase> {};
+class BmpTrueColorDepths : public ::testing::TestWithParam<DepthCase> {};
 
-TEST_P(BmpTrueColourDepths, DecodeToExactColours) {
+TEST_P(BmpTrueColorDepths, DecodeToExactColors) {
     const DepthCase& c = GetParam();
     for (bool topDown : {false, true}) {
         if (topDown && c.headerSize == 12)
@@ -45,14 +45,14 @@ TEST_P(BmpTrueColourDepths, DecodeToExactColours) {
         if (!c.masks.empty())
             builder.Masks(c.masks[0], c.masks[1], c.masks[2]);
         const TIndexedImage image = Read(builder.Build());
-        EXPECT_EQ(test::ColourRows(image), c.colours) << (topDown ? "top-down" : "bottom-up");
+        EXPECT_EQ(test::ColorRows(image), c.colours) << (topDown ? "top-down" : "bottom-up");
         EXPECT_FALSE(image.TopDown);
         EXPECT_EQ(image.CoreHeader, c.headerSize == 12);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Forms, BmpTrueColourDepths,
+    Forms, BmpTrueColorDepths,
     ::testing::Values(
         DepthCase{"Info24",
                   40,
@@ -130,7 +130,7 @@ std::vector<uint32_t> Distinct(const Rows& rows) {
 }
 
 // A picture of `count` distinct colours spread over the whole cube, 16 per row.
-Rows ManyColours(int count) {
+Rows ManyColors(int count) {
     Rows rows((count + 15) / 16, std::vector<uint32_t>(16, 0));
     for (int i = 0; i < int(rows.size()) * 16; ++i) {
         const uint32_t n = uint32_t(std::min(i, count - 1));
@@ -139,21 +139,21 @@ Rows ManyColours(int count) {
     return rows;
 }
 
-TEST(BmpTrueColourReader, FewColoursKeepEveryColourInOrderOfFirstAppearance) {
+TEST(BmpTrueColorReader, FewColorsKeepEveryColorInOrderOfFirstAppearance) {
     const Rows colours = {{0x0000FF, 0x00FF00, 0x0000FF}, {0xFFFFFF, 0x00FF00, 0x123456}};
     const TIndexedImage image = Read(BmpBuilder().Size(3, 2).BitCount(24).Pixels(PackRows(colours, 24)).Build());
     EXPECT_EQ(test::IndexRows(image), (Rows{{0, 1, 0}, {2, 1, 3}}));
-    EXPECT_EQ(test::ColourRows(image), colours);
+    EXPECT_EQ(test::ColorRows(image), colours);
     for (int i = 4; i < 256; ++i)
         EXPECT_EQ(image.Palette()[i], TRgb{}) << "entry " << i;
 }
 
-TEST(BmpTrueColourReader, UpTo252ColoursConvertLosslessly) {
-    const Rows colours = ManyColours(252);
+TEST(BmpTrueColorReader, UpTo252ColorsConvertLosslessly) {
+    const Rows colours = ManyColors(252);
     ASSERT_EQ(Distinct(colours).size(), 252u);
     const TIndexedImage image =
         Read(BmpBuilder().Size(16, int32_t(colours.size())).BitCount(24).Pixels(PackRows(colours, 24)).Build());
-    EXPECT_EQ(test::ColourRows(image), colours);
+    EXPECT_EQ(test::ColorRows(image), colours);
     const std::vector<uint32_t> order = Distinct(colours);
     for (size_t i = 0; i < order.size(); ++i) {
         const TRgb entry = image.Palette()[i];
@@ -168,28 +168,28 @@ uint32_t SquaredDistance(const TRgb& a, uint32_t colour) {
     return uint32_t(dr * dr + dg * dg + db * db);
 }
 
-// Asked for, more than 252 colours go through the fixed palette: nearest
+// Asked for, more than 252 colors go through the fixed palette: nearest
 // colour, never one of the entries the editor reserves for its cursors.
-TEST(BmpTrueColourReader, ManyColoursMapToTheNearestConversionEntryBelow252WhenTheFixedPaletteIsChosen) {
-    Rows colours = ManyColours(253);
-    colours[0][0] = 0xFFFFFF;
-    colours[0][1] = 0x000000;
-    ASSERT_GT(Distinct(colours).size(), 252u);
+TEST(BmpTrueColorReader, ManyColorsMapToTheNearestConversionEntryBelow252WhenTheFixedPaletteIsChosen) {
+    Rows colors = ManyColors(253);
+    colors[0][0] = 0xFFFFFF;
+    colors[0][1] = 0x000000;
+    ASSERT_GT(Distinct(colors).size(), 252u);
     const TIndexedImage image =
-        Read(BmpBuilder().Size(16, int32_t(colours.size())).BitCount(32).Pixels(PackRows(colours, 32)).Build(),
+        Read(BmpBuilder().Size(16, int32_t(colors.size())).BitCount(32).Pixels(PackRows(colors, 32)).Build(),
              ColorReduction::Fixed);
 
     EXPECT_EQ(image.Palette(), ConversionPalette());
     EXPECT_EQ(image.Origin.Method, ColorMethod::Fixed);
-    EXPECT_EQ(image.Origin.SourceColors, uint32_t(Distinct(colours).size()));
-    for (size_t y = 0; y < colours.size(); ++y) {
+    EXPECT_EQ(image.Origin.SourceColors, uint32_t(Distinct(colors).size()));
+    for (size_t y = 0; y < colors.size(); ++y) {
         for (size_t x = 0; x < 16; ++x) {
             const uint8_t index = image.PixelRow(int32_t(y))[x];
             ASSERT_LT(index, 252) << x << "," << y;
             uint32_t best = UINT32_MAX;
             for (int i = 0; i < 252; ++i)
-                best = std::min(best, SquaredDistance(image.Palette()[i], colours[y][x]));
-            EXPECT_EQ(SquaredDistance(image.Palette()[index], colours[y][x]), best) << x << "," << y;
+                best = std::min(best, SquaredDistance(image.Palette()[i], colors[y][x]));
+            EXPECT_EQ(SquaredDistance(image.Palette()[index], colors[y][x]), best) << x << "," << y;
         }
     }
     EXPECT_EQ(image.Palette()[image.PixelRow(0)[0]], (TRgb{255, 255, 255}));
@@ -221,25 +221,25 @@ TEST(ConversionPalette, NearestIndexIsTheNearestEntryForEveryGreyAndPrimary) {
     }
 }
 
-TEST(BmpTrueColourReader, ColourTableAfterATrueColourHeaderIsSkipped) {
+TEST(BmpTrueColorReader, ColorTableAfterATrueColorHeaderIsSkipped) {
     const TIndexedImage image = Read(BmpBuilder()
                                          .Size(1, 1)
                                          .BitCount(24)
-                                         .Colours(test::DistinctColours(3))
+                                         .Colors(test::DistinctColors(3))
                                          .Pixels(PackRows({{0xABCDEF}}, 24))
                                          .Build());
-    EXPECT_EQ(test::ColourRows(image), (Rows{{0xABCDEF}}));
+    EXPECT_EQ(test::ColorRows(image), (Rows{{0xABCDEF}}));
 }
 
-TEST(BmpTrueColourReader, ShortPixelDataLeavesTheMissingPixelsBlack) {
+TEST(BmpTrueColorReader, ShortPixelDataLeavesTheMissingPixelsBlack) {
     std::vector<uint8_t> pixels = PackRows({{0x111111, 0x222222}, {0x333333, 0x444444}}, 24);
     pixels.resize(8 + 3);  // the bottom row and one pixel of the top row
     const TIndexedImage image = Read(BmpBuilder().Size(2, 2).BitCount(24).Pixels(pixels).Build());
     EXPECT_EQ(image.Width(), 2);
-    EXPECT_EQ(test::ColourRows(image), (Rows{{0x111111, 0x000000}, {0x333333, 0x444444}}));
+    EXPECT_EQ(test::ColorRows(image), (Rows{{0x111111, 0x000000}, {0x333333, 0x444444}}));
 }
 
-TEST(BmpTrueColourReader, ResolutionAndTopDownAreNotKept) {
+TEST(BmpTrueColorReader, ResolutionAndTopDownAreNotKept) {
     const TIndexedImage image =
         Read(BmpBuilder().Size(1, -1).BitCount(24).Resolution(3780, 3780).Pixels(PackRows({{1}}, 24, true)).Build());
     EXPECT_FALSE(image.TopDown);
@@ -247,7 +247,7 @@ TEST(BmpTrueColourReader, ResolutionAndTopDownAreNotKept) {
     EXPECT_EQ(image.YPelsPerMeter, 0);
 }
 
-TEST(BmpTrueColourReader, BitfieldSizeImageIsUsedWhenItFits) {
+TEST(BmpTrueColorReader, BitfieldSizeImageIsUsedWhenItFits) {
     const Rows stored = {{0xF800}, {0x001F}};
     const auto build = [&](uint32_t sizeImage) {
         return BmpBuilder()
@@ -259,9 +259,9 @@ TEST(BmpTrueColourReader, BitfieldSizeImageIsUsedWhenItFits) {
             .Pixels(PackRows(stored, 16))
             .Build();
     };
-    EXPECT_EQ(test::ColourRows(Read(build(0))), (Rows{{0xFF0000}, {0x0000FF}}));
-    EXPECT_EQ(test::ColourRows(Read(build(99))), (Rows{{0xFF0000}, {0x0000FF}}));
-    EXPECT_EQ(test::ColourRows(Read(build(4))), (Rows{{0x000000}, {0x0000FF}}));
+    EXPECT_EQ(test::ColorRows(Read(build(0))), (Rows{{0xFF0000}, {0x0000FF}}));
+    EXPECT_EQ(test::ColorRows(Read(build(99))), (Rows{{0xFF0000}, {0x0000FF}}));
+    EXPECT_EQ(test::ColorRows(Read(build(4))), (Rows{{0x000000}, {0x0000FF}}));
 }
 
 }  // namespace
