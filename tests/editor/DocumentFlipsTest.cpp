@@ -1,9 +1,9 @@
 #include "editor/Document.h"
 #include "imaging/PictureFile.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 namespace quarvel {
@@ -25,7 +25,8 @@ TIndexedImage FourOrientations() {
 }
 
 TEST(DocumentFlips, TheCountShowsTheFlipClassesBesideTheTilesOnlyWhenAsked) {
-    const std::string path = (std::filesystem::temp_directory_path() / "quarvel-document-flips.bmp").string();
+    const test::TempFolder folder;
+    const std::string path = folder.File("flips.bmp");
     WritePictureFile(FourOrientations(), path);
     Document document;
     document.Load(path);
@@ -42,7 +43,6 @@ TEST(DocumentFlips, TheCountShowsTheFlipClassesBesideTheTilesOnlyWhenAsked) {
     document.SetCountFlips(false);
     document.SetTileBudget(std::nullopt);
     EXPECT_EQ(document.CurrentInfo().Info, "4 tiles");
-    std::filesystem::remove(path);
 }
 
 }  // namespace
