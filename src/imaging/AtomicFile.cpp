@@ -1,4 +1,5 @@
 #include "imaging/AtomicFile.h"
+#include "imaging/FileError.h"
 
 #include <cctype>
 #include <cerrno>
@@ -15,8 +16,6 @@
 
 namespace quarvel {
 namespace {
-
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 // The system's text for an errno value, starting in lower case so that it reads
 // as the end of our sentence: "permission denied".

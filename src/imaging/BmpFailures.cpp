@@ -1,13 +1,9 @@
 #include "imaging/BmpFailures.h"
+#include "imaging/FileError.h"
 
 #include <cstring>
 
 namespace quarvel::bmp {
-namespace {
-
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
-
-}  // namespace
 
 void FailUnknownExtension(const std::string& name, const std::string& extension) {
     const std::string which = extension.empty() ? "(the name has none)" : Quoted("." + extension);

@@ -21,4 +21,7 @@ private:
     FileErrorCause cause_;
 };
 
+// How every failure message names a file: in double quotes, as given.
+inline std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
 }  // namespace quarvel

@@ -1,4 +1,5 @@
 #include "imaging/PngReader.h"
+#include "imaging/FileError.h"
 
 #include "imaging/PictureLimits.h"
 #include "imaging/RegularFile.h"
@@ -16,8 +17,6 @@
 
 namespace quarvel {
 namespace {
-
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 [[noreturn]] void FailNotValid(const std::string& name, const std::string& reason) {
     throw FileError(FileErrorCause::NotValidBitmap, Quoted(name) + " is not a valid PNG picture (" + reason + ").");

@@ -1,4 +1,5 @@
 #include "imaging/RegularFile.h"
+#include "imaging/FileError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,8 +12,6 @@
 
 namespace quarvel {
 namespace {
-
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 [[noreturn]] void FailCannotOpen(const std::string& path, int error) {
     throw FileError(FileErrorCause::CannotOpen, "Cannot open " + Quoted(path) + ": " + std::strerror(error) + ".");
