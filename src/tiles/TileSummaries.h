@@ -31,12 +31,18 @@ public:
     // distance and of the sums here.
     int64_t Slack() const { return slack_; }
 
-private:
-    std::vector<float> detail_;  // per tile the total contrast
     // The tile in Side x Side blocks: per block the OKLab sums and the sum
     // of the contrasts of its pixels with their right and lower neighbours.
     static constexpr int32_t Side = 4;
     static constexpr int32_t Blocks = Side * Side;
+    static constexpr int32_t Length = Blocks * 4;
+
+    // The block sums of `t` as one vector of Length numbers: tiles near by
+    // CellError lie near here too, so splitting this space groups them.
+    const float* Vector(int32_t t) const { return quarters_.data() + size_t(t) * Length; }
+
+private:
+    std::vector<float> detail_;  // per tile the total contrast
     std::vector<float> quarters_;
     int64_t slack_ = 0;
 };
