@@ -1,6 +1,7 @@
 #include "editor/Document.h"
 #include "imaging/PictureFile.h"
 #include "support/TempFolder.h"
+#include "support/ViewSettingChanges.h"
 
 #include <gtest/gtest.h>
 
@@ -33,15 +34,13 @@ TEST(DocumentFlips, TheCountShowsTheFlipClassesBesideTheTilesOnlyWhenAsked) {
     document.ChangeTileSize(8);
     EXPECT_EQ(document.CurrentInfo().Info, "4 tiles");
 
-    document.SetCountFlips(true);
-    EXPECT_EQ(document.Refresh().Info.Info, "4 tiles (1 with flips)");
-    document.SetTileBudget(2);
-    EXPECT_EQ(document.CurrentInfo().Info, "4 tiles (1 with flips) (budget 2)");
+    EXPECT_EQ(test::SetCountFlips(document, true).value().Info.Info, "4 tiles (1 with flips)");
+    EXPECT_EQ(test::SetTileBudget(document, 2).value().Info.Info, "4 tiles (1 with flips) (budget 2)");
     // The sheet and the numbering stay those of the byte-exact tiles.
     EXPECT_EQ(document.State().TileCount, 4);
 
-    document.SetCountFlips(false);
-    document.SetTileBudget(std::nullopt);
+    test::SetCountFlips(document, false);
+    test::SetTileBudget(document, std::nullopt);
     EXPECT_EQ(document.CurrentInfo().Info, "4 tiles");
 }
 
