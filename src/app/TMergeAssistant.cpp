@@ -258,10 +258,9 @@ QWidget* TMergeAssistant::CreateReportTab() {
     CheckCountFlips->setToolTip(QStringLiteral("The tile count in the main window then shows the tiles "
                                                "with flips beside it: \"300 tiles (281 with flips)\""));
     connect(CheckCountFlips, &QCheckBox::toggled, this, [this](bool on) {
-        host_.RunCommand([on](quarvel::Document& document) {
-            quarvel::ViewSettings settings = document.Settings();
-            settings.CountFlips = on;
-            return document.SetViewSettings(settings);
+        host_.RunCommand([on](quarvel::Document& document) -> std::optional<quarvel::RedrawResult> {
+            document.SetCountFlips(on);
+            return document.Refresh();
         });
     });
     layout->addWidget(CheckCountFlips);

@@ -175,7 +175,7 @@ std::optional<RedrawResult> Document::SetViewSettings(const ViewSettings& settin
         changes |= ChangedSheetRoom;
     if (settings.ColorA != old.ColorA || settings.ColorB != old.ColorB)
         changes |= ChangedColors;
-    const bool texts = settings.TileBudget != old.TileBudget || settings.CountFlips != old.CountFlips;
+    const bool texts = settings.TileBudget != old.TileBudget;
     if (changes == 0 && !texts && same == SameSettings::DrawNothing) {
         settings_ = settings;
         return std::nullopt;
@@ -302,7 +302,10 @@ RedrawResult Document::RewriteGrid(const std::string& name, const std::vector<ui
         if (!IsUsedTile(state_, entry))
             throw QuarvelError("The new grid names tile " + std::to_string(entry) + ", which the map does not have.");
 
-    EditStep step = StepFromGrid(state_, grid);
+    return RecordStep(StepFromGrid(state_, grid), name, survivor);
+}
+
+RedrawResult Document::RecordStep(EditStep step, const std::string& name, std::optional<int32_t> survivor) {
     if (!step.ChangesPicture())
         return RedrawAll();
     step.Name = name;

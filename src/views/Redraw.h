@@ -64,10 +64,8 @@ struct ViewSettings {
     // tile pixels; it draws nothing.
     int32_t CloseUpWidth = 256;
     int32_t CloseUpHeight = 256;
-    // Shown beside the tile count: a tile budget ("300 tiles (budget 256)")
-    // and the count of tiles that differ only by a flip ("(281 with flips)").
+    // A tile budget shown beside the tile count ("300 tiles (budget 256)").
     std::optional<int32_t> TileBudget;
-    bool CountFlips = false;
 };
 
 // The views a redraw changed, as bits: the window repaints only these.

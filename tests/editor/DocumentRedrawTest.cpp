@@ -286,7 +286,6 @@ TEST_F(DocumentRedraw, DisplayCommandsNameTheViewsTheyChange) {
         {"tileset zoom", [](Document& d) { return test::SetTilesetZoom(d, 3); }, ViewSheet | ViewTexts},
         {"colours", [](Document& d) { return test::SetCursorColors(d, 0x0000FF, 0xFF0000); }, AllViews},
         {"budget", [](Document& d) { return test::SetTileBudget(d, 30); }, ViewTexts},
-        {"flip count", [](Document& d) { return test::SetCountFlips(d, true); }, ViewTexts},
         {"select on the map",
          [](Document& d) { return d.SelectAtMap({true, false}, 5 * 16 + 1, 3 * 16 + 1); },
          ViewMap | ViewSheet | ViewCloseUps | ViewTexts},

@@ -35,8 +35,4 @@ inline std::optional<RedrawResult> SetTileBudget(Document& document, std::option
     return ChangeSettings(document, [budget](ViewSettings& settings) { settings.TileBudget = budget; });
 }
 
-inline std::optional<RedrawResult> SetCountFlips(Document& document, bool countFlips) {
-    return ChangeSettings(document, [countFlips](ViewSettings& settings) { settings.CountFlips = countFlips; });
-}
-
 }  // namespace quarvel::test
