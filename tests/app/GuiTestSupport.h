@@ -138,22 +138,23 @@ inline void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& 
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-// Sends one pointer event with exactly the given buttons held.
+// Sends one pointer event with exactly the given buttons (and keys) held.
 inline void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
-                      QPoint position) {
-    QMouseEvent event(type, QPointF(position), QPointF(widget->mapToGlobal(position)), button, held,
-                      Qt::NoModifier);
+                      QPoint position, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    QMouseEvent event(type, QPointF(position), QPointF(widget->mapToGlobal(position)), button, held, keys);
     QApplication::sendEvent(widget, &event);
 }
 
-inline void Press(QWidget* widget, Qt::MouseButtons held, QPoint position, Qt::MouseButton button) {
-    SendMouse(widget, QEvent::MouseButtonPress, button, held, position);
+inline void Press(QWidget* widget, Qt::MouseButtons held, QPoint position, Qt::MouseButton button,
+                  Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    SendMouse(widget, QEvent::MouseButtonPress, button, held, position, keys);
 }
-inline void Move(QWidget* widget, Qt::MouseButtons held, QPoint position) {
-    SendMouse(widget, QEvent::MouseMove, Qt::NoButton, held, position);
+inline void Move(QWidget* widget, Qt::MouseButtons held, QPoint position, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    SendMouse(widget, QEvent::MouseMove, Qt::NoButton, held, position, keys);
 }
-inline void Release(QWidget* widget, Qt::MouseButtons stillHeld, QPoint position, Qt::MouseButton button) {
-    SendMouse(widget, QEvent::MouseButtonRelease, button, stillHeld, position);
+inline void Release(QWidget* widget, Qt::MouseButtons stillHeld, QPoint position, Qt::MouseButton button,
+                    Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    SendMouse(widget, QEvent::MouseButtonRelease, button, stillHeld, position, keys);
 }
 // Press and release of one button with no move in between.
 inline void Click(QWidget* widget, Qt::MouseButton button, QPoint position) {
