@@ -349,7 +349,10 @@ RedrawResult Document::RewriteGrid(const std::string& name, const std::vector<ui
         if (!IsUsedTile(state_, entry))
             throw QuarvelError("The new grid names tile " + std::to_string(entry) + ", which the map does not have.");
 
-    EditStep step = StepFromGrid(state_, grid);
+    return RecordStep(StepFromGrid(state_, grid), name, survivor);
+}
+
+RedrawResult Document::RecordStep(EditStep step, const std::string& name, std::optional<int32_t> survivor) {
     if (!step.ChangesPicture())
         return RedrawAll();
     step.Name = name;

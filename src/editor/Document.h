@@ -170,6 +170,9 @@ public:
     // them while the document goes on): the used tiles with their uses and
     // first cells in the map's own colours, and the plain map picture (no
     // overlays, the map's own colours). Linear in the tiles, or the map.
+    // While flips count once (SetCountFlips) the catalog's tiles are the flip
+    // classes: name its plans and candidates in the map's tile numbers with
+    // PlanInStateTiles and CandidateInStateTiles before applying them here.
     TileCatalog MakeCatalog() const;
     // The same priced by `measure` instead of the document's.
     TileCatalog MakeCatalog(DamageMeasure measure) const;
@@ -184,11 +187,18 @@ public:
     // survivor. Throws MergePlanError, with nothing changed, when either
     // number names no tile or both name the same.
     RedrawResult MergeTiles(int32_t from, int32_t to);
+    // The same merge with flips (see PlanCellChanges): every cell of a tile
+    // equal to `from` up to a flip takes `to` drawn in `flip`, composed with
+    // how that tile mirrors `from`; named "Merge FROM into TO (flipped ...)".
+    RedrawResult MergeTiles(int32_t from, int32_t to, Orientation flip);
     // Applies every step of `plan`, made for this map as it is now, as one
     // undoable step "Apply plan (N merges)". The engine checks the plan first:
     // tiles named by number and first cell, the tile size, no survivor merged
     // away; a plan that does not fit throws MergePlanError with nothing
-    // changed. A plan without steps changes nothing but the redraw.
+    // changed. A plan without steps changes nothing but the redraw. A plan
+    // with flips gives the merged cells the survivor mirrored as each step
+    // and cell say, which may add tiles to the sheet (mirrors of survivors)
+    // while the count with flips falls.
     RedrawResult ApplyPlan(const MergePlan& plan);
     // --- Merge rules: kept tiles, the transparent entry, the measure -------
     // Document state, not history: undo leaves them, loading a map clears
@@ -224,7 +234,8 @@ public:
     void SetTileBudget(std::optional<int32_t> budget);
     // Whether tiles that differ only by a flip count once: the count then
     // shows their classes beside it ("300 tiles (281 with flips)") from the
-    // next redraw on. The sheet and the tile numbers stay as they are.
+    // next redraw on, and catalogs (so plans and candidates) count and merge
+    // classes. The sheet and the tile numbers stay as they are.
     void SetCountFlips(bool countFlips);
     bool CountsFlips() const { return countFlips_; }
     std::optional<int32_t> TileBudget() const { return budget_; }
@@ -270,6 +281,11 @@ private:
     // to 255 as the loaded file had them; the shown colours come back after,
     // also when `write` throws.
     void WritePlainMap(const std::function<void(const TIndexedImage&)>& write);
+    // Applies `step` (cells of the current picture) as one undoable step
+    // named `name`, both selections then following `survivor`'s pixels if it
+    // names a tile; a step without cells only redraws.
+    RedrawResult RecordStep(EditStep step, const std::string& name, std::optional<int32_t> survivor);
+    RedrawResult MergeOne(int32_t from, int32_t to, std::optional<Orientation> flip);
     // Makes the picture hold the step's cells (after it or before it), cuts,
     // sorts, then sets the selections: `selection` if given, else both to
     // the tile equal to `survivor` if any.

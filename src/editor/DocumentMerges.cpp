@@ -7,8 +7,10 @@
 #include "views/DrawMap.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quarvel {
 
@@ -44,6 +46,7 @@ TileCatalog Document::MakeCatalog(DamageMeasure measure) const {
     options.Measure = measure;
     options.Kept = KeptTiles();
     options.Transparent = transparent_;
+    options.Flips = countFlips_;
     return MakeTileCatalog(state_, MapPalette(), options);
 }
 
@@ -154,6 +157,55 @@ void CheckRules(const TEditingState& state, const std::vector<int32_t>& kept, in
     }
 }
 
+// The same for a plan with flips, cell by cell: no cell of a kept tile
+// changes, and the transparent entry stays where it was in every cell.
+void CheckFlipRules(const TEditingState& state, const std::vector<int32_t>& kept, int32_t transparent,
+                    const std::vector<CellChange>& changes) {
+    std::vector<uint8_t> drawn(size_t(TileBytes(state)));
+    for (const CellChange& change : changes) {
+        if (std::binary_search(kept.begin(), kept.end(), int32_t(change.Before)))
+            throw MergePlanError("Tile " + std::to_string(change.Before) + " is kept: it cannot be merged away.");
+        if (transparent < 0)
+            continue;
+        OrientTile(TileSlot(state, change.After), state.TileSize, change.Flip, drawn.data());
+        const uint8_t* from = TileSlot(state, change.Before);
+        for (size_t i = 0; i < drawn.size(); ++i)
+            if ((from[i] == transparent) != (drawn[i] == transparent))
+                throw MergePlanError("Merging tile " + std::to_string(change.Before) + " into tile " +
+                                     std::to_string(change.After) + " flipped " + OrientationName(change.Flip) +
+                                     " would move pixels of the transparent entry " + std::to_string(transparent) +
+                                     ".");
+    }
+}
+
+// The cells a plan with flips changes as a step: each cell's tile before,
+// and the survivor drawn as the cell now draws it after.
+EditStep StepFromChanges(const TEditingState& state, const std::vector<CellChange>& changes) {
+    EditStep step;
+    step.MapTilesX = state.MapTilesX;
+    const size_t tileBytes = size_t(TileBytes(state));
+    std::map<std::pair<uint16_t, Orientation>, uint32_t> pooled;
+    std::vector<uint8_t> drawn(tileBytes);
+    const auto poolIndex = [&](uint16_t tile, Orientation how) {
+        auto [place, added] = pooled.try_emplace({tile, how}, uint32_t(pooled.size()));
+        if (added) {
+            OrientTile(TileSlot(state, tile), state.TileSize, how, drawn.data());
+            step.Pool.insert(step.Pool.end(), drawn.begin(), drawn.end());
+        }
+        return place->second;
+    };
+    for (const CellChange& change : changes) {
+        step.Cells.push_back(uint32_t(change.Cell));
+        step.ContentBefore.push_back(poolIndex(change.Before, Orientation::AsIs));
+        step.ContentAfter.push_back(poolIndex(change.After, change.Flip));
+    }
+    return step;
+}
+
+std::string MergeName(int32_t from, int32_t to) {
+    return "Merge " + std::to_string(from) + " into " + std::to_string(to);
+}
+
 }  // namespace
 
 TIndexedImage Document::PlainMapCopy() const {
@@ -171,6 +223,14 @@ std::optional<RedrawResult> Document::SelectTiles(int32_t tileA, int32_t tileB) 
 }
 
 RedrawResult Document::MergeTiles(int32_t from, int32_t to) {
+    return MergeOne(from, to, std::nullopt);
+}
+
+RedrawResult Document::MergeTiles(int32_t from, int32_t to, Orientation flip) {
+    return MergeOne(from, to, flip);
+}
+
+RedrawResult Document::MergeOne(int32_t from, int32_t to, std::optional<Orientation> flip) {
     FinishOpenStroke();
     const std::vector<CellPosition> first = FirstCellsOf(state_);
     for (int32_t tile : {from, to})
@@ -184,32 +244,48 @@ RedrawResult Document::MergeTiles(int32_t from, int32_t to) {
     plan.TileSize = state_.TileSize;
     plan.TileCount = state_.TileCount;
     plan.Budget = plan.Reached = state_.TileCount - 1;
+    plan.Flips = flip.has_value();
     MergeStep step;
     step.From = from;
     step.To = to;
     step.FromCell = first[size_t(from)];
     step.ToCell = first[size_t(to)];
+    step.Flip = flip.value_or(Orientation::AsIs);
     plan.Steps.push_back(step);
+    if (flip) {
+        const std::vector<CellChange> changes = PlanCellChanges(state_, plan);
+        CheckFlipRules(state_, KeptTiles(), transparent_, changes);
+        return RecordStep(StepFromChanges(state_, changes),
+                          MergeName(from, to) + (*flip == Orientation::AsIs
+                                                     ? std::string(" with its flips")
+                                                     : std::string(" flipped ") + OrientationName(*flip)),
+                          to);
+    }
     CheckRules(state_, KeptTiles(), transparent_, plan);
     const std::vector<CellChange> changes = PlanCellChanges(state_, plan);
     std::vector<uint16_t> grid = state_.TileMap;
     for (const CellChange& change : changes)
         grid[size_t(change.Cell)] = change.After;
-    return RewriteGrid("Merge " + std::to_string(from) + " into " + std::to_string(to), grid, to);
+    return RewriteGrid(MergeName(from, to), grid, to);
 }
 
 RedrawResult Document::ApplyPlan(const MergePlan& plan) {
     FinishOpenStroke();
     const std::vector<CellChange> changes = PlanCellChanges(state_, plan);
-    CheckRules(state_, KeptTiles(), transparent_, plan);
+    if (plan.Flips)
+        CheckFlipRules(state_, KeptTiles(), transparent_, changes);
+    else
+        CheckRules(state_, KeptTiles(), transparent_, plan);
     if (plan.Steps.empty())
         return RedrawAll();
+    const size_t merges = plan.Steps.size();
+    const std::string name = "Apply plan (" + std::to_string(merges) + (merges == 1 ? " merge)" : " merges)");
+    if (plan.Flips)
+        return RecordStep(StepFromChanges(state_, changes), name, plan.Steps.back().To);
     std::vector<uint16_t> grid = state_.TileMap;
     for (const CellChange& change : changes)
         grid[size_t(change.Cell)] = change.After;
-    const size_t merges = plan.Steps.size();
-    return RewriteGrid("Apply plan (" + std::to_string(merges) + (merges == 1 ? " merge)" : " merges)"), grid,
-                       plan.Steps.back().To);
+    return RewriteGrid(name, grid, plan.Steps.back().To);
 }
 
 void Document::SetPenColor(int32_t index) {

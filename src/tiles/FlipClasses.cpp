@@ -7,6 +7,23 @@
 
 namespace quarvel {
 
+const char* OrientationName(Orientation orientation) {
+    switch (orientation) {
+    case Orientation::AsIs: return "none";
+    case Orientation::Horizontal: return "horizontal";
+    case Orientation::Vertical: return "vertical";
+    case Orientation::Both: return "both";
+    }
+    return "";
+}
+
+std::optional<Orientation> OrientationFromName(const std::string& name) {
+    for (Orientation o : {Orientation::AsIs, Orientation::Horizontal, Orientation::Vertical, Orientation::Both})
+        if (name == OrientationName(o))
+            return o;
+    return std::nullopt;
+}
+
 void OrientTile(const uint8_t* tile, int32_t size, Orientation orientation, uint8_t* out) {
     const bool mirrorX = (uint8_t(orientation) & 1) != 0;
     const bool mirrorY = (uint8_t(orientation) & 2) != 0;

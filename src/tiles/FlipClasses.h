@@ -4,6 +4,8 @@
 #include "tiles/TEditingState.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace quarvel {
@@ -12,6 +14,14 @@ namespace quarvel {
 // (and Tiled's flip flags) does at no cost. Bit 0 mirrors left-right, bit 1
 // top-bottom, so two orientations compose by exclusive or.
 enum class Orientation : uint8_t { AsIs = 0, Horizontal = 1, Vertical = 2, Both = 3 };
+
+// "none", "horizontal", "vertical" or "both", as plans and lists of merges
+// spell an orientation in JSON.
+const char* OrientationName(Orientation orientation);
+std::optional<Orientation> OrientationFromName(const std::string& name);
+
+// The orientation that draws as `a` drawn in `b`: flips compose by exclusive or.
+inline Orientation Compose(Orientation a, Orientation b) { return Orientation(uint8_t(a) ^ uint8_t(b)); }
 
 // Writes `tile` (size x size indices) drawn in `orientation` to `out`, which
 // must not overlap it.

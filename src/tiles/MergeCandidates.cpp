@@ -44,13 +44,43 @@ struct BlockLayout {
 constexpr double SearchShare = 0.95;
 
 // Calls visit(a, b, pixels), a < b, once for every pair of tiles that differ
-// in at most `maxPixels` positions.
+// in at most `maxPixels` positions. With flips every tile takes part in its
+// four orientations; a pair is then seen with the lower tile as is, and
+// reported only at the orientation of the higher one where they differ
+// least (the first of those), so once.
 template <typename Visit>
 void ForEachNearPair(const TileCatalog& catalog, int32_t maxPixels, const ProgressHook& progress, Visit&& visit) {
     const int32_t area = catalog.TileArea;
+    const int32_t ways = catalog.Flips ? 4 : 1;
     const int32_t n = catalog.TileCount;
+    const int32_t oriented = n * ways;
+    const auto pixelsOf = [&](int32_t v) { return catalog.Tile(v / ways, Orientation(v % ways)); };
     maxPixels = std::clamp(maxPixels, 0, area);
     const BlockLayout layout{maxPixels + 1, area};
+    // The pair of tiles as seen in `v` and `w` when it is the one to report,
+    // with the pixels they differ in; -1 when not.
+    const auto reported = [&](int32_t v, int32_t w) {
+        const int32_t a = v / ways;
+        const int32_t b = w / ways;
+        if (a == b)
+            return -1;
+        const int32_t low = std::min(a, b);
+        const int32_t high = std::max(a, b);
+        if ((a == low ? v : w) % ways != 0)
+            return -1;
+        const int32_t how = (a == low ? w : v) % ways;
+        const int32_t pixels = CountDifferingPixels(catalog.Tile(low), catalog.Tile(high, Orientation(how)), area);
+        if (pixels > maxPixels)
+            return -1;
+        for (int32_t other = 0; other < ways; ++other)
+            if (other != how) {
+                const int32_t fewer =
+                    CountDifferingPixels(catalog.Tile(low), catalog.Tile(high, Orientation(other)), area);
+                if (fewer < pixels || (fewer == pixels && other < how))
+                    return -1;
+            }
+        return pixels;
+    };
     // Blocks of a single pixel or none would make every tile share them:
     // comparing all pairs is then the honest way.
     if (layout.Count * 2 > area) {
@@ -60,7 +90,8 @@ void ForEachNearPair(const TileCatalog& catalog, int32_t maxPixels, const Progre
             const uint8_t* tileA = catalog.Tile(a);
             for (int32_t b = a + 1; b < n; ++b) {
                 ticker.Tick(done);
-                const int32_t pixels = CountDifferingPixels(tileA, catalog.Tile(b), area);
+                const int32_t pixels = ways == 1 ? CountDifferingPixels(tileA, catalog.Tile(b), area)
+                                                 : FewestDifferingPixels(catalog, a, b);
                 if (pixels <= maxPixels)
                     visit(a, b, pixels);
             }
@@ -71,14 +102,14 @@ void ForEachNearPair(const TileCatalog& catalog, int32_t maxPixels, const Progre
 
     // Progress: making the keys counts as one block.
     ProgressTicker ticker(progress, double(layout.Count + 1) / SearchShare, TileComparisonStride(area));
-    std::vector<uint64_t> keys(size_t(n) * size_t(layout.Count));
-    for (int32_t t = 0; t < n; ++t) {
-        ticker.Tick(double(t) / double(n));
+    std::vector<uint64_t> keys(size_t(oriented) * size_t(layout.Count));
+    for (int32_t t = 0; t < oriented; ++t) {
+        ticker.Tick(double(t) / double(oriented));
         for (int32_t block = 0; block < layout.Count; ++block)
-            keys[size_t(t) * size_t(layout.Count) + size_t(block)] = layout.Key(catalog.Tile(t), block);
+            keys[size_t(t) * size_t(layout.Count) + size_t(block)] = layout.Key(pixelsOf(t), block);
     }
 
-    std::vector<int32_t> order(static_cast<size_t>(n));
+    std::vector<int32_t> order(static_cast<size_t>(oriented));
     for (int32_t block = 0; block < layout.Count; ++block) {
         ticker.Report(double(block + 1));
         const auto key = [&](int32_t t) { return keys[size_t(t) * size_t(layout.Count) + size_t(block)]; };
@@ -91,15 +122,15 @@ void ForEachNearPair(const TileCatalog& catalog, int32_t maxPixels, const Progre
                 ++end;
             for (size_t i = start; i < end; ++i) {
                 const int32_t a = order[i];
-                const uint8_t* tileA = catalog.Tile(a);
-                const double done = double(block + 1) + double(i) / double(n);
+                const uint8_t* tileA = pixelsOf(a);
+                const double done = double(block + 1) + double(i) / double(oriented);
                 ticker.Tick(done);
                 for (size_t j = i + 1; j < end; ++j) {
                     ticker.Tick(done);
                     const int32_t b = order[j];
-                    const uint8_t* tileB = catalog.Tile(b);
-                    const int32_t pixels = CountDifferingPixels(tileA, tileB, area);
-                    if (pixels > maxPixels || !layout.Agree(tileA, tileB, block))
+                    const uint8_t* tileB = pixelsOf(b);
+                    const int32_t pixels = ways == 1 ? CountDifferingPixels(tileA, tileB, area) : reported(a, b);
+                    if (pixels < 0 || pixels > maxPixels || !layout.Agree(tileA, tileB, block))
                         continue;
                     // Kept at the first block the two share, so found once.
                     bool sharedBefore = false;
@@ -108,7 +139,7 @@ void ForEachNearPair(const TileCatalog& catalog, int32_t maxPixels, const Progre
                                            keys[size_t(b) * size_t(layout.Count) + size_t(earlier)] &&
                                        layout.Agree(tileA, tileB, earlier);
                     if (!sharedBefore)
-                        visit(std::min(a, b), std::max(a, b), pixels);
+                        visit(std::min(a, b) / ways, std::max(a, b) / ways, pixels);
                 }
             }
             start = end;
@@ -221,8 +252,10 @@ private:
 }  // namespace
 
 MergeCandidate OrientedCandidate(const TileCatalog& catalog, int32_t a, int32_t b) {
-    const int64_t damageAToB = MergeDamage(catalog, a, b);
-    const int64_t damageBToA = MergeDamage(catalog, b, a);
+    const FlipChoice aToB = BestFlip(catalog, a, b);
+    const FlipChoice bToA = BestFlip(catalog, b, a);
+    const int64_t damageAToB = aToB.Damage;
+    const int64_t damageBToA = bToA.Damage;
     // A kept tile is never the one merged away, whatever that costs.
     const int64_t usesA = catalog.Uses[size_t(a)];
     const int64_t usesB = catalog.Uses[size_t(b)];
@@ -233,8 +266,9 @@ MergeCandidate OrientedCandidate(const TileCatalog& catalog, int32_t a, int32_t 
     candidate.To = aSurvives ? a : b;
     candidate.From = aSurvives ? b : a;
     candidate.Cells = catalog.Uses[size_t(candidate.From)];
-    candidate.Pixels = CountDifferingPixels(catalog.Tile(a), catalog.Tile(b), catalog.TileArea);
-    candidate.Error = CellError(catalog, candidate.From, candidate.To);
+    candidate.Flip = aSurvives ? bToA.How : aToB.How;
+    candidate.Pixels = DifferingPixelsAs(catalog, candidate.From, candidate.To, candidate.Flip);
+    candidate.Error = CellErrorAs(catalog, candidate.From, candidate.To, candidate.Flip);
     candidate.Damage = aSurvives ? damageBToA : damageAToB;
     return candidate;
 }

@@ -10,18 +10,21 @@
 namespace quarvel {
 
 // One merge the user might make: every cell of tile From becomes tile To.
-// Damage = Cells x Error: how much the picture would change.
+// Damage = Cells x Error: how much the picture would change. With flips,
+// From and To are classes of the catalog, and From's cells become To drawn
+// in Flip (then composed with how each cell draws From's class).
 struct MergeCandidate {
     int32_t From = 0;
     int32_t To = 0;
     int64_t Cells = 0;   // uses of From
-    int32_t Pixels = 0;  // positions where the two tiles differ
+    int32_t Pixels = 0;  // positions where the two tiles differ (To drawn in Flip)
     int64_t Error = 0;   // sum of the colour distances at those positions
     int64_t Damage = 0;
+    Orientation Flip = Orientation::AsIs;
 
     friend bool operator==(const MergeCandidate& a, const MergeCandidate& b) {
         return a.From == b.From && a.To == b.To && a.Cells == b.Cells && a.Pixels == b.Pixels &&
-               a.Error == b.Error && a.Damage == b.Damage;
+               a.Error == b.Error && a.Damage == b.Damage && a.Flip == b.Flip;
     }
 };
 
@@ -53,7 +56,8 @@ struct CandidateSelection {
 };
 
 // Pairs of distinct tiles that differ in at most `maxPixels` positions
-// (1 <= maxPixels <= tile area), each once in its cheaper direction, in the
+// (1 <= maxPixels <= tile area; with flips in the orientation where they
+// differ least), each once in its cheaper direction, in the
 // order of SortCandidates: the first `limit` of them and the count of all.
 // Exact, and far from comparing every pair: the pixels are split into
 // maxPixels + 1 disjoint blocks, two tiles that close agree on at least one
@@ -74,8 +78,9 @@ CandidateSelection FindBestMergeCandidates(const TileCatalog& catalog, int32_t m
 std::vector<MergeCandidate> FindMergeCandidates(const TileCatalog& catalog, int32_t maxPixels,
                                                 const ProgressHook& progress = {});
 
-// The same pairs as (a, b) with a < b and their pixel counts, unsorted: the
-// neighbourhoods the planner starts from.
+// The same pairs as (a, b) with a < b and their pixel counts (with flips the
+// fewest over the orientations), unsorted: the neighbourhoods the planner
+// starts from.
 struct TilePair {
     int32_t A = 0;
     int32_t B = 0;

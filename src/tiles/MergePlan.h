@@ -20,6 +20,9 @@ struct MergeStep {
     int32_t Pixels = 0;  // positions where From and To differ
     int64_t Damage = 0;  // what the merge costs under the plan's measure (MergeDamage)
     int32_t TilesAfter = 0;
+    // In a plan with flips: From's cells take To drawn in this orientation,
+    // composed with how each cell's tile mirrors From (see PlanCellChanges).
+    Orientation Flip = Orientation::AsIs;
 };
 
 // Merges that bring a map down to Budget distinct tiles, or as near as the
@@ -33,6 +36,9 @@ struct MergePlan {
     int32_t Reached = 0;
     int32_t MaxPixels = 0;  // 0: a tile may go to any survivor
     DamageMeasure Measure = DamageMeasure::Shape;
+    // Tiles that differ only by a flip count once: TileCount, Budget, Reached
+    // and TilesAfter count classes, and each step merges From's whole class.
+    bool Flips = false;
     std::vector<MergeStep> Steps;
     int64_t TotalDamage = 0;
 };

@@ -6,26 +6,50 @@
 namespace quarvel {
 namespace {
 
+// The contrasts of tile `p` (see TileCatalog::Contrast) into `right` and
+// the `down` that follows it; returns their sum.
+int64_t TileContrasts(const ColorDistanceTable& distances, const uint8_t* p, int32_t size, uint16_t* right) {
+    const size_t area = size_t(size) * size_t(size);
+    uint16_t* down = right + area;
+    int64_t detail = 0;
+    for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x) {
+            const size_t i = size_t(y * size + x);
+            if (x + 1 < size)
+                detail += right[i] = distances(p[i], p[i + 1]);
+            if (y + 1 < size)
+                detail += down[i] = distances(p[i], p[i + size_t(size)]);
+        }
+    return detail;
+}
+
 void AddContrasts(TileCatalog& catalog) {
-    const int32_t size = catalog.TileSize;
     const size_t area = size_t(catalog.TileArea);
     catalog.Contrast.assign(size_t(catalog.TileCount) * area * 2, 0);
     catalog.Detail.assign(size_t(catalog.TileCount), 0);
-    for (int32_t t = 0; t < catalog.TileCount; ++t) {
-        const uint8_t* p = catalog.Tile(t);
-        uint16_t* right = catalog.Contrast.data() + size_t(t) * area * 2;
-        uint16_t* down = right + area;
-        int64_t detail = 0;
-        for (int32_t y = 0; y < size; ++y)
-            for (int32_t x = 0; x < size; ++x) {
-                const size_t i = size_t(y * size + x);
-                if (x + 1 < size)
-                    detail += right[i] = catalog.Distances(p[i], p[i + 1]);
-                if (y + 1 < size)
-                    detail += down[i] = catalog.Distances(p[i], p[i + size_t(size)]);
-            }
-        catalog.Detail[size_t(t)] = detail;
-    }
+    for (int32_t t = 0; t < catalog.TileCount; ++t)
+        catalog.Detail[size_t(t)] = TileContrasts(catalog.Distances, catalog.Tile(t), catalog.TileSize,
+                                                  catalog.Contrast.data() + size_t(t) * area * 2);
+}
+
+// The three mirrored copies of every tile, and under Shape their contrasts.
+// A mirror keeps the tile's detail.
+void AddFlippedTiles(TileCatalog& catalog) {
+    const size_t area = size_t(catalog.TileArea);
+    const size_t n = size_t(catalog.TileCount);
+    catalog.FlippedPixels.assign(n * 3 * area, 0);
+    const bool shape = catalog.Measure == DamageMeasure::Shape;
+    if (shape)
+        catalog.FlippedContrast.assign(n * 3 * area * 2, 0);
+    for (int32_t t = 0; t < catalog.TileCount; ++t)
+        for (Orientation how : {Orientation::Horizontal, Orientation::Vertical, Orientation::Both}) {
+            const size_t slot = size_t(t) * 3 + size_t(how) - 1;
+            uint8_t* pixels = catalog.FlippedPixels.data() + slot * area;
+            OrientTile(catalog.Tile(t), catalog.TileSize, how, pixels);
+            if (shape)
+                TileContrasts(catalog.Distances, pixels, catalog.TileSize,
+                              catalog.FlippedContrast.data() + slot * area * 2);
+        }
 }
 
 // The pixel of a tile that faces the neighbour across border pair `k`, and
@@ -48,8 +72,22 @@ BorderPair PairAt(int32_t size, int32_t k) {
     }
 }
 
-void AddSeamContext(TileCatalog& catalog, const TEditingState& state) {
-    const int32_t pairs = 4 * catalog.TileSize;
+// Where the pixel at (x, y) of a tile lands when the tile is drawn in `how`
+// (or, the flips being their own inverses, where it comes from).
+int32_t Oriented(int32_t size, Orientation how, int32_t x, int32_t y) {
+    if ((uint8_t(how) & 1) != 0)
+        x = size - 1 - x;
+    if ((uint8_t(how) & 2) != 0)
+        y = size - 1 - y;
+    return y * size + x;
+}
+
+// `orientations` (per cell, or null: every cell as is) says how each cell
+// draws its tile; each tile's border pairs are then its own, in its frame,
+// and so is the pixel met in the neighbour's tile.
+void AddSeamContext(TileCatalog& catalog, const TEditingState& state, const std::vector<Orientation>* orientations) {
+    const int32_t size = catalog.TileSize;
+    const int32_t pairs = 4 * size;
     const size_t n = size_t(catalog.TileCount);
     // The cells of each tile, grouped by a counting sort.
     std::vector<uint32_t> start(n + 1, 0);
@@ -64,9 +102,30 @@ void AddSeamContext(TileCatalog& catalog, const TEditingState& state) {
         if (state.TileMap[cell] < n)
             cells[fill[state.TileMap[cell]]++] = uint32_t(cell);
 
-    std::vector<BorderPair> layout(static_cast<size_t>(pairs));
-    for (int32_t k = 0; k < pairs; ++k)
-        layout[size_t(k)] = PairAt(catalog.TileSize, k);
+    // Per orientation of the cell and of its neighbour and per border pair:
+    // the step to the neighbour and the pixel of the neighbour's tile met.
+    struct Across {
+        int32_t Dx = 0;
+        int32_t Dy = 0;
+        int32_t Outside[4] = {};
+    };
+    std::vector<Across> layout(size_t(4 * pairs));
+    for (int32_t how = 0; how < 4; ++how)
+        for (int32_t k = 0; k < pairs; ++k) {
+            const BorderPair pair = PairAt(size, k);
+            Across& across = layout[size_t(how * pairs + k)];
+            across.Dx = (how & 1) != 0 ? -pair.Dx : pair.Dx;
+            across.Dy = (how & 2) != 0 ? -pair.Dy : pair.Dy;
+            // The inside pixel on the map, then its neighbour in the next cell.
+            const int32_t at = Oriented(size, Orientation(how), pair.Inside % size, pair.Inside / size);
+            const int32_t nx = (at % size + across.Dx + size) % size;
+            const int32_t ny = (at / size + across.Dy + size) % size;
+            for (int32_t other = 0; other < 4; ++other)
+                across.Outside[other] = Oriented(size, Orientation(other), nx, ny);
+        }
+    const auto orientationOf = [&](size_t cell) {
+        return orientations != nullptr ? size_t((*orientations)[cell]) : size_t(0);
+    };
     catalog.SeamStart.assign(n * size_t(pairs) + 1, 0);
     catalog.SeamEntries.clear();
     std::array<uint32_t, 256> counts{};
@@ -75,17 +134,18 @@ void AddSeamContext(TileCatalog& catalog, const TEditingState& state) {
     const int32_t down = state.MapTilesY;
     for (size_t t = 0; t < n; ++t) {
         for (int32_t k = 0; k < pairs; ++k) {
-            const BorderPair& pair = layout[size_t(k)];
             seen.clear();
             for (uint32_t i = start[t]; i < start[t + 1]; ++i) {
-                const int32_t x = int32_t(cells[i] % uint32_t(across)) + pair.Dx;
-                const int32_t y = int32_t(cells[i] / uint32_t(across)) + pair.Dy;
+                const Across& step = layout[orientationOf(cells[i]) * size_t(pairs) + size_t(k)];
+                const int32_t x = int32_t(cells[i] % uint32_t(across)) + step.Dx;
+                const int32_t y = int32_t(cells[i] / uint32_t(across)) + step.Dy;
                 if (x < 0 || y < 0 || x >= across || y >= down)
                     continue;
-                const uint16_t other = state.TileMap[size_t(y) * size_t(across) + size_t(x)];
+                const size_t neighbour = size_t(y) * size_t(across) + size_t(x);
+                const uint16_t other = state.TileMap[neighbour];
                 if (other >= n)
                     continue;
-                const uint8_t q = catalog.Tile(other)[pair.Outside];
+                const uint8_t q = catalog.Tile(other)[step.Outside[orientationOf(neighbour)]];
                 if (counts[q]++ == 0)
                     seen.push_back(q);
             }
@@ -113,7 +173,10 @@ void AddTransparentMasks(TileCatalog& catalog) {
 
 }  // namespace
 
-TileCatalog MakeTileCatalog(const TEditingState& state, const TPalette& palette, const CatalogOptions& options) {
+namespace {
+
+TileCatalog BuildCatalog(const TEditingState& state, const TPalette& palette, const CatalogOptions& options,
+                         const std::vector<Orientation>* orientations) {
     TileCatalog catalog;
     catalog.TileSize = state.TileSize;
     catalog.TileCount = state.TileCount > 0 && state.TileSize > 0 ? state.TileCount : 0;
@@ -153,8 +216,39 @@ TileCatalog MakeTileCatalog(const TEditingState& state, const TPalette& palette,
         AddTransparentMasks(catalog);
     if (catalog.Measure == DamageMeasure::Shape && catalog.TileArea > 0) {
         AddContrasts(catalog);
-        AddSeamContext(catalog, state);
+        AddSeamContext(catalog, state, orientations);
     }
+    return catalog;
+}
+
+}  // namespace
+
+TileCatalog MakeTileCatalog(const TEditingState& state, const TPalette& palette, const CatalogOptions& options) {
+    if (!options.Flips)
+        return BuildCatalog(state, palette, options, nullptr);
+    const FlipClasses classes = FindFlipClasses(state);
+    const FlipClassMap classMap = MapOfFlipClasses(state, classes);
+    CatalogOptions classOptions = options;
+    classOptions.Kept.clear();
+    for (int32_t tile : options.Kept)
+        if (tile >= 0 && tile < state.TileCount)
+            classOptions.Kept.push_back(classes.ClassOf[size_t(tile)]);
+    TileCatalog catalog = BuildCatalog(classMap.State, palette, classOptions, &classMap.CellOrientations);
+    catalog.Flips = true;
+    catalog.ClassTiles = classes.Representative;
+    catalog.ClassOf = classes.ClassOf;
+    catalog.FromRepresentative = classes.FromRepresentative;
+    // Plans name a class by its representative, found at the representative's first cell.
+    std::vector<CellPosition> first(size_t(std::max(state.TileCount, 0)), CellPosition{-1, -1});
+    for (size_t cell = 0; cell < state.TileMap.size(); ++cell) {
+        const uint16_t tile = state.TileMap[cell];
+        if (tile < first.size() && first[tile].Column < 0)
+            first[tile] = CellPosition{int32_t(cell % size_t(state.MapTilesX)), int32_t(cell / size_t(state.MapTilesX))};
+    }
+    for (int32_t c = 0; c < catalog.TileCount; ++c)
+        catalog.FirstCell[size_t(c)] = first[size_t(catalog.ClassTiles[size_t(c)])];
+    if (catalog.TileArea > 0)
+        AddFlippedTiles(catalog);
     return catalog;
 }
 

@@ -2,6 +2,7 @@
 
 #include "imaging/TIndexedImage.h"
 #include "tiles/ColorDistance.h"
+#include "tiles/FlipClasses.h"
 #include "tiles/TEditingState.h"
 #include "tiles/TileMeasure.h"
 
@@ -59,7 +60,38 @@ struct TileCatalog {
     std::vector<uint32_t> SeamStart;
     std::vector<uint32_t> SeamEntries;
 
+    // With flips (CatalogOptions::Flips) the catalog's tiles are the classes
+    // of tiles equal up to a flip, each held as its representative: Uses
+    // counts the cells of the whole class, FirstCell is the representative's,
+    // and the seams above are those of every cell of the class seen in the
+    // representative's frame (a cell that draws it mirrored has its borders
+    // and its neighbours mirrored with it). The measure then lets a tile
+    // become any orientation of another (see TileMeasure), so the same
+    // planner and candidate search count and price classes.
+    bool Flips = false;
+    std::vector<int32_t> ClassTiles;          // per class: the representative's number in the state
+    std::vector<int32_t> ClassOf;             // per tile of the state: its class
+    std::vector<Orientation> FromRepresentative;  // per tile of the state, as FlipClasses
+    std::vector<uint8_t> FlippedPixels;       // per tile 3 x TileArea: mirrored horizontally, vertically, both
+    std::vector<uint16_t> FlippedContrast;    // Shape only: per tile 3 x 2 x TileArea, as Contrast
+
     const uint8_t* Tile(int32_t tile) const { return Pixels.data() + size_t(tile) * size_t(TileArea); }
+    // The tile drawn in `how`: its own pixels for AsIs (the only orientation
+    // a catalog without flips holds).
+    const uint8_t* Tile(int32_t tile, Orientation how) const {
+        return how == Orientation::AsIs
+                   ? Tile(tile)
+                   : FlippedPixels.data() + (size_t(tile) * 3 + size_t(how) - 1) * size_t(TileArea);
+    }
+    // The contrasts (as Contrast) of the tile drawn in `how`; Shape only.
+    const uint16_t* Contrasts(int32_t tile, Orientation how) const {
+        const size_t length = size_t(TileArea) * 2;
+        return how == Orientation::AsIs ? Contrast.data() + size_t(tile) * length
+                                        : FlippedContrast.data() + (size_t(tile) * 3 + size_t(how) - 1) * length;
+    }
+    // The number in the state of catalog tile `tile`: itself without flips,
+    // its class's representative with them.
+    int32_t StateTile(int32_t tile) const { return Flips ? ClassTiles[size_t(tile)] : tile; }
     bool IsKept(int32_t tile) const { return !Kept.empty() && Kept[size_t(tile)] != 0; }
 };
 
@@ -70,11 +102,14 @@ struct CatalogOptions {
     DamageMeasure Measure = DamageMeasure::Shape;
     std::vector<int32_t> Kept;
     int32_t Transparent = -1;
+    // Tiles that differ only by a flip count once (see TileCatalog::Flips); a
+    // class is kept when any of its tiles is.
+    bool Flips = false;
 };
 
 // Copies the used tiles of `state` (cut, normally ordered by use) with the
 // colours of `palette`. Linear in cells and tile pixels (times the border
-// pixels under Shape).
+// pixels under Shape); with flips four times the pixels are held.
 TileCatalog MakeTileCatalog(const TEditingState& state, const TPalette& palette, const CatalogOptions& options = {});
 
 // The distinct tiles the cells of a rectangle use (`columns` x `rows` cells

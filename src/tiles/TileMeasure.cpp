@@ -2,6 +2,7 @@
 
 #include "tiles/TileCatalog.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace quarvel {
@@ -12,10 +13,10 @@ constexpr int64_t EdgeHalves = 2;   // in halves: each changed in-tile contrast 
 constexpr int64_t DetailWeight = 1; // the change of the tile's total contrast
 constexpr int64_t SeamWeight = 2;   // each changed contrast across a cell border
 
-int64_t EdgeTerm(const TileCatalog& catalog, int32_t t, int32_t s, int64_t bound) {
+int64_t EdgeTerm(const TileCatalog& catalog, int32_t t, int32_t s, Orientation how, int64_t bound) {
     const size_t length = size_t(catalog.TileArea) * 2;
-    const uint16_t* a = catalog.Contrast.data() + size_t(t) * length;
-    const uint16_t* b = catalog.Contrast.data() + size_t(s) * length;
+    const uint16_t* a = catalog.Contrasts(t, Orientation::AsIs);
+    const uint16_t* b = catalog.Contrasts(s, how);
     int64_t sum = 0;
     for (size_t i = 0; i < length; i += 16) {
         const size_t end = i + 16 < length ? i + 16 : length;
@@ -39,9 +40,11 @@ std::optional<DamageMeasure> MeasureFromName(const std::string& name) {
     return std::nullopt;
 }
 
-int64_t CellErrorUpTo(const TileCatalog& catalog, int32_t t, int32_t s, int64_t bound) {
+namespace {
+
+int64_t CellErrorAsUpTo(const TileCatalog& catalog, int32_t t, int32_t s, Orientation how, int64_t bound) {
     const uint8_t* a = catalog.Tile(t);
-    const uint8_t* b = catalog.Tile(s);
+    const uint8_t* b = catalog.Tile(s, how);
     const int32_t area = catalog.TileArea;
     int64_t sum = 0;
     const bool shape = catalog.Measure == DamageMeasure::Shape;
@@ -54,32 +57,17 @@ int64_t CellErrorUpTo(const TileCatalog& catalog, int32_t t, int32_t s, int64_t 
             sum += costs(a[j], b[j]);
     }
     if (shape && sum <= bound)
-        sum += EdgeTerm(catalog, t, s, bound - sum);
+        sum += EdgeTerm(catalog, t, s, how, bound - sum);
     return sum;
 }
 
-int64_t CellError(const TileCatalog& catalog, int32_t t, int32_t s) {
-    return CellErrorUpTo(catalog, t, s, ForbiddenDamage);
-}
-
-bool MayMerge(const TileCatalog& catalog, int32_t t, int32_t s) {
-    if (catalog.Transparent < 0)
-        return true;
-    const uint64_t* a = catalog.TransparentMasks.data() + size_t(t) * size_t(catalog.MaskWords);
-    const uint64_t* b = catalog.TransparentMasks.data() + size_t(s) * size_t(catalog.MaskWords);
-    for (int32_t w = 0; w < catalog.MaskWords; ++w)
-        if (a[w] != b[w])
-            return false;
-    return true;
-}
-
-int64_t SeamDamage(const TileCatalog& catalog, int32_t t, int32_t s) {
+int64_t SeamDamageAs(const TileCatalog& catalog, int32_t t, int32_t s, Orientation how) {
     if (catalog.Measure != DamageMeasure::Shape)
         return 0;
     const int32_t size = catalog.TileSize;
     const int32_t last = size - 1;
     const uint8_t* a = catalog.Tile(t);
-    const uint8_t* b = catalog.Tile(s);
+    const uint8_t* b = catalog.Tile(s, how);
     const size_t base = size_t(t) * size_t(4 * size);
     int64_t sum = 0;
     for (int32_t k = 0; k < 4 * size; ++k) {
@@ -99,10 +87,103 @@ int64_t SeamDamage(const TileCatalog& catalog, int32_t t, int32_t s) {
     return SeamWeight * sum;
 }
 
-int64_t MergeDamage(const TileCatalog& catalog, int32_t t, int32_t s) {
-    if (!MayMerge(catalog, t, s))
+// The orientations a catalog lets a tile take: all four with flips.
+int32_t Ways(const TileCatalog& catalog) { return catalog.Flips ? 4 : 1; }
+
+}  // namespace
+
+int64_t CellErrorUpTo(const TileCatalog& catalog, int32_t t, int32_t s, int64_t bound) {
+    int64_t best = CellErrorAsUpTo(catalog, t, s, Orientation::AsIs, bound);
+    for (int32_t how = 1; how < Ways(catalog); ++how)
+        best = std::min(best, CellErrorAsUpTo(catalog, t, s, Orientation(how), std::min(bound, best)));
+    return best;
+}
+
+int64_t CellError(const TileCatalog& catalog, int32_t t, int32_t s) {
+    return CellErrorUpTo(catalog, t, s, ForbiddenDamage);
+}
+
+bool MayMergeAs(const TileCatalog& catalog, int32_t t, int32_t s, Orientation how) {
+    if (catalog.Transparent < 0)
+        return true;
+    if (how == Orientation::AsIs) {
+        const uint64_t* a = catalog.TransparentMasks.data() + size_t(t) * size_t(catalog.MaskWords);
+        const uint64_t* b = catalog.TransparentMasks.data() + size_t(s) * size_t(catalog.MaskWords);
+        for (int32_t w = 0; w < catalog.MaskWords; ++w)
+            if (a[w] != b[w])
+                return false;
+        return true;
+    }
+    const uint8_t* a = catalog.Tile(t);
+    const uint8_t* b = catalog.Tile(s, how);
+    for (int32_t i = 0; i < catalog.TileArea; ++i)
+        if ((a[i] == catalog.Transparent) != (b[i] == catalog.Transparent))
+            return false;
+    return true;
+}
+
+bool MayMerge(const TileCatalog& catalog, int32_t t, int32_t s) {
+    for (int32_t how = 0; how < Ways(catalog); ++how)
+        if (MayMergeAs(catalog, t, s, Orientation(how)))
+            return true;
+    return false;
+}
+
+int64_t CellErrorAs(const TileCatalog& catalog, int32_t t, int32_t s, Orientation how) {
+    return CellErrorAsUpTo(catalog, t, s, how, ForbiddenDamage);
+}
+
+int64_t MergeDamageAs(const TileCatalog& catalog, int32_t t, int32_t s, Orientation how) {
+    if (!MayMergeAs(catalog, t, s, how))
         return ForbiddenDamage;
-    return catalog.Uses[size_t(t)] * CellError(catalog, t, s) + SeamDamage(catalog, t, s);
+    return catalog.Uses[size_t(t)] * CellErrorAsUpTo(catalog, t, s, how, ForbiddenDamage) +
+           SeamDamageAs(catalog, t, s, how);
+}
+
+FlipChoice BestFlip(const TileCatalog& catalog, int32_t t, int32_t s) {
+    FlipChoice best;
+    const int64_t uses = catalog.Uses[size_t(t)];
+    for (int32_t way = 0; way < Ways(catalog); ++way) {
+        const Orientation how = Orientation(way);
+        if (!MayMergeAs(catalog, t, s, how))
+            continue;
+        // Cells first: an orientation whose cells alone cost more is out.
+        const int64_t cell = CellErrorAsUpTo(catalog, t, s, how, uses > 0 ? best.Damage / uses : ForbiddenDamage);
+        if (uses > 0 && cell * uses > best.Damage)
+            continue;
+        const int64_t damage = uses * cell + SeamDamageAs(catalog, t, s, how);
+        if (damage < best.Damage)
+            best = {how, damage};
+    }
+    return best;
+}
+
+int64_t SeamDamage(const TileCatalog& catalog, int32_t t, int32_t s) {
+    if (!catalog.Flips)
+        return SeamDamageAs(catalog, t, s, Orientation::AsIs);
+    if (catalog.Measure != DamageMeasure::Shape && catalog.Transparent < 0)
+        return 0;
+    const FlipChoice best = BestFlip(catalog, t, s);
+    if (best.Damage >= ForbiddenDamage)
+        return 0;
+    return std::max<int64_t>(0, best.Damage - catalog.Uses[size_t(t)] * CellError(catalog, t, s));
+}
+
+int64_t MergeDamage(const TileCatalog& catalog, int32_t t, int32_t s) {
+    if (!catalog.Flips)
+        return MergeDamageAs(catalog, t, s, Orientation::AsIs);
+    return BestFlip(catalog, t, s).Damage;
+}
+
+int32_t DifferingPixelsAs(const TileCatalog& catalog, int32_t t, int32_t s, Orientation how) {
+    return CountDifferingPixels(catalog.Tile(t), catalog.Tile(s, how), catalog.TileArea);
+}
+
+int32_t FewestDifferingPixels(const TileCatalog& catalog, int32_t t, int32_t s) {
+    int32_t fewest = DifferingPixelsAs(catalog, t, s, Orientation::AsIs);
+    for (int32_t how = 1; how < Ways(catalog); ++how)
+        fewest = std::min(fewest, DifferingPixelsAs(catalog, t, s, Orientation(how)));
+    return fewest;
 }
 
 }  // namespace quarvel

@@ -1,5 +1,6 @@
 #include "tiles/TileSummaries.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quarvel::planning {
@@ -16,12 +17,15 @@ TileSummaries::TileSummaries(const TileCatalog& catalog) {
         lab[i][2] = float(1000 * c.B);
     }
     detail_.assign(n, 0);
-    quarters_.assign(n * Blocks * 4, 0);
+    ways_ = catalog.Flips ? 4 : 1;
+    quarters_.assign(n * size_t(ways_) * Blocks * 4, 0);
     const bool shape = catalog.Measure == DamageMeasure::Shape;
-    for (size_t t = 0; t < n; ++t) {
-        const uint8_t* p = catalog.Tile(int32_t(t));
-        float* block = quarters_.data() + t * Blocks * 4;
-        const uint16_t* right = shape ? catalog.Contrast.data() + t * size_t(catalog.TileArea) * 2 : nullptr;
+    for (size_t v = 0; v < n * size_t(ways_); ++v) {
+        const size_t t = v / size_t(ways_);
+        const Orientation how = Orientation(v % size_t(ways_));
+        const uint8_t* p = catalog.Tile(int32_t(t), how);
+        float* block = quarters_.data() + v * Blocks * 4;
+        const uint16_t* right = shape ? catalog.Contrasts(int32_t(t), how) : nullptr;
         const uint16_t* down = shape ? right + catalog.TileArea : nullptr;
         for (int32_t y = 0; y < size; ++y)
             for (int32_t x = 0; x < size; ++x) {
@@ -41,8 +45,15 @@ TileSummaries::TileSummaries(const TileCatalog& catalog) {
 }
 
 float TileSummaries::Distance(int32_t t, int32_t s) const {
-    const float* a = quarters_.data() + size_t(t) * Blocks * 4;
-    const float* b = quarters_.data() + size_t(s) * Blocks * 4;
+    float least = DistanceAs(t, s, 0);
+    for (int32_t how = 1; how < ways_; ++how)
+        least = std::min(least, DistanceAs(t, s, how));
+    return least;
+}
+
+float TileSummaries::DistanceAs(int32_t t, int32_t s, int32_t how) const {
+    const float* a = quarters_.data() + size_t(t) * size_t(ways_) * Blocks * 4;
+    const float* b = quarters_.data() + (size_t(s) * size_t(ways_) + size_t(how)) * Blocks * 4;
     // The detail term in full; the edge term at least block by block.
     float sum = std::fabs(detail_[size_t(t)] - detail_[size_t(s)]);
     for (int32_t q = 0; q < Blocks * 4; q += 4) {

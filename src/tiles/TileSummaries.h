@@ -24,7 +24,9 @@ public:
     int64_t LowerBound(int32_t t, int32_t s) const { return int64_t(Distance(t, s)) - slack_; }
 
     // The distance between the summaries of `t` and `s`: a metric of its own,
-    // so a tree of vantage points can search by it.
+    // so a tree of vantage points can search by it. With flips (the catalog's
+    // tiles then being classes) the least over the four orientations of `s`:
+    // still a bound, but no longer quite a metric.
     float Distance(int32_t t, int32_t s) const;
 
     // How far the bound may exceed the error: the rounding of each pixel's
@@ -32,9 +34,13 @@ public:
     int64_t Slack() const { return slack_; }
 
 private:
+    float DistanceAs(int32_t t, int32_t s, int32_t how) const;
+
+    int32_t ways_ = 1;           // orientations summarised per tile
     std::vector<float> detail_;  // per tile the total contrast
-    // The tile in Side x Side blocks: per block the OKLab sums and the sum
-    // of the contrasts of its pixels with their right and lower neighbours.
+    // The tile in Side x Side blocks (per orientation, with flips): per block
+    // the OKLab sums and the sum of the contrasts of its pixels with their
+    // right and lower neighbours.
     static constexpr int32_t Side = 4;
     static constexpr int32_t Blocks = Side * Side;
     std::vector<float> quarters_;

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <memory>
@@ -126,6 +127,14 @@ inline TIndexedImage LetterMapImage(int32_t tileSize, int32_t columns, const std
     for (char c : cells)
         indices.push_back(c - 'A');
     return TileMapImage(tileSize, columns, indices, tiles, extraWidth);
+}
+
+// The current number of the tile with these pixels, -1 when none has them.
+inline int32_t NumberOfTile(const TEditingState& state, const std::vector<uint8_t>& pixels) {
+    for (int32_t t = 0; t < state.TileCount; ++t)
+        if (std::memcmp(TileSlot(state, t), pixels.data(), pixels.size()) == 0)
+            return t;
+    return -1;
 }
 
 inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {

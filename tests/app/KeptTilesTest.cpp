@@ -54,13 +54,7 @@ public:
 
     const Document& Doc() const { return window.Form->EditorDocument(); }
 
-    int32_t NumberOf(const std::vector<uint8_t>& pixels) const {
-        const TEditingState& state = window.State();
-        for (int32_t t = 0; t < state.TileCount; ++t)
-            if (std::memcmp(TileSlot(state, t), pixels.data(), pixels.size()) == 0)
-                return t;
-        return -1;
-    }
+    int32_t NumberOf(const std::vector<uint8_t>& pixels) const { return NumberOfTile(window.State(), pixels); }
     bool Kept(size_t tile) const { return Doc().IsKept(NumberOf(tiles[tile])); }
 
     // The middle of tile t on the sheet.
@@ -99,6 +93,13 @@ public:
     }
     static void WaitIdle(TMergeAssistant* assistant) {
         ASSERT_TRUE(QTest::qWaitFor([assistant] { return !assistant->Busy(); }, 20000));
+    }
+    // Plans down to `budget` on the Plan tab and waits for the plan.
+    static void PlanTo(TMergeAssistant* assistant, int budget) {
+        assistant->findChild<QTabWidget*>("TabsAssistant")->setCurrentIndex(1);
+        assistant->findChild<QSpinBox*>("SpinBudget")->setValue(budget);
+        QTest::mouseClick(assistant->findChild<QPushButton*>("ButtonPlan"), Qt::LeftButton);
+        WaitIdle(assistant);
     }
 
     // The colour the widget shows at `at`.
@@ -275,11 +276,7 @@ TEST_F(KeptTiles, TheAssistantNeverMergesAKeptTileAway) {
     const int32_t merged = assistant->Candidates()[0].From;
     const int32_t survivor = assistant->Candidates()[0].To;
 
-    auto* tabs = assistant->findChild<QTabWidget*>("TabsAssistant");
-    tabs->setCurrentIndex(1);
-    assistant->findChild<QSpinBox*>("SpinBudget")->setValue(3);
-    QTest::mouseClick(assistant->findChild<QPushButton*>("ButtonPlan"), Qt::LeftButton);
-    WaitIdle(assistant);
+    PlanTo(assistant, 3);
     ASSERT_TRUE(assistant->Plan());
 
     // Keep the tile the first candidate merged away, from the sheet.
@@ -300,6 +297,7 @@ TEST_F(KeptTiles, TheAssistantNeverMergesAKeptTileAway) {
     // among them) and apply: the kept tile's pixels are still in the map.
     const std::vector<uint8_t> keptPixels(TileSlot(window.State(), merged),
                                           TileSlot(window.State(), merged) + 256);
+    auto* tabs = assistant->findChild<QTabWidget*>("TabsAssistant");
     tabs->setCurrentIndex(0);
     auto* table = assistant->findChild<QTableView*>("TableCandidates");
     while (!assistant->Candidates().empty()) {
@@ -311,10 +309,7 @@ TEST_F(KeptTiles, TheAssistantNeverMergesAKeptTileAway) {
         ASSERT_GE(NumberOf(keptPixels), 0);
     }
     EXPECT_TRUE(window.Dialogs->Errors.empty());
-    tabs->setCurrentIndex(1);
-    assistant->findChild<QSpinBox*>("SpinBudget")->setValue(2);
-    QTest::mouseClick(assistant->findChild<QPushButton*>("ButtonPlan"), Qt::LeftButton);
-    WaitIdle(assistant);
+    PlanTo(assistant, 2);
     ASSERT_TRUE(assistant->Plan());
     for (const MergeStep& step : assistant->Plan()->Steps)
         EXPECT_FALSE(Doc().IsKept(step.From));
@@ -326,9 +321,7 @@ TEST_F(KeptTiles, TheAssistantNeverMergesAKeptTileAway) {
     Click(sheet, Qt::LeftButton, SheetTile(1 - NumberOf(keptPixels)));
     window.Control<QAction>("ActionKeep")->trigger();
     ASSERT_EQ(Doc().KeptTiles().size(), 2u);
-    assistant->findChild<QSpinBox*>("SpinBudget")->setValue(1);
-    QTest::mouseClick(assistant->findChild<QPushButton*>("ButtonPlan"), Qt::LeftButton);
-    WaitIdle(assistant);
+    PlanTo(assistant, 1);
     EXPECT_FALSE(assistant->Plan());
     EXPECT_EQ(assistant->findChild<QLabel*>("LabelPlan")->text(), "The tile budget of 1 is below the 2 kept tiles.");
 }
@@ -366,11 +359,7 @@ TEST_F(KeptTiles, TheTransparentEntryChosenInThePaletteWindowHolds) {
         return at;
     };
     const std::vector<size_t> before = entryThree();
-    auto* tabs = assistant->findChild<QTabWidget*>("TabsAssistant");
-    tabs->setCurrentIndex(1);
-    assistant->findChild<QSpinBox*>("SpinBudget")->setValue(3);
-    QTest::mouseClick(assistant->findChild<QPushButton*>("ButtonPlan"), Qt::LeftButton);
-    WaitIdle(assistant);
+    PlanTo(assistant, 3);
     ASSERT_TRUE(assistant->Plan());
     QTest::mouseClick(assistant->findChild<QPushButton*>("ButtonApplyPlan"), Qt::LeftButton);
     EXPECT_TRUE(window.Dialogs->Errors.empty());

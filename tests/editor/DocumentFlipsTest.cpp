@@ -1,6 +1,8 @@
 #include "editor/Document.h"
 #include "imaging/PictureFile.h"
 #include "support/TempFolder.h"
+#include "tiles/FlipClasses.h"
+#include "tiles/FlipPlans.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,85 @@ TEST(DocumentFlips, TheCountShowsTheFlipClassesBesideTheTilesOnlyWhenAsked) {
     document.SetCountFlips(false);
     document.SetTileBudget(std::nullopt);
     EXPECT_EQ(document.CurrentInfo().Info, "4 tiles");
+}
+
+// 3 x 1 cells of 8 pixels: an asymmetric tile A twice, then A with one pixel
+// changed drawn upside down.
+TIndexedImage NearMirror() {
+    TIndexedImage map;
+    map.Resize(24, 8);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 24; ++x) {
+            const int32_t sy = x < 16 ? y : 7 - y;
+            map.PixelRow(y)[x] = uint8_t(sy * 8 + x % 8);
+        }
+    map.PixelRow(7)[16] = 200;  // pixel (0, 0) of A before the flip
+    return map;
+}
+
+std::vector<uint8_t> Pixels(const TIndexedImage& map) {
+    return std::vector<uint8_t>(map.Pixels(), map.Pixels() + size_t(map.Width()) * size_t(map.Height()));
+}
+
+TEST(DocumentFlips, APlanWithFlipsDrawsTheSurvivorMirroredAndUndoesByteForByte) {
+    const test::TempFolder folder;
+    const std::string path = folder.File("near-mirror.bmp");
+    WritePictureFile(NearMirror(), path);
+    Document document;
+    document.Load(path);
+    document.ChangeTileSize(8);
+    document.SetCountFlips(true);
+    const std::vector<uint8_t> before = Pixels(document.PlainMapCopy());
+
+    const TileCatalog catalog = document.MakeCatalog();
+    ASSERT_EQ(catalog.TileCount, 2);
+    const MergePlan plan = PlanInStateTiles(catalog, PlanMerges(catalog, 1));
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    EXPECT_EQ(plan.Steps[0].Flip, Orientation::Vertical);
+    EXPECT_EQ(plan.Steps[0].Pixels, 1);
+    const RedrawResult applied = document.ApplyPlan(plan);
+    // A and A upside down: two tiles on the sheet, one with flips.
+    EXPECT_EQ(applied.Info.Info, "2 tiles (1 with flips)");
+    std::vector<uint8_t> expected = before;
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            expected[size_t(y) * 24 + 16 + size_t(x)] = uint8_t((7 - y) * 8 + x);
+    const std::vector<uint8_t> after = Pixels(document.PlainMapCopy());
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(document.UndoName(), "Apply plan (1 merge)");
+
+    document.Undo();
+    EXPECT_EQ(Pixels(document.PlainMapCopy()), before);
+    document.Redo();
+    EXPECT_EQ(Pixels(document.PlainMapCopy()), after);
+
+    // The single merge the candidate list offers does the same.
+    document.Undo();
+    document.MergeTiles(plan.Steps[0].From, plan.Steps[0].To, Orientation::Vertical);
+    EXPECT_EQ(Pixels(document.PlainMapCopy()), after);
+    EXPECT_EQ(document.UndoName(), "Merge 1 into 0 flipped vertical");
+}
+
+TEST(DocumentFlips, APlanWithFlipsRespectsKeptTilesAndRefusesMergingAClassTwice) {
+    const test::TempFolder folder;
+    const std::string path = folder.File("near-mirror.bmp");
+    WritePictureFile(NearMirror(), path);
+    Document document;
+    document.Load(path);
+    document.ChangeTileSize(8);
+    document.SetCountFlips(true);
+    const TileCatalog catalog = document.MakeCatalog();
+    const MergePlan plan = PlanInStateTiles(catalog, PlanMerges(catalog, 1));
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    const std::string last = document.UndoName();
+
+    document.SetKept(plan.Steps[0].From, true);
+    EXPECT_THROW(document.ApplyPlan(plan), MergePlanError);
+    document.SetKept(plan.Steps[0].From, false);
+    MergePlan twice = plan;
+    twice.Steps.push_back(plan.Steps[0]);
+    EXPECT_THROW(document.ApplyPlan(twice), MergePlanError);
+    EXPECT_EQ(document.UndoName(), last);
 }
 
 }  // namespace
