@@ -4,6 +4,7 @@
 #include "app/TDocumentHost.h"
 #include "app/TUsesChart.h"
 #include "app/TileListModel.h"
+#include "tiles/FlipPlans.h"
 #include "tiles/MergeProgress.h"
 #include "tiles/TileReports.h"
 
@@ -204,6 +205,12 @@ QWidget* TMergeAssistant::CreatePlanTab() {
     });
     CheckWithinMaxPixels = new QCheckBox(QStringLiteral("Only within the maximum pixels"), page);
     CheckWithinMaxPixels->setObjectName(QStringLiteral("CheckWithinMaxPixels"));
+    CheckPlanFlips = new QCheckBox(QStringLiteral("Tiles that differ only by a flip count once"), page);
+    CheckPlanFlips->setObjectName(QStringLiteral("CheckPlanFlips"));
+    CheckPlanFlips->setToolTip(QStringLiteral("The budget counts tiles equal up to a flip once, and a merge may "
+                                              "put a survivor mirrored into the merged cells (as on hardware that "
+                                              "flips tiles for free); the same choice as on the Report tab"));
+    connect(CheckPlanFlips, &QCheckBox::toggled, this, &TMergeAssistant::SetCountFlips);
     ButtonPlan = new QPushButton(QStringLiteral("Plan"), page);
     ButtonPlan->setObjectName(QStringLiteral("ButtonPlan"));
     connect(ButtonPlan, &QPushButton::clicked, this, &TMergeAssistant::StartPlan);
@@ -228,6 +235,7 @@ QWidget* TMergeAssistant::CreatePlanTab() {
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(top);
     layout->addWidget(CheckWithinMaxPixels);
+    layout->addWidget(CheckPlanFlips);
     layout->addWidget(LabelPlan);
     layout->addWidget(TablePlan, 1);
     return page;
@@ -256,16 +264,30 @@ QWidget* TMergeAssistant::CreateReportTab() {
     CheckCountFlips = new QCheckBox(QStringLiteral("Tiles that differ only by a flip count once"), page);
     CheckCountFlips->setObjectName(QStringLiteral("CheckCountFlips"));
     CheckCountFlips->setToolTip(QStringLiteral("The tile count in the main window then shows the tiles "
-                                               "with flips beside it: \"300 tiles (281 with flips)\""));
-    connect(CheckCountFlips, &QCheckBox::toggled, this, [this](bool on) {
-        host_.RunCommand([on](quarvel::Document& document) -> std::optional<quarvel::RedrawResult> {
-            document.SetCountFlips(on);
-            return document.Refresh();
-        });
-    });
+                                               "with flips beside it: \"300 tiles (281 with flips)\", and "
+                                               "candidates and plans count and merge them so"));
+    connect(CheckCountFlips, &QCheckBox::toggled, this, &TMergeAssistant::SetCountFlips);
     layout->addWidget(CheckCountFlips);
     layout->addWidget(LabelOffsets);
     return page;
+}
+
+void TMergeAssistant::SetCountFlips(bool on) {
+    // One choice, shown on two tabs: the count, the candidates and the plans.
+    for (QCheckBox* box : {CheckPlanFlips, CheckCountFlips}) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(on);
+    }
+    if (host_.EditorDocument().CountsFlips() == on)
+        return;
+    host_.RunCommand([on](quarvel::Document& document) -> std::optional<quarvel::RedrawResult> {
+        document.SetCountFlips(on);
+        return document.Refresh();
+    });
+    // Candidates and plans counted the other way: everything again.
+    DropPlan();
+    followed_ = false;
+    FollowDocument();
 }
 
 void TMergeAssistant::showEvent(QShowEvent* event) {
@@ -306,6 +328,10 @@ void TMergeAssistant::FollowDocument() {
     }
     const quarvel::Document& document = host_.EditorDocument();
     const quarvel::TEditingState& state = document.State();
+    for (QCheckBox* box : {CheckPlanFlips, CheckCountFlips}) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(document.CountsFlips());
+    }
     const bool changed = !followed_ || picture_ != document.PictureId() || tileSize_ != state.TileSize ||
                          rules_ != document.RulesId();
     if (changed) {
@@ -370,9 +396,12 @@ void TMergeAssistant::StartCandidates() {
                 candidates_ = best;
                 // The reader holds the rows it reads: a later search cannot
                 // pull them from under a view still drawing.
-                candidateModel_->Show(int(best->size()), [best](int row) {
-                    const quarvel::MergeCandidate& c = (*best)[size_t(row)];
-                    return TileListModel::Row{c.From, c.To, c.Cells, c.Pixels, c.Damage, 0};
+                candidateModel_->Show(int(best->size()), [best, catalog](int row) {
+                    const quarvel::MergeCandidate c = quarvel::CandidateInStateTiles(*catalog, (*best)[size_t(row)]);
+                    TileListModel::Row shown{c.From, c.To, c.Cells, c.Pixels, c.Damage, 0, std::nullopt};
+                    if (catalog->Flips)
+                        shown.Flip = c.Flip;
+                    return shown;
                 }, catalog, palette, zoom);
                 TableCandidates->setIconSize(QSize(catalog->TileSize * zoom, catalog->TileSize * zoom));
                 TableCandidates->verticalHeader()->setDefaultSectionSize(catalog->TileSize * zoom + 4);
@@ -473,7 +502,8 @@ void TMergeAssistant::StartPlan() {
     planWork_->Start(
         [this, catalog, budget, maxPixels, picture, tileSize, rules](const quarvel::ProgressHook& progress)
             -> std::function<void()> {
-            auto plan = std::make_shared<quarvel::MergePlan>(quarvel::PlanMerges(*catalog, budget, maxPixels, progress));
+            auto plan = std::make_shared<quarvel::MergePlan>(
+                quarvel::PlanInStateTiles(*catalog, quarvel::PlanMerges(*catalog, budget, maxPixels, progress)));
             return [this, plan, picture, tileSize, rules] {
                 plan_ = std::move(*plan);
                 planPicture_ = picture;
@@ -503,14 +533,18 @@ void TMergeAssistant::ShowPlan() {
     const int zoom = std::max(1, document.State().TilesetZoom);
     planModel_->Show(int(plan->Steps.size()), [plan](int row) {
         const quarvel::MergeStep& s = plan->Steps[size_t(row)];
-        return TileListModel::Row{s.From, s.To, s.Cells, s.Pixels, s.Damage, s.TilesAfter};
+        TileListModel::Row shown{s.From, s.To, s.Cells, s.Pixels, s.Damage, s.TilesAfter, std::nullopt};
+        if (plan->Flips)
+            shown.Flip = s.Flip;
+        return shown;
     }, catalog_, document.Pictures().ImageMap.Palette(), zoom);
     if (catalog_) {
         TablePlan->setIconSize(QSize(catalog_->TileSize * zoom, catalog_->TileSize * zoom));
         TablePlan->verticalHeader()->setDefaultSectionSize(catalog_->TileSize * zoom + 4);
     }
     TablePlan->resizeColumnsToContents();
-    QString text = QStringLiteral("The plan reaches %1 tiles from %2 in %3 steps, total damage %4.")
+    QString text = (plan->Flips ? QStringLiteral("The plan reaches %1 tiles with flips from %2 in %3 steps, total damage %4.")
+                                : QStringLiteral("The plan reaches %1 tiles from %2 in %3 steps, total damage %4."))
                        .arg(plan->Reached)
                        .arg(plan->TileCount)
                        .arg(plan->Steps.size())
@@ -536,7 +570,7 @@ void TMergeAssistant::MergeSelected() {
     const uint64_t before = host_.EditorDocument().PictureId();
     nextRow_ = current.row();
     host_.RunCommand([row](quarvel::Document& document) -> std::optional<quarvel::RedrawResult> {
-        return document.MergeTiles(row.From, row.To);
+        return row.Flip ? document.MergeTiles(row.From, row.To, *row.Flip) : document.MergeTiles(row.From, row.To);
     });
     if (host_.EditorDocument().PictureId() == before)
         nextRow_ = -1;  // refused: no new list is coming for it

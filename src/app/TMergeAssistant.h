@@ -47,6 +47,8 @@ public:
     bool Busy() const;
     // Whether a thread of a search, cancelled or not, has yet to end.
     bool ThreadsAlive() const;
+    // The candidates found, in the catalog's numbers (with flips, classes;
+    // the table shows them in the map's).
     const std::vector<quarvel::MergeCandidate>& Candidates() const { return *candidates_; }
     // Candidates within the maximum pixels beyond those shown.
     int64_t MoreCandidates() const { return moreCandidates_; }
@@ -81,6 +83,8 @@ private:
     void CancelWork();
     void SelectPair(int32_t merged, int32_t survivor);
     void BudgetChanged(int value);
+    // Both flip check boxes: the document counts, plans and lists with flips or without.
+    void SetCountFlips(bool on);
     void ShowProgress();
     void ShowPlan();
     void EnableButtons();
@@ -125,6 +129,7 @@ private:
     QLabel* LabelFlips = nullptr;
     // Shows the count with flips beside the tile count of the main window.
     QCheckBox* CheckCountFlips = nullptr;
+    QCheckBox* CheckPlanFlips = nullptr;
     QLabel* LabelOffsets = nullptr;
     TUsesChart* ChartUses = nullptr;
     QPushButton* ButtonUndo = nullptr;

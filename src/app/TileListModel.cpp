@@ -64,10 +64,15 @@ QVariant TileListModel::data(const QModelIndex& index, int role) const {
         return {};
     const Row row = reader_(index.row());
     if (role == Qt::DecorationRole)
-        return index.column() < 2 ? QVariant(TileIcon(index.column() == 0 ? row.From : row.To)) : QVariant();
+        return index.column() < 2 ? QVariant(index.column() == 0 ? TileIcon(row.From, quarvel::Orientation::AsIs)
+                                                                 : TileIcon(row.To, row.Flip.value_or(quarvel::Orientation::AsIs)))
+                                  : QVariant();
     switch (index.column()) {
     case 0: return row.From;
-    case 1: return row.To;
+    case 1:
+        if (row.Flip && *row.Flip != quarvel::Orientation::AsIs)
+            return QStringLiteral("%1 flipped %2").arg(row.To).arg(QString::fromLatin1(quarvel::OrientationName(*row.Flip)));
+        return row.To;
     case 2: return CountText(row.Cells);
     case 3: return row.Pixels;
     case 4: return CountText(row.Damage);
@@ -75,13 +80,23 @@ QVariant TileListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QIcon TileListModel::TileIcon(int32_t tile) const {
-    if (!catalog_ || tile < 0 || tile >= catalog_->TileCount)
+QIcon TileListModel::TileIcon(int32_t tile, quarvel::Orientation flip) const {
+    if (!catalog_ || tile < 0)
+        return {};
+    // With flips the catalog holds classes: a tile of the map is its class's
+    // representative drawn in the tile's own orientation.
+    if (catalog_->Flips) {
+        if (size_t(tile) >= catalog_->ClassOf.size())
+            return {};
+        flip = quarvel::Compose(flip, catalog_->FromRepresentative[size_t(tile)]);
+        tile = catalog_->ClassOf[size_t(tile)];
+    }
+    if (tile >= catalog_->TileCount || (flip != quarvel::Orientation::AsIs && !catalog_->Flips))
         return {};
     const int size = catalog_->TileSize;
     QImage image(size, size, QImage::Format_Indexed8);
     image.setColorTable(colors_);
-    const uint8_t* pixels = catalog_->Tile(tile);
+    const uint8_t* pixels = catalog_->Tile(tile, flip);
     for (int y = 0; y < size; ++y)
         std::copy(pixels + y * size, pixels + (y + 1) * size, image.scanLine(y));
     const QPixmap pixmap = QPixmap::fromImage(image.scaled(size * zoom_, size * zoom_));

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 
 // A count as the assistant writes it, digits grouped by commas: "26,312,406".
@@ -30,6 +31,9 @@ public:
         int32_t Pixels = 0;
         int64_t Damage = 0;
         int32_t TilesAfter = 0;
+        // With flips: how the survivor is drawn in the merged cells; the
+        // Into column then shows it so.
+        std::optional<quarvel::Orientation> Flip;
     };
     using RowReader = std::function<Row(int row)>;
 
@@ -50,7 +54,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    QIcon TileIcon(int32_t tile) const;
+    // `tile` by its number in the map, drawn in `flip`.
+    QIcon TileIcon(int32_t tile, quarvel::Orientation flip) const;
 
     bool planSteps_;
     int rows_ = 0;

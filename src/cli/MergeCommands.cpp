@@ -8,6 +8,7 @@
 
 #include "imaging/AtomicFile.h"
 #include "imaging/PictureFile.h"
+#include "tiles/FlipPlans.h"
 #include "tiles/MergeApply.h"
 #include "tiles/MergeCandidates.h"
 #include "tiles/MergePlan.h"
@@ -49,6 +50,7 @@ struct MergeOptions {
     std::vector<std::string> Keep;
     std::vector<std::string> KeepCells;
     int64_t Transparent = -1;
+    bool Flips = false;
 };
 
 // The measure, the kept tiles and the transparent entry a command was given,
@@ -74,6 +76,7 @@ CatalogOptions RulesOf(const MergeOptions& options, const TEditingState& state) 
             rules.Kept.push_back(tile);
     }
     rules.Transparent = int32_t(options.Transparent);
+    rules.Flips = options.Flips;
     return rules;
 }
 
@@ -90,6 +93,7 @@ void AddRuleOptions(CLI::App& command, MergeOptions& options) {
                         "keep every tile used in the rectangle of cells X,Y,W,H (repeatable)");
     AddCountOption(command, "--transparent", options.Transparent, 0, 255,
                    "the palette entry no merge may add or remove (0 to 255)");
+    AddFlipsOption(command, options.Flips);
 }
 
 void AddMaxPixelsOption(CLI::App& command, MergeOptions& options, const std::string& meaning) {
@@ -178,16 +182,17 @@ MergePlan PlanAsMapped(const TileCatalog& catalog, const MergePlan& read) {
     plan.TotalDamage = 0;
     int32_t tiles = catalog.TileCount;
     for (MergeStep& step : plan.Steps) {
+        const CatalogMerge merge = StepInCatalog(catalog, step);
         // The plan was made without the rules given here, or for other ones.
-        if (catalog.IsKept(step.From))
+        if (catalog.IsKept(merge.From))
             throw MergePlanError("The plan merges tile " + std::to_string(step.From) + ", which is kept.");
-        if (!MayMerge(catalog, step.From, step.To))
+        if (!MayMergeAs(catalog, merge.From, merge.To, merge.How))
             throw MergePlanError("The plan merges tile " + std::to_string(step.From) + " into tile " +
                                  std::to_string(step.To) + ", which moves pixels of the transparent entry " +
                                  std::to_string(catalog.Transparent) + ".");
-        step.Cells = catalog.Uses[size_t(step.From)];
-        step.Pixels = CountDifferingPixels(catalog.Tile(step.From), catalog.Tile(step.To), catalog.TileArea);
-        step.Damage = MergeDamage(catalog, step.From, step.To);
+        step.Cells = catalog.Uses[size_t(merge.From)];
+        step.Pixels = DifferingPixelsAs(catalog, merge.From, merge.To, merge.How);
+        step.Damage = MergeDamageAs(catalog, merge.From, merge.To, merge.How);
         step.TilesAfter = --tiles;
         plan.TotalDamage += step.Damage;
     }
@@ -221,9 +226,13 @@ CommandRun AddSuggestCommand(CLI::App& tool) {
         json["max_pixels"] = maxPixels;
         json["measure"] = MeasureName(opened.Catalog.Measure);
         json["found"] = found.Total;
+        if (opened.Catalog.Flips) {
+            json["flips"] = true;
+            json["with_flips"] = opened.Catalog.TileCount;
+        }
         json["candidates"] = Json::array();
         for (const MergeCandidate& candidate : found.Best)
-            json["candidates"].push_back(CandidateJson(candidate));
+            json["candidates"].push_back(CandidateJson(CandidateInStateTiles(opened.Catalog, candidate), opened.Catalog.Flips));
         out << JsonText(json) << '\n';
         return 0;
     };
@@ -244,9 +253,9 @@ CommandRun AddPlanCommand(CLI::App& tool) {
         const int32_t maxPixels = CheckedMaxPixels(options->MaxPixels, options->TileSize);
         const OpenedMap opened = OpenMap(options->MapPath, options->TileSize, options->Colors, options.get());
         TerminalProgress progress(err, TerminalProgress::StandardErrorIsTerminal());
-        const MergePlan plan =
-            PlanMerges(opened.Catalog, int32_t(std::min<int64_t>(options->Budget, MaxDistinctTiles)), maxPixels,
-                       progress.Stage("planning"));
+        const MergePlan plan = PlanInStateTiles(
+            opened.Catalog, PlanMerges(opened.Catalog, int32_t(std::min<int64_t>(options->Budget, MaxDistinctTiles)),
+                                       maxPixels, progress.Stage("planning")));
         const std::string text = JsonText(PlanJson(plan)) + "\n";
         if (!options->OutPath.empty())
             WriteFileAtomically(options->OutPath, text);
@@ -276,6 +285,10 @@ CommandRun AddMergeCommand(CLI::App& tool) {
             read = PlanFromJson(ReadJsonFile(options->PlanPath, MaxPlanFileBytes, "a plan"), options->PlanPath);
             if (size->count() == 0)
                 options->TileSize = read.TileSize;
+            // The plan says whether it merges classes of flips, as it says its tile size.
+            if (options->Flips && !read.Flips)
+                throw UsageError("--flips: the plan " + options->PlanPath + " was made without --flips");
+            options->Flips = read.Flips;
         }
         const int32_t maxPixels = CheckedMaxPixels(options->MaxPixels, options->TileSize);
         // The editor's own path: open, apply the plan as one step, export.
@@ -285,8 +298,9 @@ CommandRun AddMergeCommand(CLI::App& tool) {
         MergePlan applied;
         if (options->PlanPath.empty()) {
             TerminalProgress progress(err, TerminalProgress::StandardErrorIsTerminal());
-            applied = PlanMerges(catalog, int32_t(std::min<int64_t>(options->Budget, MaxDistinctTiles)), maxPixels,
-                                 progress.Stage("planning"));
+            applied = PlanInStateTiles(catalog, PlanMerges(catalog,
+                                                           int32_t(std::min<int64_t>(options->Budget, MaxDistinctTiles)),
+                                                           maxPixels, progress.Stage("planning")));
         } else {
             if (read.TileSize != options->TileSize)
                 throw MergePlanError(options->PlanPath + ": the plan is for " + std::to_string(read.TileSize) + "x" +

@@ -1,6 +1,7 @@
 #include "cli/MergeJson.h"
 
 #include <limits>
+#include <optional>
 
 namespace quarvel::cli {
 namespace {
@@ -36,7 +37,7 @@ private:
 
 }  // namespace
 
-Json CandidateJson(const MergeCandidate& candidate) {
+Json CandidateJson(const MergeCandidate& candidate, bool flips) {
     Json json;
     json["from"] = candidate.From;
     json["to"] = candidate.To;
@@ -44,6 +45,8 @@ Json CandidateJson(const MergeCandidate& candidate) {
     json["pixels"] = candidate.Pixels;
     json["error"] = candidate.Error;
     json["damage"] = candidate.Damage;
+    if (flips)
+        json["flip"] = OrientationName(candidate.Flip);
     return json;
 }
 
@@ -54,6 +57,8 @@ Json PlanJson(const MergePlan& plan) {
     json["budget"] = plan.Budget;
     json["measure"] = MeasureName(plan.Measure);
     json["reached"] = plan.Reached;
+    if (plan.Flips)
+        json["flips"] = true;
     json["steps"] = Json::array();
     for (const MergeStep& step : plan.Steps) {
         Json item;
@@ -65,6 +70,8 @@ Json PlanJson(const MergePlan& plan) {
         item["pixels"] = step.Pixels;
         item["damage"] = step.Damage;
         item["tiles_after"] = step.TilesAfter;
+        if (plan.Flips)
+            item["flip"] = OrientationName(step.Flip);
         json["steps"].push_back(item);
     }
     json["total_damage"] = plan.TotalDamage;
@@ -78,6 +85,10 @@ MergePlan PlanFromJson(const Json& json, const std::string& source) {
     MergePlan plan;
     plan.TileSize = int32_t(reader.Number(json, "tile_size", "the plan", 1));
     plan.Budget = int32_t(reader.Number(json, "budget", "the plan", 1));
+    const auto flips = json.find("flips");
+    if (flips != json.end() && !flips->is_boolean())
+        throw MergePlanError(source + ": the plan's \"flips\" must be true or false.");
+    plan.Flips = flips != json.end() && flips->get<bool>();
     const auto steps = json.find("steps");
     if (steps == json.end() || !steps->is_array())
         throw MergePlanError(source + ": the plan needs its \"steps\" as a list.");
@@ -91,6 +102,15 @@ MergePlan PlanFromJson(const Json& json, const std::string& source) {
         step.To = int32_t(reader.Number(item, "to", where));
         step.FromCell = reader.Cell(item, "from_cell", where);
         step.ToCell = reader.Cell(item, "to_cell", where);
+        if (plan.Flips) {
+            const auto flip = item.find("flip");
+            const std::optional<Orientation> how =
+                flip != item.end() && flip->is_string() ? OrientationFromName(flip->get<std::string>()) : std::nullopt;
+            if (!how)
+                throw MergePlanError(source + ": " + where +
+                                     " needs \"flip\" as \"none\", \"horizontal\", \"vertical\" or \"both\".");
+            step.Flip = *how;
+        }
         plan.Steps.push_back(step);
     }
     return plan;

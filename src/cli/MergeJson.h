@@ -13,7 +13,10 @@
 namespace quarvel::cli {
 
 // The JSON forms of the merge assistant's answers, with the keys scripts read.
-Json CandidateJson(const MergeCandidate& candidate);
+// With flips a candidate and every step of a plan also name the orientation
+// the survivor takes ("flip": "none", "horizontal", "vertical", "both"), and
+// a plan says "flips": true; without, the forms are as they always were.
+Json CandidateJson(const MergeCandidate& candidate, bool flips = false);
 Json PlanJson(const MergePlan& plan);
 
 // The longest plan file merge --plan reads. A plan has fewer steps than

@@ -86,7 +86,9 @@ private:
                 continue;
             ticker_->Tick(0);
             BestHits hits(catalog_, 1);
-            search_.Nearest(t, owner_[size_t(t)], hits);
+            search_.NearestNearby(t, owner_[size_t(t)], hits, [&](int32_t u) { return owner_[size_t(u)]; });
+            if (hits.At(0).Tile < 0)
+                search_.Nearest(t, owner_[size_t(t)], hits);
             Record(t, hits.At(0));
             any = true;
         }

@@ -102,35 +102,45 @@ MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixe
     // on the biggest maps: the hook is asked every few of them.
     ProgressTicker ticker(progress, double(n) * 6, 8);
     const Pivots pivots(catalog, progress);
-    // The neighbourhood: every tile within the pixel limit, or without one
-    // within a quarter of the tile, which holds the near-duplicates of real
-    // art; on tiny maps simply every tile.
     const bool limited = maxPixels > 0;
+    // With a pixel limit the neighbourhood is every tile within it, the whole
+    // answer. Without one it is every tile on tiny maps, otherwise each
+    // tile's nearest few: the merges the greedy start and the swaps weigh,
+    // found in about n log n where lists of every tile within some radius
+    // would hold nearly every pair on art of textured ground.
     const int32_t radius = limited ? maxPixels : n <= 256 ? catalog.TileArea : std::max(1, catalog.TileArea / 4);
-    // With a pixel limit the lists must be complete: they are the whole
-    // answer. Without one they are hints for the greedy start and the swaps,
-    // and on art where most tiles lie within the radius of each other, whole
-    // lists would hold every pair.
-    const Neighbourhoods neighbours = FindNeighbourhoods(catalog, radius, limited ? 0 : 64, progress);
+    const Neighbourhoods neighbours = limited || n <= 256
+                                          ? FindNeighbourhoods(catalog, radius, 0, progress)
+                                          : FindNearestTiles(catalog, pivots.Summaries(), NearestCount, progress);
     SurvivorSearch search(catalog, pivots, limited, neighbours);
     const int64_t outside = OutsideBound(catalog, radius);
     survivorOf = GreedyStart(catalog, search, limited, outside, budget, ticker);
 
     if (!limited) {
-        // Forced moves cost a fresh search of every tile each: none on big maps.
+        // Forced moves cost a fresh look at every tile each: none on big maps.
         const int32_t rounds = int32_t(std::min<size_t>(20000 / n, 64));
-        survivorOf = RefineBySwaps(catalog, pivots, search, neighbours, survivorOf, 8, rounds, ticker);
-        return PlanFromSurvivors(catalog, budget, maxPixels, survivorOf);
+        survivorOf = RefineBySwaps(catalog, search, neighbours, survivorOf, 2, rounds, ticker);
+        // With a few survivors most tiles lie beyond every survivor's
+        // neighbourhood, where the swaps above cannot see them.
+        if (budget <= FewSurvivors)
+            survivorOf = RefineFewSurvivors(catalog, pivots, search, ticker);
     }
 
-    // Every merged tile to its nearest survivor, searched exactly.
+    // Every merged tile to the nearest of the survivors near it (its
+    // neighbours and theirs, which miss the nearest of all only rarely and
+    // then by little); only a tile with none there is searched across every
+    // survivor. With a pixel limit the neighbourhood is the whole answer.
     for (size_t t = 0; t < n; ++t) {
         if (search.IsSurvivor(int32_t(t))) {
             survivorOf[t] = int32_t(t);
             continue;
         }
         BestHits hits(catalog, 1);
-        search.Nearest(int32_t(t), -1, hits);
+        if (survivorOf[t] >= 0 && search.IsSurvivor(survivorOf[t]))
+            hits.Offer({survivorOf[t], MergeDamage(catalog, int32_t(t), survivorOf[t])});
+        search.NearestNearby(int32_t(t), -1, hits, [&](int32_t u) { return survivorOf[size_t(u)]; });
+        if (hits.At(0).Tile < 0)
+            search.Nearest(int32_t(t), -1, hits);
         survivorOf[t] = hits.At(0).Tile;
         ticker.Tick(0);
     }

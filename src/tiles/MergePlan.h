@@ -43,17 +43,20 @@ struct MergePlan {
     int64_t TotalDamage = 0;
 };
 
-// Chooses at most `budget` survivors and sends every other tile to the
-// survivor nearest to it (least error; ties: more used, then lower number),
-// keeping the total damage low: a greedy start that keeps removing the
-// survivor whose tiles move at the least cost, then swaps of a survivor for
-// another tile while the total falls. With `maxPixels` > 0 a tile may only go
-// to a survivor within that many pixels; the plan then stops where no such
-// merge is left and reports the count it reached. The searches use the
-// tiles' neighbourhoods and a few reference tiles to skip far pairs, never a
-// full table of pairs: memory is linear in the tiles. Throws MergePlanError
-// for a budget below 1 or a pixel limit beyond the tile, MergeCancelledError
-// when `progress` says stop.
+// Chooses at most `budget` survivors and sends every other tile to a
+// survivor near it, keeping the total damage low: a greedy start that keeps
+// removing the survivor whose tiles move at the least cost, then swaps of a
+// survivor for another tile while the total falls (priced against every
+// tile when the budget is a handful). Without a pixel limit each tile knows
+// its nearest few tiles, found in about n log n, and goes to the nearest
+// survivor among those and their survivors (ties: more used, then lower
+// number), which is the nearest of all for nearly every tile; a tile with
+// none there is searched across every survivor. With `maxPixels` > 0 a
+// tile may only go to a survivor within that many pixels, and goes to the
+// nearest of them; the plan then stops where no such merge is left and
+// reports the count it reached. Never a full table of pairs: memory is
+// linear in the tiles. Throws MergePlanError for a budget below 1 or a
+// pixel limit beyond the tile, MergeCancelledError when `progress` says stop.
 MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixels = 0,
                      const ProgressHook& progress = {});
 

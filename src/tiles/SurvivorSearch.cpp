@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <random>
 #include <utility>
 
 namespace quarvel::planning {
@@ -63,6 +64,160 @@ Neighbourhoods FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, si
         list.shrink_to_fit();
     }
     return lists;
+}
+
+namespace {
+
+// Each tile's nearest found so far by CellError, best first, at most `count`.
+class NearestLists {
+public:
+    NearestLists(size_t tiles, size_t count)
+        : count_(count), size_(tiles, 0), tiles_(tiles * count), errors_(tiles * count) {}
+
+    // Errors from this one on cannot enter the list of `t`.
+    int64_t Worst(int32_t t) const {
+        const size_t size = size_[size_t(t)];
+        return size < count_ ? Unreachable : errors_[size_t(t) * count_ + size - 1];
+    }
+
+    bool Holds(int32_t t, int32_t u) const {
+        const int32_t* at = tiles_.data() + size_t(t) * count_;
+        return std::find(at, at + size_[size_t(t)], u) != at + size_[size_t(t)];
+    }
+
+    void Offer(int32_t t, int32_t u, int64_t error) {
+        if (error >= Worst(t))
+            return;
+        const size_t base = size_t(t) * count_;
+        size_t& size = size_[size_t(t)];
+        size_t at = size < count_ ? size++ : count_ - 1;
+        for (; at > 0 && errors_[base + at - 1] > error; --at) {
+            errors_[base + at] = errors_[base + at - 1];
+            tiles_[base + at] = tiles_[base + at - 1];
+        }
+        errors_[base + at] = error;
+        tiles_[base + at] = u;
+    }
+
+    size_t Size(int32_t t) const { return size_[size_t(t)]; }
+    int32_t Tile(int32_t t, size_t i) const { return tiles_[size_t(t) * count_ + i]; }
+
+private:
+    size_t count_;
+    std::vector<size_t> size_;
+    std::vector<int32_t> tiles_;
+    std::vector<int64_t> errors_;
+};
+
+// Splits tiles[from, to) across the summaries at the middle of a random
+// direction (from one tile of the group to another) until groups are small,
+// and compares every pair within each group.
+template <typename Compare>
+void SplitAndCompare(const TileSummaries& summaries, std::vector<int32_t>& tiles, size_t from, size_t to,
+                     std::mt19937& dice, Compare&& compare) {
+    constexpr size_t Group = 32;
+    std::vector<std::pair<float, int32_t>> along;
+    std::vector<std::pair<size_t, size_t>> pending{{from, to}};
+    while (!pending.empty()) {
+        const auto [lo, hi] = pending.back();
+        pending.pop_back();
+        if (hi - lo <= Group) {
+            for (size_t i = lo; i < hi; ++i)
+                for (size_t j = i + 1; j < hi; ++j)
+                    compare(tiles[i], tiles[j]);
+            continue;
+        }
+        const float* a = summaries.Vector(tiles[lo + dice() % (hi - lo)]);
+        const float* b = summaries.Vector(tiles[lo + dice() % (hi - lo)]);
+        float direction[TileSummaries::Length];
+        bool flat = true;
+        for (int32_t k = 0; k < TileSummaries::Length; ++k) {
+            direction[k] = a[k] - b[k];
+            flat = flat && direction[k] == 0;
+        }
+        if (flat)
+            for (float& d : direction)
+                d = float(int32_t(dice() % 2001) - 1000);
+        along.clear();
+        for (size_t i = lo; i < hi; ++i) {
+            const float* v = summaries.Vector(tiles[i]);
+            float sum = 0;
+            for (int32_t k = 0; k < TileSummaries::Length; ++k)
+                sum += v[k] * direction[k];
+            along.push_back({sum, tiles[i]});
+        }
+        const size_t middle = along.size() / 2;
+        std::nth_element(along.begin(), along.begin() + std::ptrdiff_t(middle), along.end());
+        for (size_t i = lo; i < hi; ++i)
+            tiles[i] = along[i - lo].second;
+        pending.push_back({lo, lo + middle});
+        pending.push_back({lo + middle, hi});
+    }
+}
+
+}  // namespace
+
+Neighbourhoods FindNearestTiles(const TileCatalog& catalog, const TileSummaries& summaries, size_t count,
+                                const ProgressHook& progress) {
+    const size_t n = size_t(catalog.TileCount);
+    constexpr int32_t Trees = 12;
+    // Comparisons expected: the groups of each split, then the neighbours' neighbours.
+    ProgressTicker ticker(progress, double(n) * (Trees * 16 + double(count * count)),
+                          TileComparisonStride(catalog.TileArea));
+    double done = 0;
+    NearestLists lists(n, count);
+    const auto compare = [&](int32_t a, int32_t b) {
+        ticker.Tick(++done);
+        if (a == b)
+            return;
+        if (lists.Holds(a, b) || !MayMerge(catalog, a, b))
+            return;
+        const int64_t bound = std::max(lists.Worst(a), lists.Worst(b));
+        const int64_t error = CellErrorUpTo(catalog, a, b, bound);
+        if (error > bound)
+            return;
+        lists.Offer(a, b, error);
+        lists.Offer(b, a, error);
+    };
+    std::vector<int32_t> tiles(n);
+    for (size_t t = 0; t < n; ++t)
+        tiles[t] = int32_t(t);
+    for (int32_t tree = 0; tree < Trees; ++tree) {
+        std::mt19937 dice(uint32_t(0x5eed + tree));
+        SplitAndCompare(summaries, tiles, 0, n, dice, compare);
+    }
+    // The neighbours of a tile's neighbours are likely its neighbours too.
+    // The nearest few of each list are enough to reach the rest.
+    constexpr size_t Few = 6;
+    std::vector<int32_t> near;
+    for (size_t t = 0; t < n; ++t) {
+        near.clear();
+        for (size_t i = 0; i < lists.Size(int32_t(t)) && i < Few; ++i)
+            near.push_back(lists.Tile(int32_t(t), i));
+        for (int32_t u : near)
+            for (size_t i = 0; i < lists.Size(u) && i < Few; ++i)
+                compare(int32_t(t), lists.Tile(u, i));
+    }
+
+    // Both ways: a tile credited with moving to another when the swaps try
+    // it must also find that other among its own neighbours.
+    Neighbourhoods result(n);
+    for (size_t t = 0; t < n; ++t)
+        for (size_t i = 0; i < lists.Size(int32_t(t)); ++i) {
+            const int32_t u = lists.Tile(int32_t(t), i);
+            const int64_t there = MergeDamage(catalog, int32_t(t), u);
+            const int64_t back = MergeDamage(catalog, u, int32_t(t));
+            result[t].push_back({u, there, back});
+            if (!lists.Holds(u, int32_t(t)))
+                result[size_t(u)].push_back({int32_t(t), back, there});
+        }
+    for (std::vector<Neighbour>& list : result) {
+        std::sort(list.begin(), list.end(), [](const Neighbour& x, const Neighbour& y) {
+            return x.Error != y.Error ? x.Error < y.Error : x.Tile < y.Tile;
+        });
+        list.shrink_to_fit();
+    }
+    return result;
 }
 
 int64_t DamageUpTo(const TileCatalog& catalog, const Pivots& pivots, int32_t t, int32_t s, int64_t bound) {

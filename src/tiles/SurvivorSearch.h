@@ -5,6 +5,7 @@
 #include "tiles/TileMeasure.h"
 #include "tiles/TileSummaries.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,10 @@ constexpr int64_t Unreachable = ForbiddenDamage;
 
 // How many reference tiles bound the errors from below.
 constexpr int32_t PivotCount = 8;
+
+// How many nearest tiles each tile knows of when planning without a pixel
+// limit: the merges the greedy start and the swaps weigh first.
+constexpr size_t NearestCount = 24;
 
 // A survivor found for a tile, with the damage of merging the tile into it
 // (all its cells, seams included).
@@ -86,6 +91,8 @@ public:
 
     int32_t First(int32_t t) const { return count_ > 0 ? distances_[size_t(t) * size_t(count_)] : 0; }
 
+    const TileSummaries& Summaries() const { return summaries_; }
+
     // How far the measure may fall short of the triangle inequality: the
     // rounding of each pixel's distance, and a margin.
     static int64_t Slack(const TileCatalog& catalog) { return catalog.TileArea + 2; }
@@ -129,6 +136,15 @@ using Neighbourhoods = std::vector<std::vector<Neighbour>>;
 Neighbourhoods FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, size_t most,
                                   const ProgressHook& progress);
 
+// Each tile's `count` nearest tiles by CellError, approximately: the tiles
+// are split again and again across their summaries by a few seeded random
+// hyperplanes, every pair in a final group is compared, and then each tile
+// meets the neighbours of its neighbours. Costs about n log n summary steps
+// and a few dozen comparisons per tile, whatever the map; pairs the rules
+// forbid are left out. The same catalog always gives the same lists.
+Neighbourhoods FindNearestTiles(const TileCatalog& catalog, const TileSummaries& summaries, size_t count,
+                                const ProgressHook& progress);
+
 // The damage of merging `t` into `s` when it is at most `bound`, otherwise
 // some value above `bound` (Unreachable for a merge the rules forbid). The
 // pivots' bound, times the cells, skips most far pairs without reading them.
@@ -160,6 +176,32 @@ public:
     // `exclude`; beyond the neighbours only those with errors up to `cap`.
     void Nearest(int32_t tile, int32_t exclude, BestHits& hits, int64_t cap = Unreachable) const;
 
+    // The preferred survivors of `tile` among its neighbours and the
+    // survivors that `survivorOf(neighbour)` names for them, skipping
+    // `exclude`: the survivors a tile is likely to go to, found without a
+    // search across the map. Costs a damage per distinct survivor named.
+    template <typename SurvivorOf>
+    void NearestNearby(int32_t tile, int32_t exclude, BestHits& hits, SurvivorOf&& survivorOf) const {
+        NearestNeighbours(tile, exclude, hits);
+        if (limited_)
+            return;
+        tried_.clear();
+        for (const Neighbour& n : neighbours_[size_t(tile)]) {
+            const int32_t s = survivorOf(n.Tile);
+            if (s < 0 || s == exclude || s == tile || !alive_[size_t(s)])
+                continue;
+            if (std::find(tried_.begin(), tried_.end(), s) != tried_.end())
+                continue;
+            tried_.push_back(s);
+            const int64_t bound = hits.Bound();
+            const int64_t error = DamageUpTo(catalog_, pivots_, tile, s, bound);
+            if (error <= bound)
+                hits.Offer({s, error});
+        }
+    }
+
+    const std::vector<Neighbour>& NeighboursOf(int32_t tile) const { return neighbours_[size_t(tile)]; }
+
 private:
     void Rebuild();
 
@@ -170,6 +212,7 @@ private:
     std::vector<bool> alive_;
     std::vector<int32_t> sorted_;
     size_t dead_ = 0;
+    mutable std::vector<int32_t> tried_;  // NearestNearby's, kept to spare allocations
 };
 
 }  // namespace quarvel::planning

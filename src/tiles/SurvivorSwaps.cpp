@@ -14,10 +14,8 @@ namespace {
 // nearest may have changed is searched again exactly.
 class SwapRefinement {
 public:
-    SwapRefinement(const TileCatalog& catalog, const Pivots& pivots, SurvivorSearch& search,
-                   const Neighbourhoods& neighbourhoods)
-        : catalog_(catalog), pivots_(pivots), search_(search), neighbourhoods_(neighbourhoods),
-          neighbourIds_(SortedIds(neighbourhoods)),
+    SwapRefinement(const TileCatalog& catalog, SurvivorSearch& search, const Neighbourhoods& neighbourhoods)
+        : catalog_(catalog), search_(search), neighbourhoods_(neighbourhoods),
           n_(size_t(catalog.TileCount)), first_(n_), second_(n_), loss_(n_, 0), delta_(n_, 0), stamp_(n_, 0) {}
 
     // Where each tile went before the swaps: the first guesses of its nearest.
@@ -59,16 +57,6 @@ public:
     int32_t Nearest(int32_t tile) const { return first_[size_t(tile)].Tile; }
 
 private:
-    static std::vector<std::vector<int32_t>> SortedIds(const Neighbourhoods& neighbourhoods) {
-        std::vector<std::vector<int32_t>> ids(neighbourhoods.size());
-        for (size_t t = 0; t < ids.size(); ++t) {
-            for (const Neighbour& n : neighbourhoods[t])
-                ids[t].push_back(n.Tile);
-            std::sort(ids[t].begin(), ids[t].end());
-        }
-        return ids;
-    }
-
     void Restart() {
         std::fill(loss_.begin(), loss_.end(), 0);
         losses_.clear();
@@ -130,24 +118,26 @@ private:
         return second_[size_t(o)].Error - first_[size_t(o)].Error;
     }
 
-    // Searches the nearest two survivors of `o` again and books its share of
-    // its survivor's removal loss. The nearest is searched exactly, the
-    // second only among the neighbours: beyond them it counts as out of
-    // reach, which can only make a removal look dearer than it is, and spares
-    // searching far across the map for every tile.
+    // Finds the nearest two survivors of `o` again and books its share of
+    // its survivor's removal loss. Both are looked for among the survivors
+    // near `o` (its neighbours and their nearest survivors); only a tile with
+    // none there is searched across the map. A second beyond them counts as
+    // out of reach, which can only make a removal look dearer than it is.
     void Refresh(int32_t o) {
         ticker_->Tick(0);
-        BestHits nearest(catalog_, 1);
+        BestHits hits(catalog_, 2);
         // The survivor the tile had before, when still there, bounds the
         // search from the start.
         const int32_t before = first_[size_t(o)].Tile;
         if (before >= 0 && search_.IsSurvivor(before))
-            nearest.Offer({before, MergeDamage(catalog_, o, before)});
-        search_.Nearest(o, -1, nearest);
-        first_[size_t(o)] = nearest.At(0);
-        BestHits hits(catalog_, 2);
-        hits.Offer(nearest.At(0));
-        search_.NearestNeighbours(o, -1, hits);
+            hits.Offer({before, MergeDamage(catalog_, o, before)});
+        search_.NearestNearby(o, -1, hits, [&](int32_t u) { return first_[size_t(u)].Tile; });
+        if (hits.At(0).Tile < 0) {
+            BestHits nearest(catalog_, 1);
+            search_.Nearest(o, -1, nearest);
+            hits.Offer(nearest.At(0));
+        }
+        first_[size_t(o)] = hits.At(0);
         second_[size_t(o)] = hits.At(1);
         // A tile no survivor may take (the transparent entry) books nothing:
         // its Unreachable damage keeps any total with it from being chosen.
@@ -227,23 +217,19 @@ private:
     }
 
     void Swap(int32_t out, int32_t in) {
-        std::vector<int32_t> affected;
+        // The tiles that lose a survivor, and those that `in` may now serve:
+        // the ones credited with moving to it.
+        std::vector<int32_t> affected{in};
         for (size_t o = 0; o < n_; ++o) {
             // A tile here costs far less than a search, which is the ticker's unit.
-            if (o % 1024 == 0)
+            if (o % 4096 == 0)
                 ticker_->Tick(0);
-            const int32_t t = int32_t(o);
-            if (first_[o].Tile == out || second_[o].Tile == out || t == in) {
-                affected.push_back(t);
-                continue;
-            }
-            // Tiles that `in` comes nearer to than their second survivor,
-            // or than their first where the second lies beyond the neighbours.
-            const bool neighbour = std::binary_search(neighbourIds_[o].begin(), neighbourIds_[o].end(), in);
-            const int64_t reach = neighbour ? second_[o].Error : first_[o].Error;
-            if (DamageUpTo(catalog_, pivots_, t, in, reach) <= reach)
-                affected.push_back(t);
+            if ((first_[o].Tile == out || second_[o].Tile == out) && int32_t(o) != in)
+                affected.push_back(int32_t(o));
         }
+        for (const Neighbour& n : neighbourhoods_[size_t(in)])
+            if (first_[size_t(n.Tile)].Tile != out && second_[size_t(n.Tile)].Tile != out)
+                affected.push_back(n.Tile);
         for (int32_t o : affected)
             Unbook(o);
         losses_.erase({loss_[size_t(out)], out});
@@ -256,10 +242,8 @@ private:
     }
 
     const TileCatalog& catalog_;
-    const Pivots& pivots_;
     SurvivorSearch& search_;
     const Neighbourhoods& neighbourhoods_;
-    std::vector<std::vector<int32_t>> neighbourIds_;
     size_t n_;
     std::vector<Hit> first_;
     std::vector<Hit> second_;
@@ -272,12 +256,151 @@ private:
     ProgressTicker* ticker_ = nullptr;  // the run's
 };
 
+// The eager swaps of FasterPAM with exact prices, for a handful of
+// survivors: every tile knows its nearest two of them exactly.
+class FewSurvivorSwaps {
+public:
+    FewSurvivorSwaps(const TileCatalog& catalog, const Pivots& pivots, SurvivorSearch& search, ProgressTicker& ticker)
+        : catalog_(catalog), pivots_(pivots), search_(search), ticker_(ticker), n_(size_t(catalog.TileCount)),
+          near1_(n_), near2_(n_), d1_(n_), d2_(n_), toX_(n_) {
+        for (int32_t t = 0; t < catalog.TileCount; ++t)
+            if (search.IsSurvivor(t))
+                survivors_.push_back(t);
+    }
+
+    void Run() {
+        // About this many comparisons a pass: every tile tried on maps up to
+        // a few thousand tiles.
+        constexpr double Work = 8e6;
+        const size_t tries = std::min(n_, std::max<size_t>(64, size_t(Work / double(n_))));
+        Assign();
+        for (int32_t pass = 0; pass < 4; ++pass) {
+            bool swapped = false;
+            for (size_t i = 0; i < tries; ++i) {
+                // An even spread over the tiles, which are numbered by use.
+                const int32_t x = int32_t(i * n_ / tries);
+                if (!search_.IsSurvivor(x))
+                    swapped |= TrySwap(x);
+            }
+            if (!swapped)
+                break;
+        }
+    }
+
+    std::vector<int32_t> SurvivorOf() const {
+        std::vector<int32_t> of(n_);
+        for (size_t t = 0; t < n_; ++t)
+            of[t] = search_.IsSurvivor(int32_t(t)) ? int32_t(t) : near1_[t] < 0 ? -1 : survivors_[size_t(near1_[t])];
+        return of;
+    }
+
+private:
+    // The nearest two survivors of `o` among all of them.
+    void Place(size_t o) {
+        BestHits hits(catalog_, 2);
+        for (int32_t s : survivors_)
+            hits.Offer({s, s == int32_t(o) ? 0 : MergeDamage(catalog_, int32_t(o), s)});
+        near1_[o] = IndexOf(hits.At(0).Tile);
+        near2_[o] = IndexOf(hits.At(1).Tile);
+        d1_[o] = hits.At(0).Error;
+        d2_[o] = hits.At(1).Error;
+    }
+
+    void Assign() {
+        for (size_t o = 0; o < n_; ++o) {
+            if (o % 256 == 0)
+                ticker_.Tick(0);
+            Place(o);
+        }
+        Book();
+    }
+
+    void Book() {
+        loss_.assign(survivors_.size(), 0);
+        for (size_t o = 0; o < n_; ++o)
+            if (near1_[o] >= 0)
+                loss_[size_t(near1_[o])] += d2_[o] - d1_[o];
+    }
+
+    int32_t IndexOf(int32_t s) const {
+        const auto at = std::find(survivors_.begin(), survivors_.end(), s);
+        return at == survivors_.end() ? -1 : int32_t(at - survivors_.begin());
+    }
+
+    bool TrySwap(int32_t x) {
+        std::vector<int64_t> delta = loss_;
+        int64_t gain = 0;
+        for (size_t o = 0; o < n_; ++o) {
+            if (o % 256 == 0)
+                ticker_.Tick(0);
+            // Above d2 when x is not among the nearest two.
+            const int32_t t = int32_t(o);
+            const int64_t e = t == x ? 0 : DamageUpTo(catalog_, pivots_, t, x, d2_[o] - 1);
+            toX_[o] = e;
+            if (near1_[o] < 0)
+                continue;
+            if (e < d1_[o]) {
+                gain += e - d1_[o];
+                delta[size_t(near1_[o])] += d1_[o] - d2_[o];
+            } else if (e < d2_[o]) {
+                delta[size_t(near1_[o])] += e - d2_[o];
+            }
+        }
+        int32_t out = -1;
+        for (size_t m = 0; m < survivors_.size(); ++m)
+            if (!catalog_.IsKept(survivors_[m]) && (out < 0 || delta[m] < delta[size_t(out)]))
+                out = int32_t(m);
+        if (out < 0 || gain + delta[size_t(out)] >= 0)
+            return false;
+        search_.Remove(survivors_[size_t(out)]);
+        search_.Insert(x);
+        survivors_[size_t(out)] = x;
+        // Only the tiles that lose a survivor need all of them again; for
+        // the rest x comes in where it is nearer.
+        for (size_t o = 0; o < n_; ++o) {
+            if (o % 256 == 0)
+                ticker_.Tick(0);
+            if (near1_[o] == out || near2_[o] == out || near1_[o] < 0) {
+                Place(o);
+            } else if (toX_[o] < d1_[o]) {
+                near2_[o] = near1_[o];
+                d2_[o] = d1_[o];
+                near1_[o] = out;
+                d1_[o] = toX_[o];
+            } else if (toX_[o] < d2_[o]) {
+                near2_[o] = out;
+                d2_[o] = toX_[o];
+            }
+        }
+        Book();
+        return true;
+    }
+
+    const TileCatalog& catalog_;
+    const Pivots& pivots_;
+    SurvivorSearch& search_;
+    ProgressTicker& ticker_;
+    size_t n_;
+    std::vector<int32_t> survivors_;
+    std::vector<int32_t> near1_, near2_;
+    std::vector<int64_t> d1_, d2_;
+    std::vector<int64_t> toX_;  // each tile's damage to the tile tried last, or above its d2
+    std::vector<int64_t> loss_;
+};
+
 }  // namespace
 
-std::vector<int32_t> RefineBySwaps(const TileCatalog& catalog, const Pivots& pivots, SurvivorSearch& search,
+std::vector<int32_t> RefineFewSurvivors(const TileCatalog& catalog, const Pivots& pivots, SurvivorSearch& search,
+                                        ProgressTicker& ticker) {
+    FewSurvivorSwaps swaps(catalog, pivots, search, ticker);
+    swaps.Run();
+    return swaps.SurvivorOf();
+}
+
+std::vector<int32_t> RefineBySwaps(const TileCatalog& catalog, SurvivorSearch& search,
                                    const Neighbourhoods& neighbourhoods, const std::vector<int32_t>& survivorOf,
                                    int32_t maxPasses, int32_t rounds, ProgressTicker& ticker) {
-    SwapRefinement swaps(catalog, pivots, search, neighbourhoods);
+    SwapRefinement swaps(catalog, search, neighbourhoods);
     swaps.Start(survivorOf);
     swaps.Run(maxPasses, rounds, ticker);
     std::vector<int32_t> nearest(size_t(catalog.TileCount));

@@ -33,16 +33,24 @@ public:
     // distance and of the sums here.
     int64_t Slack() const { return slack_; }
 
-private:
-    float DistanceAs(int32_t t, int32_t s, int32_t how) const;
-
-    int32_t ways_ = 1;           // orientations summarised per tile
-    std::vector<float> detail_;  // per tile the total contrast
     // The tile in Side x Side blocks (per orientation, with flips): per block
     // the OKLab sums and the sum of the contrasts of its pixels with their
     // right and lower neighbours.
     static constexpr int32_t Side = 4;
     static constexpr int32_t Blocks = Side * Side;
+    static constexpr int32_t Length = Blocks * 4;
+
+    // The block sums of `t` as drawn, as one vector of Length numbers: tiles
+    // near by CellError lie near here too, so splitting this space groups
+    // them. With flips only the drawn orientation: a tile near another only
+    // once mirrored is not near it here.
+    const float* Vector(int32_t t) const { return quarters_.data() + size_t(t) * size_t(ways_) * Length; }
+
+private:
+    float DistanceAs(int32_t t, int32_t s, int32_t how) const;
+
+    int32_t ways_ = 1;           // orientations summarised per tile
+    std::vector<float> detail_;  // per tile the total contrast
     std::vector<float> quarters_;
     int64_t slack_ = 0;
 };

@@ -223,11 +223,16 @@ TEST_P(FlipPlanAgainstPam, IsWithinThreePercentOfWeightedKMedoidsOverTheBestOrie
     std::vector<bool> isSurvivor(size_t(loaded.Catalog.TileCount), true);
     for (const MergeStep& step : plan.Steps)
         isSurvivor[size_t(step.From)] = false;
+    // Each merged tile goes to a survivor near enough that sending every
+    // tile to its nearest instead would save less than 1%.
+    int64_t nearestTotal = 0;
     for (const MergeStep& step : plan.Steps) {
         EXPECT_TRUE(isSurvivor[size_t(step.To)]);
         EXPECT_EQ(step.Damage, MergeDamage(loaded.Catalog, step.From, step.To));
-        EXPECT_EQ(step.To, NearestSurvivor(loaded.Catalog, isSurvivor, step.From, 0));
+        nearestTotal +=
+            MergeDamage(loaded.Catalog, step.From, NearestSurvivor(loaded.Catalog, isSurvivor, step.From, 0));
     }
+    EXPECT_LE(double(plan.TotalDamage), 1.01 * double(nearestTotal));
     const int64_t pam = reference::PamDamage(loaded.Catalog, c.Budget);
     EXPECT_LE(double(plan.TotalDamage), 1.03 * double(pam)) << "plan " << plan.TotalDamage << ", PAM " << pam;
 }

@@ -1,5 +1,6 @@
 #include "tiles/MergeTestMaps.h"
 
+#include "support/ArtMaps.h"
 #include "support/MergeReferences.h"
 #include "support/NearDuplicateMaps.h"
 #include "support/StopChecks.h"
@@ -28,19 +29,28 @@ LoadedMap NearMap(int32_t tileSize, int32_t cells, int32_t bases, int32_t distin
     return LoadForMerging(test::MakeNearMap(recipe), tileSize);
 }
 
-// What every plan must be: survivors never merged, each merged tile at its
-// nearest survivor, steps cheapest first adding up to the total, the count
-// falling by one per step.
+// What every plan must be: survivors never merged, each merged tile at a
+// survivor it may go to, steps cheapest first adding up to the total, the
+// count falling by one per step. With a pixel limit each merged tile goes to
+// its nearest survivor; without one, to one near enough that sending every
+// tile to its nearest instead would save less than 1% of the total.
 void ExpectSoundPlan(const TileCatalog& catalog, const MergePlan& plan) {
     std::vector<bool> isSurvivor(size_t(catalog.TileCount), true);
     for (const MergeStep& step : plan.Steps)
         isSurvivor[size_t(step.From)] = false;
     int64_t total = 0;
+    int64_t nearestTotal = 0;
     int32_t tiles = catalog.TileCount;
     for (size_t i = 0; i < plan.Steps.size(); ++i) {
         const MergeStep& step = plan.Steps[i];
         ASSERT_TRUE(isSurvivor[size_t(step.To)]) << "step " << i << " merges into a merged tile";
-        EXPECT_EQ(step.To, NearestSurvivor(catalog, isSurvivor, step.From, plan.MaxPixels)) << "step " << i;
+        EXPECT_TRUE(MayMerge(catalog, step.From, step.To)) << "step " << i;
+        const int32_t nearest = NearestSurvivor(catalog, isSurvivor, step.From, plan.MaxPixels);
+        if (plan.MaxPixels > 0) {
+            EXPECT_EQ(step.To, nearest) << "step " << i;
+            EXPECT_LE(step.Pixels, plan.MaxPixels) << "step " << i;
+        }
+        nearestTotal += MergeDamage(catalog, step.From, nearest);
         EXPECT_EQ(step.Damage, MergeDamage(catalog, step.From, step.To));
         EXPECT_EQ(step.FromCell, catalog.FirstCell[size_t(step.From)]);
         EXPECT_EQ(step.ToCell, catalog.FirstCell[size_t(step.To)]);
@@ -51,6 +61,7 @@ void ExpectSoundPlan(const TileCatalog& catalog, const MergePlan& plan) {
         total += step.Damage;
     }
     EXPECT_EQ(plan.TotalDamage, total);
+    EXPECT_LE(double(total), 1.01 * double(nearestTotal)) << "sent to their nearest survivors: " << nearestTotal;
     EXPECT_EQ(plan.Reached, tiles);
 }
 
@@ -122,8 +133,31 @@ TEST_P(PlanAgainstPam, IsWithinThreePercentOfWeightedKMedoids) {
 INSTANTIATE_TEST_SUITE_P(
     Maps, PlanAgainstPam,
     ::testing::Values(PamCase{"Size8Budget20", 8, 20, 21}, PamCase{"Size8Budget60", 8, 60, 22},
-                      PamCase{"Size8Budget120", 8, 120, 23}, PamCase{"Size16Budget40", 16, 40, 24}),
+                      PamCase{"Size8Budget120", 8, 120, 23}, PamCase{"Size16Budget40", 16, 40, 24},
+                      // Tiny budgets, where most tiles lie far from every survivor.
+                      PamCase{"Size8Budget1", 8, 1, 25}, PamCase{"Size8Budget2", 8, 2, 26},
+                      PamCase{"Size8Budget3", 8, 3, 27}, PamCase{"Size8Budget4", 8, 4, 28},
+                      PamCase{"Size16Budget2", 16, 2, 29}),
     [](const ::testing::TestParamInfo<PamCase>& info) { return std::string(info.param.Name); });
+
+// Drawn maps where the best few survivors lie far from most tiles (a plain
+// ground tile that every detail costs something to lose).
+TEST(MergePlan, AtTinyBudgetsOnDrawnMapsIsWithinThreePercentOfWeightedKMedoids) {
+    const std::pair<const char*, TIndexedImage> maps[] = {{"text", artmaps::TextMap(176, 176, 5)},
+                                                          {"town", artmaps::TownMap(176, 176, 6)},
+                                                          {"night", artmaps::NightMap(240, 240, 7)}};
+    for (const auto& [name, map] : maps) {
+        const LoadedMap loaded = LoadForMerging(map, 8);
+        ASSERT_GT(loaded.Catalog.TileCount, 256) << name;
+        for (int32_t budget = 1; budget <= 4; ++budget) {
+            const MergePlan plan = PlanMerges(loaded.Catalog, budget);
+            ExpectSoundPlan(loaded.Catalog, plan);
+            const int64_t pam = reference::PamDamage(loaded.Catalog, budget);
+            EXPECT_LE(double(plan.TotalDamage), 1.03 * double(pam))
+                << name << " budget " << budget << ": plan " << plan.TotalDamage << ", PAM " << pam;
+        }
+    }
+}
 
 TEST(MergePlan, LimitedToNearSurvivorsStopsWhereNoMergeIsLeftAndSaysWhere) {
     const LoadedMap loaded = NearMap(8, 16, 12, 120, 31);
