@@ -36,7 +36,7 @@ std::unique_ptr<Document> LoadedDocument(const TWorkload& workload) {
     document->Load(path);
     std::filesystem::remove(path);
     // The sheet's second tile: the sheet is at least one column wide.
-    const int32_t cell = workload.TileSize * document->State().TilesetZoom;
+    const int32_t cell = workload.TileSize * document->Settings().TilesetZoom;
     document->SelectAtSheet({false, true}, cell, 0);
     if (document->State().TileB != 1)
         document->SelectAtSheet({false, true}, 0, cell);
@@ -82,7 +82,7 @@ void RedoReplace(benchmark::State& run, const TWorkload& workload) { HistoryStep
 // touching up the ground tiles would; reports what the history then holds.
 void HistoryAfterStrokes(benchmark::State& run, const TWorkload& workload) {
     auto document = LoadedDocument(workload);
-    const int32_t cell = workload.TileSize * document->State().TilesetZoom;
+    const int32_t cell = workload.TileSize * document->Settings().TilesetZoom;
     const int32_t columns = std::max(1, document->Pictures().ImageTileset.Width() / workload.TileSize);
     for (auto _ : run) {
         for (int32_t stroke = 0; stroke < 200; ++stroke) {

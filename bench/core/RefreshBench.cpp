@@ -62,7 +62,7 @@ void Refresh(benchmark::State& run, const TWorkload& workload) {
 // shows, so this is part of what a selection or a zoom costs.
 void ShowVisibleMap(const TEditorSetup& editor, std::vector<uint32_t>& screen) {
     const TIndexedImage& map = editor.Pictures.ImageMap;
-    const int32_t zoom = editor.State.MapZoom;
+    const int32_t zoom = editor.Settings.MapZoom;
     const int32_t width = std::min(map.Width(), (1298 + zoom - 1) / zoom);
     const int32_t height = std::min(map.Height(), (370 + zoom - 1) / zoom);
     const int32_t left = (map.Width() - width) / 2;
@@ -106,7 +106,7 @@ void Zoom(benchmark::State& run, const TWorkload& workload) {
     TEditorSetup editor(workload);
     std::vector<uint32_t> screen;
     for (auto _ : run) {
-        editor.State.MapZoom = editor.State.MapZoom == 2 ? 4 : 2;
+        editor.Settings.MapZoom = editor.Settings.MapZoom == 2 ? 4 : 2;
         RedrawResult result = RedrawChanged(editor.State, editor.Pictures, editor.Settings, ChangedMapZoom);
         ShowVisibleMap(editor, screen);
         benchmark::DoNotOptimize(result);

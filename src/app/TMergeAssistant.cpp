@@ -352,11 +352,11 @@ void TMergeAssistant::FollowDocument() {
         if (planWork_->Running())
             DropPlan();  // planned for the map before
         StartCandidates();
-    } else if (candidateModel_->Zoom() != std::max(1, state.TilesetZoom)) {
+    } else if (const int32_t zoom = document.Settings().TilesetZoom; candidateModel_->Zoom() != std::max(1, zoom)) {
         // The sheet's zoom changed: the tiles are drawn again at it.
-        candidateModel_->SetZoom(state.TilesetZoom);
-        planModel_->SetZoom(state.TilesetZoom);
-        const int rowHeight = state.TileSize * std::max(1, state.TilesetZoom) + 4;
+        candidateModel_->SetZoom(zoom);
+        planModel_->SetZoom(zoom);
+        const int rowHeight = state.TileSize * std::max(1, zoom) + 4;
         for (QTableView* table : {TableCandidates, TablePlan}) {
             table->setIconSize(QSize(rowHeight - 4, rowHeight - 4));
             table->verticalHeader()->setDefaultSectionSize(rowHeight);
@@ -383,7 +383,7 @@ void TMergeAssistant::StartCandidates() {
     const int32_t maxPixels = SpinMaxPixels->value();
     const std::shared_ptr<const quarvel::TileCatalog> catalog = catalog_;
     const quarvel::TPalette palette = host_.EditorDocument().Pictures().ImageMap.Palette();
-    const int zoom = std::max(1, host_.EditorDocument().State().TilesetZoom);
+    const int zoom = std::max(1, host_.EditorDocument().Settings().TilesetZoom);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     candidateWork_->Start(
@@ -530,7 +530,7 @@ void TMergeAssistant::ShowPlan() {
     }
     auto plan = std::make_shared<const quarvel::MergePlan>(*plan_);
     const quarvel::Document& document = host_.EditorDocument();
-    const int zoom = std::max(1, document.State().TilesetZoom);
+    const int zoom = std::max(1, document.Settings().TilesetZoom);
     planModel_->Show(int(plan->Steps.size()), [plan](int row) {
         const quarvel::MergeStep& s = plan->Steps[size_t(row)];
         TileListModel::Row shown{s.From, s.To, s.Cells, s.Pixels, s.Damage, s.TilesAfter, std::nullopt};
@@ -587,12 +587,10 @@ void TMergeAssistant::ApplyPlan() {
 
 void TMergeAssistant::BudgetChanged(int value) {
     const std::optional<int32_t> budget = value > 0 ? std::optional<int32_t>(value) : std::nullopt;
-    host_.RunCommand([budget](quarvel::Document& document) -> std::optional<quarvel::RedrawResult> {
-        document.SetTileBudget(budget);
-        quarvel::RedrawResult texts;
-        texts.Info = document.CurrentInfo();
-        texts.Views = quarvel::ViewTexts;
-        return texts;
+    host_.RunCommand([budget](quarvel::Document& document) {
+        quarvel::ViewSettings settings = document.Settings();
+        settings.TileBudget = budget;
+        return document.SetViewSettings(settings);
     });
     if (plan_ && plan_->Budget != value)
         DropPlan();

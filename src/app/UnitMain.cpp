@@ -113,8 +113,9 @@ TFormMain::~TFormMain() {
 // ---------------------------------------------------------------------------
 // Reading the controls and showing the results
 
+// The budget and the flip count are the merge assistant's to set: they stay.
 quarvel::ViewSettings TFormMain::ReadViewSettings() const {
-    quarvel::ViewSettings settings;
+    quarvel::ViewSettings settings = document_.Settings();
     settings.ModeA = ModeOf(SpeedButtonTileASolo, SpeedButtonTileANone);
     settings.ModeB = ModeOf(SpeedButtonTileBSolo, SpeedButtonTileBNone);
     settings.Sheet.PanelWidth = PanelTools->width();
@@ -122,6 +123,12 @@ quarvel::ViewSettings TFormMain::ReadViewSettings() const {
     settings.Sheet.BoxLeft = TilesetLeft;
     settings.Sheet.BoxTop = TilesetTop;
     settings.Sheet.ScrollBarRoom = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ScrollBoxTileset);
+    settings.MapZoom = ZoomOf(SpeedButtonMap2x, SpeedButtonMap3x, SpeedButtonMap4x);
+    settings.TilesetZoom = ZoomOf(SpeedButtonTileset2x, SpeedButtonTileset3x, SpeedButtonTileset4x);
+    settings.ColorA = ShapeA->Color();
+    settings.ColorB = ShapeB->Color();
+    settings.CloseUpWidth = ImageTileA->width();
+    settings.CloseUpHeight = ImageTileA->height();
     return settings;
 }
 
@@ -231,7 +238,7 @@ void TFormMain::KeepToolsWhole() {
 
 void TFormMain::RevealTile(int32_t tile) {
     const quarvel::TEditingState& state = document_.State();
-    const int cell = state.TileSize * std::max(1, state.MapZoom);
+    const int cell = state.TileSize * std::max(1, document_.Settings().MapZoom);
     if (tile < 0 || cell <= 0 || state.TileMap.size() != size_t(state.MapTilesX) * size_t(state.MapTilesY))
         return;
     // The middle of what the view shows, in cells.
@@ -385,7 +392,7 @@ void TFormMain::OpenMap(const std::string& path) {
         LoadMap(path);
 }
 
-void TFormMain::UpdateInfo() { ApplyInfo(quarvel::UpdateInfo(document_.State(), document_.Pictures().ImageMap)); }
+void TFormMain::UpdateInfo() { ApplyInfo(document_.CurrentInfo()); }
 
 void TFormMain::ExportTo(const std::string& path) {
     try {
@@ -462,7 +469,11 @@ void TFormMain::PointerReleased(TZoomedImage* sender, Qt::MouseButtons held, QPo
 // ---------------------------------------------------------------------------
 // Event handlers
 
-void TFormMain::FormResize() { ApplyRedraw(document_.SetViewSettings(ReadViewSettings())); }
+void TFormMain::FormResize() { ShowViewSettings(quarvel::SameSettings::Redraw); }
+
+void TFormMain::ShowViewSettings(quarvel::SameSettings same) {
+    ApplyRedraw(document_.SetViewSettings(ReadViewSettings(), same));
+}
 
 void TFormMain::SplitterMapMoved(int panelHeight) {
     toolsHeight_ = panelHeight;
@@ -482,15 +493,12 @@ void TFormMain::ComboBoxSizeChange() {
     }
 }
 
-void TFormMain::SpeedButtonMap2xClick() {
-    ApplyRedraw(document_.SetMapZoom(ZoomOf(SpeedButtonMap2x, SpeedButtonMap3x, SpeedButtonMap4x)));
-}
+// A zoom button already down changes nothing.
+void TFormMain::SpeedButtonMap2xClick() { ShowViewSettings(quarvel::SameSettings::DrawNothing); }
 
-void TFormMain::SpeedButtonTileset2xClick() {
-    ApplyRedraw(document_.SetTilesetZoom(ZoomOf(SpeedButtonTileset2x, SpeedButtonTileset3x, SpeedButtonTileset4x)));
-}
+void TFormMain::SpeedButtonTileset2xClick() { ShowViewSettings(quarvel::SameSettings::DrawNothing); }
 
-void TFormMain::SpeedButtonTileACursorClick() { ApplyRedraw(document_.SetViewSettings(ReadViewSettings())); }
+void TFormMain::SpeedButtonTileACursorClick() { ShowViewSettings(quarvel::SameSettings::Redraw); }
 
 void TFormMain::SpeedButtonImportClick() {
     if (!SettleUnexportedChanges())
@@ -569,7 +577,7 @@ void TFormMain::SpeedButtonReplaceABClick(QToolButton* sender) {
 void TFormMain::ShapeAMouseDown(TColorSwatch* sender) {
     const std::optional<quarvel::TColor> chosen = dialogs_->ChooseColor(sender->Color());
     sender->SetColor(chosen.value_or(sender->Color()));
-    ApplyRedraw(document_.SetCursorColors(ShapeA->Color(), ShapeB->Color()));
+    ShowViewSettings(quarvel::SameSettings::Redraw);
 }
 
 // A press selects exactly as a move to the same place does, unless it
@@ -631,7 +639,7 @@ void TFormMain::MoveKeepDrag(QPoint position) {
     const std::optional<quarvel::CellPosition> to = document_.CellAtMap(position.x(), position.y(), true);
     if (!keepDragFrom_ || !to)
         return;
-    const int cell = document_.State().TileSize * document_.State().MapZoom;
+    const int cell = document_.State().TileSize * document_.Settings().MapZoom;
     const QPoint first(std::min(keepDragFrom_->Column, to->Column), std::min(keepDragFrom_->Row, to->Row));
     const QPoint last(std::max(keepDragFrom_->Column, to->Column), std::max(keepDragFrom_->Row, to->Row));
     BandKeep->setGeometry(QRect(first * cell, (last + QPoint(1, 1)) * cell - QPoint(1, 1)));
@@ -683,7 +691,8 @@ void TFormMain::ImageTileAMouseDown(TZoomedImage* sender, Qt::MouseButtons held,
     keepGesture_ = keepDragFrom_.has_value();
     if (sender != ImageTileA && sender != ImageTileB)
         return;
-    document_.SetCloseUpSize(ImageTileA->width(), ImageTileA->height());
+    // The close-ups' size maps the press to a pixel; it draws nothing.
+    ShowViewSettings(quarvel::SameSettings::DrawNothing);
     const auto side = sender == ImageTileA ? quarvel::CloseUp::A : quarvel::CloseUp::B;
     if (document_.BeginStroke(side, ButtonsOf(held), position.x(), position.y()))
         RepaintCloseUps();

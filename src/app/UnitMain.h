@@ -120,6 +120,9 @@ private:
 
     // What the controls say, and showing what the core produced.
     quarvel::ViewSettings ReadViewSettings() const;
+    // Hands what the controls say to the document and shows what it redrew:
+    // the zoom buttons, the modes, the swatches and the window's size.
+    void ShowViewSettings(quarvel::SameSettings same);
     void ApplyRedraw(const quarvel::RedrawResult& result);
     void ApplyRedraw(const std::optional<quarvel::RedrawResult>& result);
     // The title, the size list and the Undo and Redo items follow the document.

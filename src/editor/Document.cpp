@@ -81,9 +81,8 @@ Document::Document(size_t historyBytes) : history_(historyBytes) {
     RefreshAndKeep();
 }
 
-RedrawResult Document::Keep(RedrawResult result) {
-    sheet_ = result.Sheet;
-    AddBudget(result.Info);
+RedrawResult Document::WithCountNotes(RedrawResult result) {
+    AddCountNotes(result.Info);
     return result;
 }
 
@@ -91,10 +90,10 @@ RedrawResult Document::RefreshAndKeep() {
     // Between commands the cut in force is that of the picture (a stroke
     // has been finished), so its marks hold for the new cut too.
     const KeptTileMarks kept = KeptMarks();
-    return Keep(RefreshAll(state_, pictures_, settings_, kept));
+    return WithCountNotes(RefreshAll(state_, pictures_, settings_, kept));
 }
 
-RedrawResult Document::RedrawAll() { return Keep(RedrawViews(state_, pictures_, settings_, Cut::Same, KeptMarks())); }
+RedrawResult Document::RedrawAll() { return WithCountNotes(RedrawViews(state_, pictures_, settings_, Cut::Same, KeptMarks())); }
 
 StepSelection Document::CurrentSelection() const { return {state_.TileSize, state_.TileA, state_.TileB}; }
 
@@ -108,7 +107,6 @@ RedrawResult Document::Load(const std::string& path, ColorReduction colors) {
     std::array<TRgb, 4> reserved{};
     for (size_t i = 0; i < reserved.size(); ++i)
         reserved[i] = palette[FirstReserved + i];
-    ApplyCursorColors(map, colorA_, colorB_);
     TEditingState cut = CutMap(map, state_.TileSize);
 
     // From here on nothing can fail before the new map is in place. The
@@ -127,7 +125,7 @@ RedrawResult Document::Load(const std::string& path, ColorReduction colors) {
     keptPixels_.clear();
     transparent_ = -1;
     ++rules_;
-    return Keep(RedrawViews(state_, pictures_, settings_, Cut::New, KeptMarks()));
+    return WithCountNotes(RedrawViews(state_, pictures_, settings_, Cut::New, KeptMarks()));
 }
 
 void Document::WritePlainMap(const std::function<void(const TIndexedImage&)>& write) {
@@ -173,54 +171,39 @@ TiledExportResult Document::ExportTiled(const std::string& path, int32_t columns
 // ---------------------------------------------------------------------------
 // View settings
 
-RedrawResult Document::SetViewSettings(const ViewSettings& settings) {
-    FinishOpenStroke();
+std::optional<RedrawResult> Document::SetViewSettings(const ViewSettings& settings, SameSettings same) {
+    const ViewSettings& old = settings_;
     uint32_t changes = 0;
-    if (settings.ModeA != settings_.ModeA || settings.ModeB != settings_.ModeB)
+    if (settings.ModeA != old.ModeA || settings.ModeB != old.ModeB)
         changes |= ChangedModes;
-    if (settings.Sheet != settings_.Sheet)
+    if (settings.MapZoom != old.MapZoom)
+        changes |= ChangedMapZoom;
+    if (settings.Sheet != old.Sheet || settings.TilesetZoom != old.TilesetZoom)
         changes |= ChangedSheetRoom;
+    if (settings.ColorA != old.ColorA || settings.ColorB != old.ColorB)
+        changes |= ChangedColors;
+    const bool texts = settings.TileBudget != old.TileBudget;
+    if (changes == 0 && !texts && same == SameSettings::DrawNothing) {
+        settings_ = settings;
+        return std::nullopt;
+    }
+    // The stroke ends as it was drawn; the new settings show its result.
+    const bool stroked = StrokeOpen();
+    FinishOpenStroke();
     settings_ = settings;
-    return RedrawKept(changes);
+    RedrawResult result = RedrawKept(changes);
+    if (stroked)
+        result.Views = AllViews;
+    return result;
 }
 
 RedrawResult Document::RedrawKept(uint32_t changes) {
-    return Keep(RedrawChanged(state_, pictures_, settings_, changes, KeptMarks()));
+    return WithCountNotes(RedrawChanged(state_, pictures_, settings_, changes, KeptMarks()));
 }
 
 RedrawResult Document::Refresh() {
     FinishOpenStroke();
     return RefreshAndKeep();
-}
-
-std::optional<RedrawResult> Document::SetMapZoom(int32_t zoom) {
-    if (zoom == state_.MapZoom)
-        return std::nullopt;
-    FinishOpenStroke();
-    state_.MapZoom = zoom;
-    return RedrawKept(ChangedMapZoom);
-}
-
-std::optional<RedrawResult> Document::SetTilesetZoom(int32_t zoom) {
-    if (zoom == state_.TilesetZoom)
-        return std::nullopt;
-    FinishOpenStroke();
-    state_.TilesetZoom = zoom;
-    return RedrawKept(ChangedSheetRoom);
-}
-
-RedrawResult Document::SetCursorColors(TColor colorA, TColor colorB) {
-    FinishOpenStroke();
-    colorA_ = colorA;
-    colorB_ = colorB;
-    ApplyCursorColors(pictures_.ImageMap, colorA_, colorB_);
-    ApplyCursorColors(pictures_.ImageTileset, colorA_, colorB_);
-    return RedrawKept(ChangedColors);
-}
-
-void Document::SetCloseUpSize(int32_t width, int32_t height) {
-    closeUpWidth_ = width;
-    closeUpHeight_ = height;
 }
 
 // ---------------------------------------------------------------------------
@@ -251,12 +234,12 @@ RedrawResult Document::ChangeTileSize(int32_t tileSize) {
 }
 
 std::optional<CellPosition> Document::CellAtMap(int32_t x, int32_t y, bool nearest) const {
-    if (state_.MapZoom <= 0 || state_.TileSize <= 0 || state_.MapTilesX <= 0 || state_.MapTilesY <= 0)
+    if (settings_.MapZoom <= 0 || state_.TileSize <= 0 || state_.MapTilesX <= 0 || state_.MapTilesY <= 0)
         return std::nullopt;
     // The quotients truncate toward zero: less than a cell left of or above
     // the view still counts as column or row 0, as selecting has always had it.
-    int32_t column = (x / state_.MapZoom) / state_.TileSize;
-    int32_t row = (y / state_.MapZoom) / state_.TileSize;
+    int32_t column = (x / settings_.MapZoom) / state_.TileSize;
+    int32_t row = (y / settings_.MapZoom) / state_.TileSize;
     if (nearest) {
         column = std::clamp(column, 0, state_.MapTilesX - 1);
         row = std::clamp(row, 0, state_.MapTilesY - 1);
@@ -275,12 +258,13 @@ std::optional<int32_t> Document::TileAtMap(int32_t x, int32_t y) const {
 
 std::optional<int32_t> Document::TileAtSheet(int32_t x, int32_t y) const {
     // The sheet rejects every position outside it before dividing.
-    if (x < 0 || x >= sheet_.ViewWidth || y < 0 || y >= sheet_.ViewHeight)
+    const SheetLayout& sheet = pictures_.Drawn.Layout;
+    if (x < 0 || x >= sheet.ViewWidth || y < 0 || y >= sheet.ViewHeight)
         return std::nullopt;
-    const int32_t cell = state_.TileSize * state_.TilesetZoom;
+    const int32_t cell = state_.TileSize * settings_.TilesetZoom;
     if (cell <= 0)
         return std::nullopt;
-    const int32_t columns = sheet_.ViewWidth / cell;
+    const int32_t columns = sheet.ViewWidth / cell;
     const int32_t tile = (y / cell) * columns + x / cell;
     if (tile < 0 || tile >= state_.TileCount)
         return std::nullopt;
@@ -395,7 +379,7 @@ RedrawResult Document::ApplyCells(const EditStep& step, bool after, const StepSe
         }
     }
     picture_ = after ? step.PictureAfter : step.PictureBefore;
-    return Keep(RedrawViews(state_, pictures_, settings_, Cut::New, KeptMarks()));
+    return WithCountNotes(RedrawViews(state_, pictures_, settings_, Cut::New, KeptMarks()));
 }
 
 RedrawResult Document::CutAtSize(const StepSelection& selection) {
@@ -407,7 +391,7 @@ RedrawResult Document::CutAtSize(const StepSelection& selection) {
     AdoptCut(state_, CutMap(pictures_.ImageMap, selection.TileSize));
     state_.TileA = selection.TileA;
     state_.TileB = selection.TileB;
-    return Keep(RedrawViews(state_, pictures_, settings_, Cut::New, KeptMarks()));
+    return WithCountNotes(RedrawViews(state_, pictures_, settings_, Cut::New, KeptMarks()));
 }
 
 // ---------------------------------------------------------------------------
@@ -438,7 +422,7 @@ bool Document::MoveStroke(PointerButtons held, int32_t x, int32_t y) {
 bool Document::StrokeAt(PointerButtons held, int32_t x, int32_t y) {
     Stroke& stroke = *stroke_;
     const int32_t size = state_.TileSize;
-    const auto pixel = CloseUpPixel(size, closeUpWidth_, closeUpHeight_, x, y);
+    const auto pixel = CloseUpPixel(size, settings_.CloseUpWidth, settings_.CloseUpHeight, x, y);
     uint8_t* slot = TileSlot(state_, stroke.Tile);
     if (!pixel || slot == nullptr) {
         // Leaving the close-up ends the line: coming back starts a new one.
@@ -447,7 +431,7 @@ bool Document::StrokeAt(PointerButtons held, int32_t x, int32_t y) {
     }
     bool changed = false;
     if (held.Left) {
-        const uint8_t pen = uint8_t(state_.PenColor & 0xFF);
+        const uint8_t pen = uint8_t(penColor_ & 0xFF);
         // Every pixel of the line from the last position to this one, so a
         // quick stroke leaves no gaps (Bresenham's walk, both ends included).
         auto [x0, y0] = stroke.Last.value_or(*pixel);
@@ -477,7 +461,7 @@ bool Document::StrokeAt(PointerButtons held, int32_t x, int32_t y) {
         changed = true;
     }
     if (held.Right)
-        state_.PenColor = slot[pixel->second * size + pixel->first];
+        penColor_ = slot[pixel->second * size + pixel->first];
     stroke.Last = *pixel;
     return changed;
 }

@@ -34,12 +34,17 @@ struct PointerButtons {
 
 enum class CloseUp { A, B };
 
+// Whether view settings equal to those in force draw nothing (a zoom button
+// already down) or draw again all the same (a display-mode button or a swatch,
+// whose click always redraws, bringing back overlays an export left off).
+enum class SameSettings { DrawNothing, Redraw };
+
 // ">" puts tile A in every cell of tile B; "<" puts tile B in every cell of tile A.
 enum class ReplaceDirection { BWithA, AWithB };
 
 // The map being edited and everything the editor shows of it: the editing
-// state, the four pictures, the view settings, the cursor colours, the file it
-// came from and the undo history. Every command of the window is a method here;
+// state, the pen, the four pictures, the view settings, the file it came from
+// and the undo history. Every command of the window is a method here;
 // the window only reads its controls, calls one, and shows the pictures and the
 // returned texts and sizes. Commands that change the picture are recorded as
 // named steps that Undo and Redo take back and make again byte for byte.
@@ -54,8 +59,6 @@ public:
     const TEditingState& State() const { return state_; }
     const ViewPictures& Pictures() const { return pictures_; }
     const ViewSettings& Settings() const { return settings_; }
-    TColor ColorA() const { return colorA_; }
-    TColor ColorB() const { return colorB_; }
     const EditHistory& History() const { return history_; }
 
     // --- File -----------------------------------------------------------
@@ -94,20 +97,18 @@ public:
     TIndexedImage ShownMap() const { return quarvel::ShownMap(state_, pictures_); }
 
     // --- View settings (not undoable) ----------------------------------
-    // None of these cuts the map again: each redraws the views it changes
-    // (a resize or splitter move: the sheet when its layout changes; the
-    // display modes: the map view's overlays), see the result's Views.
-    RedrawResult SetViewSettings(const ViewSettings& settings);
+    // The one way to change how the map is shown. Compares `settings` with
+    // the ones in force and redraws only what differs, without cutting the
+    // map again (see the result's Views): the modes and the map zoom redraw
+    // the map view, the sheet's room and zoom the sheet when its layout
+    // changes, the cursor colours every view (the pixels stay), the budget
+    // the texts. When nothing shown differs (the close-up
+    // size alone draws nothing), `same` decides. A stroke still open ends
+    // first.
+    std::optional<RedrawResult> SetViewSettings(const ViewSettings& settings,
+                                                SameSettings same = SameSettings::DrawNothing);
     // The full refresh: writes the store back, cuts, sorts, redraws all.
     RedrawResult Refresh();
-    // Nothing when the zoom is already in force.
-    std::optional<RedrawResult> SetMapZoom(int32_t zoom);
-    std::optional<RedrawResult> SetTilesetZoom(int32_t zoom);
-    // New colours for palette entries 255 (A) and 254 (B) of the shown
-    // pictures; the pixels stay.
-    RedrawResult SetCursorColors(TColor colorA, TColor colorB);
-    // The size of the close-up controls, which maps pointer positions to pixels.
-    void SetCloseUpSize(int32_t width, int32_t height);
 
     // --- Commands --------------------------------------------------------
     // Cuts the map again at 8 or 16 pixels with both selections 0. A different
@@ -226,19 +227,17 @@ public:
     void SetMeasure(DamageMeasure measure) { measure_ = measure; }
     DamageMeasure Measure() const { return measure_; }
     // The palette entry the pen paints with (0 to 255; others are refused
-    // with QuarvelError). The close-ups show it as the pointer.
+    // with QuarvelError), 0 at first. A right button on a close-up picks it
+    // up; neither loading a map nor a tile-size change touches it. The
+    // close-ups show it as the pointer.
     void SetPenColor(int32_t index);
-    int32_t PenColor() const { return state_.PenColor; }
-    // A tile budget to show beside the tile count ("300 tiles (budget 256)")
-    // from the next redraw on; nothing shows the count alone, as always.
-    void SetTileBudget(std::optional<int32_t> budget);
+    int32_t PenColor() const { return penColor_; }
     // Whether tiles that differ only by a flip count once: the count then
     // shows their classes beside it ("300 tiles (281 with flips)") from the
     // next redraw on, and catalogs (so plans and candidates) count and merge
     // classes. The sheet and the tile numbers stay as they are.
     void SetCountFlips(bool countFlips);
     bool CountsFlips() const { return countFlips_; }
-    std::optional<int32_t> TileBudget() const { return budget_; }
     // The status texts as the next redraw would give them.
     StatusInfo CurrentInfo() const;
 
@@ -261,7 +260,9 @@ private:
         std::optional<std::pair<int32_t, int32_t>> Last;  // last pixel inside
     };
 
-    RedrawResult Keep(RedrawResult result);
+    // The redraw's texts with the budget and the flip count beside the tile
+    // count, as the settings ask.
+    RedrawResult WithCountNotes(RedrawResult result);
     // The marks of the kept tiles for the current cut, counted again only
     // when the picture, the tile size or the kept tiles changed.
     const KeptTileMarks& KeptMarks() const;
@@ -294,21 +295,16 @@ private:
     // Cuts the plain picture again at the selection's tile size, sets the
     // selection and redraws once: a tile-size change and its undo and redo.
     RedrawResult CutAtSize(const StepSelection& selection);
-    void AddBudget(StatusInfo& info) const;
+    void AddCountNotes(StatusInfo& info) const;
     // The flip classes of the current cut, counted once per cut.
     int32_t FlipClassCount() const;
     StepSelection CurrentSelection() const;
 
     TEditingState state_;
+    int32_t penColor_ = 0;
     ViewPictures pictures_;
     ViewSettings settings_;
-    TColor colorA_ = clLime;
-    TColor colorB_ = clYellow;
-    int32_t closeUpWidth_ = 256;
-    int32_t closeUpHeight_ = 256;
-    SheetLayout sheet_;
 
-    bool countFlips_ = false;
     // The class count and the cut it was counted for (picture and tile size).
     mutable int32_t flipClasses_ = -1;
     mutable uint64_t flipClassesPicture_ = 0;
@@ -322,7 +318,6 @@ private:
 
     EditHistory history_;
     std::optional<Stroke> stroke_;
-    std::optional<int32_t> budget_;
     std::set<std::string, std::less<>> keptPixels_;  // each kept tile's bytes
     int32_t transparent_ = -1;
     uint64_t rules_ = 0;
@@ -332,6 +327,7 @@ private:
     mutable uint64_t keptMarksPicture_ = 0;
     mutable int32_t keptMarksTileSize_ = 0;
     mutable uint64_t keptMarksRules_ = 0;
+    bool countFlips_ = false;
     DamageMeasure measure_ = DamageMeasure::Shape;
 };
 

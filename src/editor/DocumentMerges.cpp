@@ -291,10 +291,8 @@ RedrawResult Document::ApplyPlan(const MergePlan& plan) {
 void Document::SetPenColor(int32_t index) {
     if (index < 0 || index > 255)
         throw QuarvelError("Palette entry " + std::to_string(index) + " does not exist; entries run from 0 to 255.");
-    state_.PenColor = index;
+    penColor_ = index;
 }
-
-void Document::SetTileBudget(std::optional<int32_t> budget) { budget_ = budget; }
 
 void Document::SetCountFlips(bool countFlips) { countFlips_ = countFlips; }
 
@@ -308,16 +306,16 @@ int32_t Document::FlipClassCount() const {
     return flipClasses_;
 }
 
-void Document::AddBudget(StatusInfo& info) const {
+void Document::AddCountNotes(StatusInfo& info) const {
     if (countFlips_ && HasMap())
         info.Info += " (" + std::to_string(FlipClassCount()) + " with flips)";
-    if (budget_)
-        info.Info += " (budget " + std::to_string(*budget_) + ")";
+    if (settings_.TileBudget)
+        info.Info += " (budget " + std::to_string(*settings_.TileBudget) + ")";
 }
 
 StatusInfo Document::CurrentInfo() const {
-    StatusInfo info = UpdateInfo(state_, pictures_.ImageMap, pictures_.Drawn.TileUses);
-    AddBudget(info);
+    StatusInfo info = UpdateInfo(state_, pictures_.ImageMap, settings_.MapZoom, pictures_.Drawn.TileUses);
+    AddCountNotes(info);
     return info;
 }
 

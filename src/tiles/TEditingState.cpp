@@ -14,8 +14,6 @@ void SetStartDefaults(TEditingState& state) {
     state.TileCapacity = 0;
     state.TileA = 0;
     state.TileB = 0;
-    state.MapZoom = 2;
-    state.TilesetZoom = 2;
 }
 
 const uint8_t* TileSlot(const TEditingState& state, int32_t tile) {

@@ -7,8 +7,9 @@
 namespace quarvel {
 
 // The document being edited: the tile grid and the tile store cut from the map
-// picture, the two selections, the pen and the zoom factors. Whoever edits owns
-// one of these and passes it explicitly.
+// picture, and the two selections. Whoever edits owns one of these and passes
+// it explicitly; how it is shown (zooms, modes, colours) and the pen are the
+// editor's, not the tiles'.
 //
 // TileMap holds MapTilesX * MapTilesY tile numbers, row-major. Tiles holds
 // TileCapacity slots of TileSize * TileSize palette indices, back to back; an
@@ -23,13 +24,10 @@ struct TEditingState {
     int32_t TileCapacity = 0;
     int32_t TileA = 0;
     int32_t TileB = 0;
-    int32_t PenColor = 0;
-    int32_t MapZoom = 0;
-    int32_t TilesetZoom = 0;
 };
 
 // The values the editor starts with once its window exists: 16-pixel tiles,
-// zoom 2 on both views, no grid, no store, both selections 0. PenColor is kept.
+// no grid, no store, both selections 0.
 void SetStartDefaults(TEditingState& state);
 
 // Bytes per tile for the current TileSize.

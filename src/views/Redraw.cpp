@@ -32,8 +32,13 @@ RedrawResult RedrawChanged(const TEditingState& state, ViewPictures& pictures, c
     RedrawResult result;
     result.Views = ViewTexts;
 
+    // New cursor colours go into the map's palette first: the sheet, drawn
+    // whole below, copies it, and the close-ups copy the sheet's.
+    if (changes & ChangedColors)
+        ApplyCursorColors(pictures.ImageMap, settings.ColorA, settings.ColorB);
+
     // The sheet first: the close-ups copy its palette.
-    result.Sheet = LayoutTileset(settings.Sheet, state.TileSize, state.TilesetZoom, state.TileCount);
+    result.Sheet = LayoutTileset(settings.Sheet, state.TileSize, settings.TilesetZoom, state.TileCount);
     // A new size of the scroll area alone moves no tile.
     const SheetLayout& last = drawn.Layout;
     const bool samePicture = result.Sheet.Columns == last.Columns && result.Sheet.Rows == last.Rows &&
@@ -79,7 +84,7 @@ RedrawResult RedrawChanged(const TEditingState& state, ViewPictures& pictures, c
         result.Views |= ViewMap;
     drawn.Marks = std::move(marks);
 
-    result.Info = UpdateInfo(state, pictures.ImageMap, drawn.TileUses);
+    result.Info = UpdateInfo(state, pictures.ImageMap, settings.MapZoom, drawn.TileUses);
     return result;
 }
 

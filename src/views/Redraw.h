@@ -8,6 +8,7 @@
 #include "views/TilesetSheet.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace quarvel {
@@ -45,11 +46,27 @@ struct ViewPictures {
     ViewMemo Drawn;
 };
 
-// What the window's controls say at the moment of a redraw.
+// Everything about how the map is shown, in one place: what the window's
+// controls say. None of it is a step of the history and none of it changes
+// the map; whoever holds the views compares a new set with the one in force
+// to know what to draw again.
 struct ViewSettings {
     DisplayMode ModeA = DisplayMode::Cursor;
     DisplayMode ModeB = DisplayMode::Cursor;
     SheetGeometry Sheet;
+    // The map view and the sheet show each picture pixel as a block of
+    // zoom x zoom screen pixels (2, 3 or 4).
+    int32_t MapZoom = 2;
+    int32_t TilesetZoom = 2;
+    // The colours of palette entries 255 (A) and 254 (B) in the shown pictures.
+    TColor ColorA = clLime;
+    TColor ColorB = clYellow;
+    // The size of the close-ups on screen, which maps pointer positions to
+    // tile pixels; it draws nothing.
+    int32_t CloseUpWidth = 256;
+    int32_t CloseUpHeight = 256;
+    // A tile budget shown beside the tile count ("300 tiles (budget 256)").
+    std::optional<int32_t> TileBudget;
 };
 
 // The views a redraw changed, as bits: the window repaints only these.
@@ -75,7 +92,7 @@ enum ViewChangeBits : uint32_t {
     ChangedModes = 2,      // the C, S, N buttons
     ChangedMapZoom = 4,
     ChangedSheetRoom = 8,  // tileset zoom, window size, splitter
-    ChangedColors = 16,    // the cursor colours in the map's and sheet's palettes
+    ChangedColors = 16,    // the cursor colours: into the map's palette, the sheet drawn whole
 };
 
 // Whether the grid and store were cut anew since the last redraw.

@@ -57,34 +57,35 @@ std::string SelectionText(int32_t tile, int32_t uses) {
 
 namespace {
 
-StatusInfo InfoFrom(const TEditingState& state, const TIndexedImage& map, int32_t a, int32_t b,
-                     const TSelectionUses& uses) {
+StatusInfo InfoFrom(const TEditingState& state, const TIndexedImage& map, int32_t mapZoom, int32_t a, int32_t b,
+                    const TSelectionUses& uses) {
     StatusInfo info;
     info.Info = std::to_string(state.TileCount) + " tiles";
     info.InfoTileA = SelectionText(a, uses.A);
     info.InfoTileB = SelectionText(b, uses.B);
-    info.MapViewWidth = map.Width() * state.MapZoom;
-    info.MapViewHeight = map.Height() * state.MapZoom;
+    info.MapViewWidth = map.Width() * mapZoom;
+    info.MapViewHeight = map.Height() * mapZoom;
     return info;
 }
 
 }  // namespace
 
-StatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map) {
+StatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map, int32_t mapZoom) {
     const bool empty = state.TileCount <= 0;
     const int32_t a = empty ? 0 : state.TileA;
     const int32_t b = empty ? 0 : state.TileB;
-    return InfoFrom(state, map, a, b, CountSelectionUses(state, a, b));
+    return InfoFrom(state, map, mapZoom, a, b, CountSelectionUses(state, a, b));
 }
 
-StatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map, const std::vector<int32_t>& uses) {
+StatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map, int32_t mapZoom,
+                      const std::vector<int32_t>& uses) {
     if (uses.size() != size_t(std::max(state.TileCount, 0)))
-        return UpdateInfo(state, map);
+        return UpdateInfo(state, map, mapZoom);
     const bool empty = state.TileCount <= 0;
     const int32_t a = empty ? 0 : state.TileA;
     const int32_t b = empty ? 0 : state.TileB;
     auto usesOf = [&](int32_t tile) { return tile >= 0 && tile < state.TileCount ? uses[size_t(tile)] : 0; };
-    return InfoFrom(state, map, a, b, TSelectionUses{usesOf(a), usesOf(b)});
+    return InfoFrom(state, map, mapZoom, a, b, TSelectionUses{usesOf(a), usesOf(b)});
 }
 
 }  // namespace quarvel

@@ -22,13 +22,15 @@ struct StatusInfo {
 // reduced (`shownColors` palette entries in use after it); "" otherwise.
 std::string ColorReductionNote(const ColorOrigin& origin, uint32_t shownColors);
 
-// A selection at or above TileCount shows 0 entries. Counts the selections'
-// uses in one pass over the grid.
-StatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map);
+// A selection at or above TileCount shows 0 entries; the map view is the
+// picture `mapZoom` times. Counts the selections' uses in one pass over the
+// grid.
+StatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map, int32_t mapZoom);
 
 // The same texts from `uses`, the number of cells of each tile of this very
 // grid (as CountTileUses gives it): constant time. Falls back to counting
 // when the table does not have TileCount entries.
-StatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map, const std::vector<int32_t>& uses);
+StatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map, int32_t mapZoom,
+                      const std::vector<int32_t>& uses);
 
 }  // namespace quarvel

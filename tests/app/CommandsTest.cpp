@@ -97,7 +97,7 @@ TEST_F(Commands, ZoomButtonAlreadyDownRunsNoRefresh) {
 
 TEST_F(Commands, MapZoomFourDoublesTheView) {
     QTest::mouseClick(window.Button("SpeedButtonMap4x"), Qt::LeftButton);
-    EXPECT_EQ(window.State().MapZoom, 4);
+    EXPECT_EQ(window.Settings().MapZoom, 4);
     EXPECT_EQ(map->size(), QSize(256, 64));
     EXPECT_FALSE(window.Button("SpeedButtonMap2x")->isChecked());
     EXPECT_TRUE(window.Button("SpeedButtonMap4x")->isChecked());
@@ -110,7 +110,7 @@ TEST_F(Commands, MapZoomFourDoublesTheView) {
 TEST_F(Commands, TilesetZoomChangesTheSheetCells) {
     ExportTo("plain.bmp");
     QTest::mouseClick(window.Button("SpeedButtonTileset3x"), Qt::LeftButton);
-    EXPECT_EQ(window.State().TilesetZoom, 3);
+    EXPECT_EQ(window.Settings().TilesetZoom, 3);
     EXPECT_TRUE(HasOverlay(window.ShownMap()));
     QWidget* sheet = window.Control("ImageTileset");
     EXPECT_EQ(sheet->height(), 48);
@@ -294,8 +294,8 @@ TEST_F(Commands, SecondImportResetsSelectionsAndKeepsZoomAndPen) {
     QTest::mouseClick(window.Button("SpeedButtonMap3x"), Qt::LeftButton);
     window.Import(window.WriteMap("second.bmp", LetterMapImage(16, 2, "CCDD")));
     EXPECT_EQ(window.State().TileB, 0);
-    EXPECT_EQ(window.State().MapZoom, 3);
-    EXPECT_EQ(window.State().PenColor, 1);
+    EXPECT_EQ(window.Settings().MapZoom, 3);
+    EXPECT_EQ(window.PenColor(), 1);
     EXPECT_EQ(map->size(), QSize(96, 96));
     EXPECT_EQ(window.Text("LabelInfo"), "2 tiles");
 }

@@ -207,6 +207,8 @@ public:
     QToolButton* Button(const char* name) const { return Control<QToolButton>(name); }
     QString Text(const char* label) const { return Control<QLabel>(label)->text(); }
     const TEditingState& State() const { return Form->State(); }
+    const ViewSettings& Settings() const { return Form->EditorDocument().Settings(); }
+    int32_t PenColor() const { return Form->EditorDocument().PenColor(); }
     const ViewPictures& Pictures() const { return Form->Pictures(); }
     // The map as its view shows it, overlays included (the picture is plain).
     TIndexedImage ShownMap() const { return Form->EditorDocument().ShownMap(); }

@@ -209,7 +209,7 @@ TEST_F(MergeAssistant, TheListFollowsAPaintThatMakesANewNearDuplicate) {
     test::Click(map, Qt::LeftButton, {3 * 32 + 5, 5});  // T as A
     ASSERT_EQ(window.State().TileA, almost);
     test::Click(closeUp, Qt::RightButton, TilePixel(15, 15));  // the pen takes 1
-    ASSERT_EQ(window.State().PenColor, 1);
+    ASSERT_EQ(window.PenColor(), 1);
     // Two of T's 34 pixels of 3 become 1: it is now 32 pixels from S.
     Press(closeUp, Qt::LeftButton, TilePixel(0, 2), Qt::LeftButton);
     Move(closeUp, Qt::LeftButton, TilePixel(1, 2));
@@ -400,7 +400,7 @@ TEST_F(PaletteWindow, MarksUsedAndDuplicatedEntries) {
 TEST_F(PaletteWindow, ClickingAnEntrySetsThePenAndThePointerShowsIt) {
     auto* grid = paletteWindow->Grid();
     test::Click(grid, Qt::LeftButton, TPaletteGrid::EntryCentre(9));
-    EXPECT_EQ(window.State().PenColor, 9);
+    EXPECT_EQ(window.PenColor(), 9);
     EXPECT_EQ(PenCursorColor("ImageTileA"), Shown(9));
     EXPECT_EQ(PenCursorColor("ImageTileB"), Shown(9));
     EXPECT_EQ(paletteWindow->findChild<QLabel*>("LabelPen")->text().left(13), "Pen: entry 9,");
@@ -417,10 +417,10 @@ TEST_F(PaletteWindow, ThePointerFollowsAPenPickedFromACloseUp) {
     auto* closeUp = window.Control("ImageTileB");
     Press(closeUp, Qt::RightButton, TilePixel(3, 3), Qt::RightButton);
     // Picked while the button is still down.
-    EXPECT_EQ(PenCursorColor("ImageTileB"), Shown(window.State().PenColor));
-    EXPECT_NE(window.State().PenColor, 200);
+    EXPECT_EQ(PenCursorColor("ImageTileB"), Shown(window.PenColor()));
+    EXPECT_NE(window.PenColor(), 200);
     Release(closeUp, Qt::NoButton, TilePixel(3, 3), Qt::RightButton);
-    EXPECT_EQ(PenCursorColor("ImageTileA"), Shown(window.State().PenColor));
+    EXPECT_EQ(PenCursorColor("ImageTileA"), Shown(window.PenColor()));
 }
 
 }  // namespace

@@ -37,18 +37,18 @@ TEST_F(Painting, RightButtonPicksThePenColor) {
     Click(map, Qt::RightButton, {4 * 32 - 1, 0});  // tile 2 as B
     ASSERT_EQ(window.State().TileB, 2);
     Press(tileB, Qt::RightButton, TilePixel(3, 3), Qt::RightButton);
-    EXPECT_EQ(window.State().PenColor, 3);
+    EXPECT_EQ(window.PenColor(), 3);
     Release(tileB, Qt::NoButton, TilePixel(3, 3), Qt::RightButton);
-    EXPECT_EQ(window.State().PenColor, 3);
+    EXPECT_EQ(window.PenColor(), 3);
     EXPECT_EQ(window.State().TileCount, 3);
 }
 
 TEST_F(Painting, LeftButtonPaintsCloseUpsAtOnceAndTheMapOnRelease) {
     Click(tileA, Qt::RightButton, TilePixel(0, 0));
-    ASSERT_EQ(window.State().PenColor, 1);
+    ASSERT_EQ(window.PenColor(), 1);
     Click(map, Qt::RightButton, {4 * 32 - 1, 0});
     Click(tileB, Qt::RightButton, TilePixel(0, 0));
-    ASSERT_EQ(window.State().PenColor, 3);
+    ASSERT_EQ(window.PenColor(), 3);
 
     // Pixels whose x + y is even are not covered by the cursor dither.
     Press(tileA, Qt::LeftButton, TilePixel(4, 6), Qt::LeftButton);
@@ -73,7 +73,7 @@ TEST_F(Painting, LeftButtonPaintsCloseUpsAtOnceAndTheMapOnRelease) {
 TEST_F(Painting, ASecondButtonDuringAStrokeLeavesItPaintingToTheEnd) {
     Click(map, Qt::RightButton, {4 * 32 - 1, 0});  // tile 2 (solid 3) as B
     Click(tileB, Qt::RightButton, TilePixel(0, 0));
-    ASSERT_EQ(window.State().PenColor, 3);
+    ASSERT_EQ(window.PenColor(), 3);
 
     Press(tileA, Qt::LeftButton, TilePixel(0, 0), Qt::LeftButton);
     Press(tileA, Qt::LeftButton | Qt::RightButton, TilePixel(0, 0), Qt::RightButton);
@@ -107,12 +107,12 @@ TEST_F(Painting, DragPaintsOnlyWithinOneTilePixelOutsideTheCloseUp) {
 
 TEST_F(Painting, BothButtonsPaintAndReadBackTheSamePen) {
     Click(tileB, Qt::RightButton, TilePixel(4, 4));
-    ASSERT_EQ(window.State().PenColor, 1);
+    ASSERT_EQ(window.PenColor(), 1);
     Click(map, Qt::LeftButton, {4 * 32 - 1, 0});
     Press(tileA, Qt::LeftButton, TilePixel(2, 2), Qt::LeftButton);
     Move(tileA, Qt::LeftButton | Qt::RightButton, TilePixel(3, 2));
     EXPECT_EQ(Stored(2, 3, 2), 1);
-    EXPECT_EQ(window.State().PenColor, 1);
+    EXPECT_EQ(window.PenColor(), 1);
     Release(tileA, Qt::NoButton, TilePixel(3, 2), Qt::LeftButton);
 }
 
@@ -132,7 +132,7 @@ TEST_F(Painting, PaintingATileIntoAnotherMergesThemOnRelease) {
     Click(map, Qt::LeftButton, {2 * 32 + 3, 3});  // tile 1: solid 1 but for one pixel
     ASSERT_EQ(window.State().TileA, 1);
     Click(tileB, Qt::RightButton, TilePixel(8, 8));  // pen 1 from tile 0
-    ASSERT_EQ(window.State().PenColor, 1);
+    ASSERT_EQ(window.PenColor(), 1);
     Press(tileA, Qt::LeftButton, TilePixel(0, 0), Qt::LeftButton);
     EXPECT_EQ(window.State().TileCount, 3);
     Release(tileA, Qt::NoButton, TilePixel(0, 0), Qt::LeftButton);
@@ -146,7 +146,7 @@ TEST(PaintingWithoutTiles, StrokeOnTheClearedSlotIsDroppedAtRelease) {
     window.Import(window.WriteMap("solid.bmp", LetterMapImage(16, 1, "C")));
     QWidget* tileA = window.Control("ImageTileA");
     Click(tileA, Qt::RightButton, TilePixel(1, 1));
-    ASSERT_EQ(window.State().PenColor, 3);
+    ASSERT_EQ(window.PenColor(), 3);
     // A picture smaller than one tile has no cells and no tiles.
     window.Import(window.WriteMap("small.bmp", LetterMapImage(8, 1, "A")));
     ASSERT_EQ(window.State().TileCount, 0);

@@ -35,9 +35,9 @@ TEST(Startup, WithoutArgumentShowsTheEmptyEditor) {
     // close-ups show its cleared slot 0.
     const TEditingState& state = window.State();
     EXPECT_EQ(state.TileSize, 16);
-    EXPECT_EQ(state.MapZoom, 2);
-    EXPECT_EQ(state.TilesetZoom, 2);
-    EXPECT_EQ(state.PenColor, 0);
+    EXPECT_EQ(window.Settings().MapZoom, 2);
+    EXPECT_EQ(window.Settings().TilesetZoom, 2);
+    EXPECT_EQ(window.PenColor(), 0);
     EXPECT_GT(state.TileCapacity, 0);
     for (const TIndexedImage* closeUp : {&window.Pictures().ImageTileA, &window.Pictures().ImageTileB}) {
         ASSERT_EQ(closeUp->Width(), 16);

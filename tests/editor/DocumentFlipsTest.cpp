@@ -1,6 +1,7 @@
 #include "editor/Document.h"
 #include "imaging/PictureFile.h"
 #include "support/TempFolder.h"
+#include "support/ViewSettingChanges.h"
 #include "tiles/FlipClasses.h"
 #include "tiles/FlipPlans.h"
 
@@ -37,13 +38,12 @@ TEST(DocumentFlips, TheCountShowsTheFlipClassesBesideTheTilesOnlyWhenAsked) {
 
     document.SetCountFlips(true);
     EXPECT_EQ(document.Refresh().Info.Info, "4 tiles (1 with flips)");
-    document.SetTileBudget(2);
-    EXPECT_EQ(document.CurrentInfo().Info, "4 tiles (1 with flips) (budget 2)");
+    EXPECT_EQ(test::SetTileBudget(document, 2).value().Info.Info, "4 tiles (1 with flips) (budget 2)");
     // The sheet and the numbering stay those of the byte-exact tiles.
     EXPECT_EQ(document.State().TileCount, 4);
 
     document.SetCountFlips(false);
-    document.SetTileBudget(std::nullopt);
+    test::SetTileBudget(document, std::nullopt);
     EXPECT_EQ(document.CurrentInfo().Info, "4 tiles");
 }
 

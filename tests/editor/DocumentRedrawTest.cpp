@@ -9,6 +9,7 @@
 #include "tiles/TileTestMaps.h"
 
 #include "support/TempFolder.h"
+#include "support/ViewSettingChanges.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,7 @@ protected:
 
     // The map view position of cell (column, row) at the current zoom.
     std::pair<int32_t, int32_t> CellAt(int32_t column, int32_t row) const {
-        const int32_t zoomed = 8 * document.State().MapZoom;
+        const int32_t zoomed = 8 * document.Settings().MapZoom;
         return {column * zoomed + 1, row * zoomed + 1};
     }
 
@@ -118,7 +119,7 @@ struct CommandCase {
 };
 
 std::optional<RedrawResult> SelectCell(Document& d, PointerButtons held, int32_t column, int32_t row) {
-    const int32_t zoomed = 8 * d.State().MapZoom;
+    const int32_t zoomed = 8 * d.Settings().MapZoom;
     return d.SelectAtMap(held, column * zoomed + 1, row * zoomed + 1);
 }
 
@@ -134,16 +135,16 @@ const CommandCase Commands[] = {
     {"both none",
      [](Document& d) { return d.SetViewSettings(Settings(700, 341, DisplayMode::None, DisplayMode::None)); }, 0},
     {"A none, B cursor", [](Document& d) { return d.SetViewSettings(Settings(700, 341, DisplayMode::None)); }, 0},
-    {"map zoom 4", [](Document& d) { return d.SetMapZoom(4); }, 0},
-    {"map zoom 3", [](Document& d) { return d.SetMapZoom(3); }, 0},
-    {"tileset zoom 3", [](Document& d) { return d.SetTilesetZoom(3); }, 0},
-    {"tileset zoom 4", [](Document& d) { return d.SetTilesetZoom(4); }, 0},
+    {"map zoom 4", [](Document& d) { return test::SetMapZoom(d, 4); }, 0},
+    {"map zoom 3", [](Document& d) { return test::SetMapZoom(d, 3); }, 0},
+    {"tileset zoom 3", [](Document& d) { return test::SetTilesetZoom(d, 3); }, 0},
+    {"tileset zoom 4", [](Document& d) { return test::SetTilesetZoom(d, 4); }, 0},
     {"wider panel", [](Document& d) { return d.SetViewSettings(Settings(1298, 341)); }, 0},
     {"lower panel", [](Document& d) { return d.SetViewSettings(Settings(700, 200)); }, 0},
     {"closed panel", [](Document& d) { return d.SetViewSettings(Settings(700, 0)); }, 0},
     {"narrow panel", [](Document& d) { return d.SetViewSettings(Settings(560, 341)); }, 0},
-    {"cursor colours", [](Document& d) { return d.SetCursorColors(0x000000FF, 0x00FF00FF); }, 0},
-    {"same colours", [](Document& d) { return d.SetCursorColors(d.ColorA(), d.ColorB()); }, 0},
+    {"cursor colours", [](Document& d) { return test::SetCursorColors(d, 0x000000FF, 0x00FF00FF); }, 0},
+    {"same colours", [](Document& d) { return test::SetCursorColors(d, d.Settings().ColorA, d.Settings().ColorB); }, 0},
     {"replace A by A",
      [](Document& d) {
          d.SelectAtSheet({true, true}, 16 + 1, 1);
@@ -330,7 +331,7 @@ TEST(DocumentSheet, EmptyCellsTakeTheEntryNearestToWhiteAfterAColorChange) {
     ASSERT_GT(sheet.Width(), 3 * 8);
     EXPECT_EQ(sheet.PixelRow(0)[3 * 8], HideIndexLight);  // grey 240 is nearest
 
-    const RedrawResult result = document.SetCursorColors(0x00FFFFFF, clYellow);
+    const std::optional<RedrawResult> result = test::SetCursorColors(document, 0x00FFFFFF, clYellow);
     EXPECT_EQ(sheet.PixelRow(0)[3 * 8], CursorIndexA);
     EXPECT_EQ(sheet.PixelRow(7)[sheet.Width() - 1], CursorIndexA);
     ExpectAsFullRefresh(document, result, "white cursor A");
@@ -345,11 +346,12 @@ TEST_F(DocumentRedraw, DisplayCommandsNameTheViewsTheyChange) {
         uint32_t Views;
     };
     const Case cases[] = {
-        {"map zoom", [](Document& d) { return d.SetMapZoom(4); }, ViewMap | ViewTexts},
+        {"map zoom", [](Document& d) { return test::SetMapZoom(d, 4); }, ViewMap | ViewTexts},
         {"modes", [](Document& d) { return d.SetViewSettings(Settings(700, 341, DisplayMode::Solo)); },
          ViewMap | ViewTexts},
-        {"tileset zoom", [](Document& d) { return d.SetTilesetZoom(3); }, ViewSheet | ViewTexts},
-        {"colours", [](Document& d) { return d.SetCursorColors(0x0000FF, 0xFF0000); }, AllViews},
+        {"tileset zoom", [](Document& d) { return test::SetTilesetZoom(d, 3); }, ViewSheet | ViewTexts},
+        {"colours", [](Document& d) { return test::SetCursorColors(d, 0x0000FF, 0xFF0000); }, AllViews},
+        {"budget", [](Document& d) { return test::SetTileBudget(d, 30); }, ViewTexts},
         {"select on the map",
          [](Document& d) { return d.SelectAtMap({true, false}, 5 * 16 + 1, 3 * 16 + 1); },
          ViewMap | ViewSheet | ViewCloseUps | ViewTexts},
@@ -360,6 +362,35 @@ TEST_F(DocumentRedraw, DisplayCommandsNameTheViewsTheyChange) {
         ASSERT_TRUE(result) << c.Name;
         EXPECT_EQ(result->Views, c.Views) << c.Name;
     }
+}
+
+// The settings in force draw nothing, nor does the close-ups' size, which
+// only maps the next press.
+TEST_F(DocumentRedraw, SettingsThatShowNothingNewDrawNothing) {
+    const uint64_t redraws = document.Pictures().Drawn.Redraws;
+    EXPECT_FALSE(document.SetViewSettings(document.Settings()));
+    EXPECT_FALSE(test::ChangeSettings(document, [](ViewSettings& s) {
+        s.CloseUpWidth = 128;
+        s.CloseUpHeight = 128;
+    }));
+    EXPECT_EQ(document.Pictures().Drawn.Redraws, redraws);
+    // A control whose click always redraws asks for it.
+    const std::optional<RedrawResult> again = document.SetViewSettings(document.Settings(), SameSettings::Redraw);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(document.Pictures().Drawn.Redraws, redraws + 1);
+    ExpectAsFullRefresh(document, again, "same settings, redrawn");
+
+    // (127, 127) is pixel (7, 7) of the 8-pixel tile on a 128-pixel close-up,
+    // (3, 3) on the 256-pixel one.
+    document.SetPenColor(251);
+    const std::vector<uint8_t> before = CopyOfTileSlot(document.State(), document.State().TileA);
+    ASSERT_EQ(before.size(), 64u);
+    ASSERT_NE(before[7 * 8 + 7], 251);
+    document.BeginStroke(CloseUp::A, {true, false}, 127, 127);
+    const std::vector<uint8_t> painted = CopyOfTileSlot(document.State(), document.State().TileA);
+    document.EndStroke();
+    EXPECT_EQ(painted[7 * 8 + 7], 251);
+    EXPECT_EQ(painted[3 * 8 + 3], before[3 * 8 + 3]);
 }
 
 // A random walk over every kind of command, with a fixed seed: after each
@@ -379,7 +410,7 @@ TEST_F(DocumentRedraw, ARandomSequenceShowsWhatTheFullRefreshShows) {
         case 1:
         case 2: {
             const PointerButtons held{random() % 2 == 0, random() % 3 == 0};
-            const int32_t zoomed = 8 * document.State().MapZoom;
+            const int32_t zoomed = 8 * document.Settings().MapZoom;
             result = document.SelectAtMap(held, int32_t(random() % uint32_t(13 * zoomed)),
                                           int32_t(random() % uint32_t(10 * zoomed)));
             name += "select on the map";
@@ -404,15 +435,15 @@ TEST_F(DocumentRedraw, ARandomSequenceShowsWhatTheFullRefreshShows) {
             name += "panel size";
             break;
         case 6:
-            result = document.SetMapZoom(int32_t(2 + random() % 3));
+            result = test::SetMapZoom(document, int32_t(2 + random() % 3));
             name += "map zoom";
             break;
         case 7:
-            result = document.SetTilesetZoom(int32_t(2 + random() % 3));
+            result = test::SetTilesetZoom(document, int32_t(2 + random() % 3));
             name += "tileset zoom";
             break;
         case 8:
-            result = document.SetCursorColors(TColor(random() & 0xFFFFFF), TColor(random() & 0xFFFFFF));
+            result = test::SetCursorColors(document, TColor(random() & 0xFFFFFF), TColor(random() & 0xFFFFFF));
             name += "colours";
             break;
         case 9:

@@ -6,6 +6,7 @@
 #include "tiles/TileTestMaps.h"
 
 #include "support/TempFolder.h"
+#include "support/ViewSettingChanges.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +35,14 @@ TPalette DistinctPalette() {
 // Everything a step may change or must leave alone.
 struct Snapshot {
     TEditingState State;
+    int32_t PenColor = 0;
+    ViewSettings Settings;
     ViewPictures Pictures;
     int32_t SheetWidth = 0;
 
-    explicit Snapshot(const Document& document) : State(document.State()), Pictures(document.Pictures()) {}
+    explicit Snapshot(const Document& document)
+        : State(document.State()), PenColor(document.PenColor()), Settings(document.Settings()),
+          Pictures(document.Pictures()) {}
 };
 
 bool SamePicture(const TIndexedImage& a, const TIndexedImage& b) {
@@ -58,9 +63,9 @@ void ExpectSame(const Snapshot& expected, const Document& document, const std::s
     EXPECT_EQ(s.TileCapacity, e.TileCapacity) << when;
     EXPECT_EQ(s.TileA, e.TileA) << when;
     EXPECT_EQ(s.TileB, e.TileB) << when;
-    EXPECT_EQ(s.PenColor, e.PenColor) << when;
-    EXPECT_EQ(s.MapZoom, e.MapZoom) << when;
-    EXPECT_EQ(s.TilesetZoom, e.TilesetZoom) << when;
+    EXPECT_EQ(document.PenColor(), expected.PenColor) << when;
+    EXPECT_EQ(document.Settings().MapZoom, expected.Settings.MapZoom) << when;
+    EXPECT_EQ(document.Settings().TilesetZoom, expected.Settings.TilesetZoom) << when;
     const ViewPictures& p = document.Pictures();
     EXPECT_TRUE(SamePicture(p.ImageMap, expected.Pictures.ImageMap)) << when << ": map";
     EXPECT_TRUE(SamePicture(p.ImageTileset, expected.Pictures.ImageTileset)) << when << ": sheet";
@@ -116,7 +121,7 @@ TEST_P(DocumentRoundTrip, UndoAndRedoGiveBackBothStatesExactly) {
     // Every tile has colour 7 at pixel (12, 13): pick it up as the pen.
     document.BeginStroke(CloseUp::B, {false, true}, 12 * 16 + 8, 13 * 16 + 8);
     document.EndStroke();
-    ASSERT_EQ(document.State().PenColor, 7);
+    ASSERT_EQ(document.PenColor(), 7);
     ASSERT_FALSE(document.CanUndo());
     const Snapshot before(document);
 
@@ -187,9 +192,9 @@ TEST_F(DocumentTest, SelectionsAndViewSettingsAreNoStepsAndKeepWhatCanBeRedone) 
     document.Undo();
     document.SelectAtMap({true, true}, 0, 0);
     document.SelectAtSheet({true, false}, 40, 0);
-    document.SetMapZoom(3);
-    document.SetTilesetZoom(4);
-    document.SetCursorColors(0x123456, 0x654321);
+    test::SetMapZoom(document, 3);
+    test::SetTilesetZoom(document, 4);
+    test::SetCursorColors(document, 0x123456, 0x654321);
     document.BeginStroke(CloseUp::A, {false, true}, 0, 0);  // a pick changes no pixel
     document.EndStroke();
     EXPECT_EQ(document.History().UndoCount(), 0u);
@@ -200,7 +205,7 @@ TEST_F(DocumentTest, AQuickStrokeLeavesNoGapsBetweenFarApartPositions) {
     document.BeginStroke(CloseUp::A, {true, false}, 0, 0);           // pixel (0, 0)
     document.MoveStroke({true, false}, 255, 255);                    // pixel (15, 15)
     document.MoveStroke({true, false}, 255, 0);                      // pixel (15, 0)
-    const int32_t pen = document.State().PenColor;
+    const int32_t pen = document.PenColor();
     const uint8_t* slot = TileSlot(document.State(), document.State().TileA);
     for (int32_t i = 0; i < 16; ++i) {
         EXPECT_EQ(slot[i * 16 + i], pen) << "diagonal pixel " << i;
@@ -216,7 +221,7 @@ TEST_F(DocumentTest, LeavingTheCloseUpEndsTheLineSoComingBackDrawsNoChord) {
     document.MoveStroke({true, false}, 0, 300);  // outside: nothing painted
     document.MoveStroke({true, false}, 255, 255);
     const uint8_t* slot = TileSlot(document.State(), document.State().TileA);
-    const uint8_t pen = uint8_t(document.State().PenColor);
+    const uint8_t pen = uint8_t(document.PenColor());
     EXPECT_EQ(slot[15 * 16 + 15], pen);
     EXPECT_NE(slot[8 * 16 + 8], pen);
     document.EndStroke();
@@ -442,10 +447,10 @@ TEST_F(DocumentTest, SelectingTwoTilesSetsBothAndIgnoresANumberThatNamesNoTile) 
 
 TEST_F(DocumentTest, TheTileCountNamesTheBudgetOnlyWhileOneIsSet) {
     EXPECT_EQ(document.Refresh().Info.Info, "7 tiles");
-    document.SetTileBudget(4);
+    EXPECT_EQ(test::SetTileBudget(document, 4).value().Info.Info, "7 tiles (budget 4)");
     EXPECT_EQ(document.CurrentInfo().Info, "7 tiles (budget 4)");
     EXPECT_EQ(document.MergeTiles(2, 1).Info.Info, "6 tiles (budget 4)");
-    document.SetTileBudget(std::nullopt);
+    test::SetTileBudget(document, std::nullopt);
     EXPECT_EQ(document.Refresh().Info.Info, "6 tiles");
 }
 

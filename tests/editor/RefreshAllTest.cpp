@@ -10,6 +10,7 @@
 #include "views/ViewTestMaps.h"
 
 #include "support/TempFolder.h"
+#include "support/ViewSettingChanges.h"
 
 #include <gtest/gtest.h>
 
@@ -76,9 +77,6 @@ void ExpectSameEditor(const TEditingState& s, const ViewPictures& p, const TEdit
     EXPECT_EQ(s.TileCapacity, t.TileCapacity);
     EXPECT_EQ(s.TileA, t.TileA);
     EXPECT_EQ(s.TileB, t.TileB);
-    EXPECT_EQ(s.PenColor, t.PenColor);
-    EXPECT_EQ(s.MapZoom, t.MapZoom);
-    EXPECT_EQ(s.TilesetZoom, t.TilesetZoom);
     ExpectSamePicture(p.ImageMap, q.ImageMap, "map");
     ExpectSamePicture(ShownMap(s, p), ShownMap(t, q), "shown map");
     ExpectSamePicture(p.ImageTileset, q.ImageTileset, "sheet");
@@ -319,23 +317,26 @@ TEST(DocumentLoad, GivesWhatAFullRefreshOfTheReadPictureGives) {
     Document document = DocumentShowing(PatternMap(16, 5, FifteenCells), folder.File("old.bmp"));
     document.SelectTiles(3, 2);
     document.SetPenColor(7);
-    document.SetMapZoom(3);
-    document.SetCursorColors(0x000000FF, 0x00FF0000);
+    test::SetMapZoom(document, 3);
+    test::SetCursorColors(document, 0x000000FF, 0x00FF0000);
     WriteBmpFile(PatternMap(16, 5, {2, 2, 0, 1, 3, 0, 0, 0, 1, 1, 2, 0, 0, 1, 0}), path);
 
     const RedrawResult result = document.Load(path);
 
     LoadedEditor reference(16, 0, 0);
-    reference.State.PenColor = 7;
-    reference.State.MapZoom = 3;
+    reference.Settings.MapZoom = 3;
+    reference.Settings.ColorA = 0x000000FF;
+    reference.Settings.ColorB = 0x00FF0000;
     reference.Pictures.ImageMap = ReadBmpFile(path);
-    ApplyCursorColors(reference.Pictures.ImageMap, 0x000000FF, 0x00FF0000);
     // No grid: the plain redraw a refresh begins with writes nothing.
     reference.State.MapTilesX = 0;
     reference.State.MapTilesY = 0;
     const RedrawResult expected = RefreshAll(reference.State, reference.Pictures, reference.Settings);
 
     ExpectSameEditor(document.State(), document.Pictures(), reference.State, reference.Pictures);
+    // Loading keeps the pen and the view settings.
+    EXPECT_EQ(document.PenColor(), 7);
+    EXPECT_EQ(document.Settings().MapZoom, 3);
     EXPECT_EQ(document.Pictures().ImageMap.ReadPalette()[CursorIndexA], (TRgb{255, 0, 0}));
     EXPECT_EQ(document.Pictures().ImageMap.ReadPalette()[CursorIndexB], (TRgb{0, 0, 255}));
     EXPECT_EQ(result.Info.InfoTileA, expected.Info.InfoTileA);

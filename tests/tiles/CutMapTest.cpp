@@ -44,20 +44,16 @@ TEST(CutMap, RefusesSizesThatAreNoTileSize) {
     }
 }
 
-TEST(AdoptCut, TakesTheCutAndKeepsSelectionsPenAndZooms) {
+TEST(AdoptCut, TakesTheCutAndKeepsTheSelections) {
     TEditingState state = test::StateWithTileSize(16);
     state.TileA = 3;
     state.TileB = 1;
-    state.PenColor = 9;
-    state.MapZoom = 4;
     AdoptCut(state, CutMap(MapOfTiles(8, 3, 1, {5, 6, 5}), 8));
     EXPECT_EQ(state.TileSize, 8);
     EXPECT_EQ(state.TileMap, (std::vector<uint16_t>{0, 1, 0}));
     EXPECT_EQ(state.TileCount, 2);
     EXPECT_EQ(state.TileA, 3);
     EXPECT_EQ(state.TileB, 1);
-    EXPECT_EQ(state.PenColor, 9);
-    EXPECT_EQ(state.MapZoom, 4);
 }
 
 }  // namespace

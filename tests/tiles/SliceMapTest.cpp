@@ -145,20 +145,14 @@ TEST(SliceMap, SlicingTwiceGivesTheSameGridAndStore) {
     EXPECT_EQ(state.TileCapacity, first.TileCapacity);
 }
 
-TEST(SliceMap, LeavesSelectionsPenAndZoomAlone) {
+TEST(SliceMap, LeavesTheSelectionsAlone) {
     TEditingState state = StateWithTileSize(8);
     state.TileA = 7;
     state.TileB = 70000;
-    state.PenColor = 99;
-    state.MapZoom = 3;
-    state.TilesetZoom = 4;
     SliceMap(state, MapOfTiles(8, 2, 1, {1, 2}));
 
     EXPECT_EQ(state.TileA, 7);
     EXPECT_EQ(state.TileB, 70000);
-    EXPECT_EQ(state.PenColor, 99);
-    EXPECT_EQ(state.MapZoom, 3);
-    EXPECT_EQ(state.TilesetZoom, 4);
     EXPECT_EQ(state.TileSize, 8);
 }
 
@@ -200,9 +194,6 @@ void ExpectSameState(const TEditingState& actual, const TEditingState& expected)
     EXPECT_EQ(actual.TileCapacity, expected.TileCapacity);
     EXPECT_EQ(actual.TileA, expected.TileA);
     EXPECT_EQ(actual.TileB, expected.TileB);
-    EXPECT_EQ(actual.PenColor, expected.PenColor);
-    EXPECT_EQ(actual.MapZoom, expected.MapZoom);
-    EXPECT_EQ(actual.TilesetZoom, expected.TilesetZoom);
 }
 
 TEST(SliceMap, TooManyDistinctTilesAreRefusedWithTheCountAndNothingChanges) {

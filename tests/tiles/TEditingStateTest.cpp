@@ -5,9 +5,8 @@
 namespace quarvel {
 namespace {
 
-TEST(TEditingState, StartDefaultsKeepThePenAndDropGridAndStore) {
+TEST(TEditingState, StartDefaultsDropGridAndStore) {
     TEditingState state;
-    state.PenColor = 77;
     state.TileMap.assign(4, 1);
     state.Tiles.assign(64, 9);
     state.TileCount = 3;
@@ -17,9 +16,6 @@ TEST(TEditingState, StartDefaultsKeepThePenAndDropGridAndStore) {
     SetStartDefaults(state);
 
     EXPECT_EQ(state.TileSize, 16);
-    EXPECT_EQ(state.MapZoom, 2);
-    EXPECT_EQ(state.TilesetZoom, 2);
-    EXPECT_EQ(state.PenColor, 77);
     EXPECT_TRUE(state.TileMap.empty());
     EXPECT_TRUE(state.Tiles.empty());
     EXPECT_EQ(state.TileCount, 0);

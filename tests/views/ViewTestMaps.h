@@ -32,8 +32,6 @@ inline TEditingState StateWithGrid(int32_t tileSize, int32_t tilesX, int32_t til
         for (int32_t y = 0; y < tileSize; ++y)
             for (int32_t x = 0; x < tileSize; ++x)
                 state.Tiles[(size_t(tile) * tileSize + y) * tileSize + x] = TilePixel(tile, x, y);
-    state.MapZoom = 2;
-    state.TilesetZoom = 2;
     return state;
 }
 
