@@ -306,10 +306,13 @@ void TFormMain::ApplySheetLayout(const quarvel::SheetLayout& layout) {
 }
 
 void TFormMain::ApplyInfo(const quarvel::StatusInfo& info) {
-    // The room before "Zoom map:" holds the count alone: a tile budget goes
-    // on a second line below it, above the next row of controls.
+    // The room before "Zoom map:" holds the count alone: the count with
+    // flips and a tile budget go on a second line below it, above the next
+    // row of controls.
     QString count = QString::fromStdString(info.Info);
-    count.replace(QStringLiteral(" (budget"), QStringLiteral("\n(budget"));
+    const qsizetype more = count.indexOf(QStringLiteral(" ("));
+    if (more >= 0)
+        count[more] = QLatin1Char('\n');
     LabelInfo->setText(count);
     LabelInfo->resize(LabelInfo->sizeHint().width(), LabelHeight * int(count.count(QLatin1Char('\n')) + 1));
     SetLabelText(LabelInfoTileA, info.InfoTileA);
