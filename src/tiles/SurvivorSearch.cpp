@@ -143,10 +143,13 @@ void SplitAndCompare(const TileSummaries& summaries, std::vector<int32_t>& tiles
         along.clear();
         for (size_t i = lo; i < hi; ++i) {
             const float* v = summaries.Vector(tiles[i]);
-            float sum = 0;
-            for (int32_t k = 0; k < TileSummaries::Length; ++k)
-                sum += v[k] * direction[k];
-            along.push_back({sum, tiles[i]});
+            // Eight sums side by side, which the compiler may do at once.
+            float sums[8] = {};
+            for (int32_t k = 0; k < TileSummaries::Length; k += 8)
+                for (int32_t j = 0; j < 8; ++j)
+                    sums[j] += v[k + j] * direction[k + j];
+            along.push_back({((sums[0] + sums[1]) + (sums[2] + sums[3])) + ((sums[4] + sums[5]) + (sums[6] + sums[7])),
+                             tiles[i]});
         }
         const size_t middle = along.size() / 2;
         std::nth_element(along.begin(), along.begin() + std::ptrdiff_t(middle), along.end());
