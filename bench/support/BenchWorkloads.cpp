@@ -142,7 +142,7 @@ const TWorkload& NearWorkload() {
 }
 
 const TWorkload& ManyWorkload() {
-    static const TWorkload workload{"many", 1392, 1392, 8, 30000};
+    static const TWorkload workload{"many", 1664, 1664, 8, 30000};
     return workload;
 }
 

@@ -37,7 +37,7 @@ const TWorkload& NearWorkload();
 // finds every pair (26.4 million).
 const TWorkload& WideWorkload();
 
-// 1392 x 1392, 8 px, drawn like a town (textured grass, a coast, outlined
+// 1664 x 1664, 8 px, drawn like a town (textured grass, a coast, outlined
 // buildings off the grid): about 30,000 distinct tiles that are not
 // near-duplicates of a few bases. Distinct is a target, not exact.
 const TWorkload& ManyWorkload();

@@ -51,24 +51,26 @@ constexpr double SearchShare = 0.95;
 template <typename Visit>
 void ForEachNearPair(const TileCatalog& catalog, int32_t maxPixels, const ProgressHook& progress, Visit&& visit) {
     const int32_t area = catalog.TileArea;
-    const int32_t ways = catalog.Flips ? 4 : 1;
+    // Oriented tile v is tile v >> shift drawn in v & (ways - 1).
+    const int32_t shift = catalog.Flips ? 2 : 0;
+    const int32_t ways = 1 << shift;
     const int32_t n = catalog.TileCount;
-    const int32_t oriented = n * ways;
-    const auto pixelsOf = [&](int32_t v) { return catalog.Tile(v / ways, Orientation(v % ways)); };
+    const int32_t oriented = n << shift;
+    const auto pixelsOf = [&](int32_t v) { return catalog.Tile(v >> shift, Orientation(v & (ways - 1))); };
     maxPixels = std::clamp(maxPixels, 0, area);
     const BlockLayout layout{maxPixels + 1, area};
     // The pair of tiles as seen in `v` and `w` when it is the one to report,
     // with the pixels they differ in; -1 when not.
     const auto reported = [&](int32_t v, int32_t w) {
-        const int32_t a = v / ways;
-        const int32_t b = w / ways;
+        const int32_t a = v >> shift;
+        const int32_t b = w >> shift;
         if (a == b)
             return -1;
         const int32_t low = std::min(a, b);
         const int32_t high = std::max(a, b);
-        if ((a == low ? v : w) % ways != 0)
+        if (((a == low ? v : w) & (ways - 1)) != 0)
             return -1;
-        const int32_t how = (a == low ? w : v) % ways;
+        const int32_t how = (a == low ? w : v) & (ways - 1);
         const int32_t pixels = CountDifferingPixels(catalog.Tile(low), catalog.Tile(high, Orientation(how)), area);
         if (pixels > maxPixels)
             return -1;
@@ -139,7 +141,7 @@ void ForEachNearPair(const TileCatalog& catalog, int32_t maxPixels, const Progre
                                            keys[size_t(b) * size_t(layout.Count) + size_t(earlier)] &&
                                        layout.Agree(tileA, tileB, earlier);
                     if (!sharedBefore)
-                        visit(std::min(a, b) / ways, std::max(a, b) / ways, pixels);
+                        visit(std::min(a, b) >> shift, std::max(a, b) >> shift, pixels);
                 }
             }
             start = end;

@@ -38,7 +38,7 @@ int32_t NearestSurvivor(const TileCatalog& catalog, const std::vector<bool>& isS
     for (int32_t s = 0; s < catalog.TileCount; ++s) {
         if (!isSurvivor[size_t(s)])
             continue;
-        if (maxPixels > 0 && CountDifferingPixels(catalog.Tile(tile), catalog.Tile(s), catalog.TileArea) > maxPixels)
+        if (maxPixels > 0 && FewestDifferingPixels(catalog, tile, s) > maxPixels)
             continue;
         const Hit hit{s, MergeDamage(catalog, tile, s)};
         if (hit.Error < Unreachable && Prefer(catalog, hit, best))

@@ -101,6 +101,7 @@ public:
 
     size_t Size(int32_t t) const { return size_[size_t(t)]; }
     int32_t Tile(int32_t t, size_t i) const { return tiles_[size_t(t) * count_ + i]; }
+    int64_t Error(int32_t t, size_t i) const { return errors_[size_t(t) * count_ + i]; }
 
 private:
     size_t count_;
@@ -205,16 +206,42 @@ Neighbourhoods FindNearestTiles(const TileCatalog& catalog, const TileSummaries&
     for (size_t t = 0; t < n; ++t)
         for (size_t i = 0; i < lists.Size(int32_t(t)); ++i) {
             const int32_t u = lists.Tile(int32_t(t), i);
-            const int64_t there = MergeDamage(catalog, int32_t(t), u);
-            const int64_t back = MergeDamage(catalog, u, int32_t(t));
+            // The lists hold exact cell errors; with flips the orientation
+            // that prices a merge best depends on the seams as well.
+            const int64_t cell = lists.Error(int32_t(t), i);
+            const int64_t there = catalog.Flips ? MergeDamage(catalog, int32_t(t), u)
+                                                : catalog.Uses[t] * cell + SeamDamage(catalog, int32_t(t), u);
+            const int64_t back = catalog.Flips ? MergeDamage(catalog, u, int32_t(t))
+                                               : catalog.Uses[size_t(u)] * cell + SeamDamage(catalog, u, int32_t(t));
             result[t].push_back({u, there, back});
             if (!lists.Holds(u, int32_t(t)))
                 result[size_t(u)].push_back({int32_t(t), back, there});
         }
+    const auto nearer = [](const Neighbour& x, const Neighbour& y) {
+        return x.Error != y.Error ? x.Error < y.Error : x.Tile < y.Tile;
+    };
+    // A plain ground tile can be the nearest of thousands: each list keeps
+    // its nearest twice `count`, and then only the pairs both lists kept.
+    const size_t most = 2 * count;
     for (std::vector<Neighbour>& list : result) {
-        std::sort(list.begin(), list.end(), [](const Neighbour& x, const Neighbour& y) {
-            return x.Error != y.Error ? x.Error < y.Error : x.Tile < y.Tile;
-        });
+        std::sort(list.begin(), list.end(), nearer);
+        if (list.size() > most)
+            list.resize(most);
+    }
+    std::vector<std::vector<int32_t>> kept(n);
+    for (size_t t = 0; t < n; ++t) {
+        for (const Neighbour& neighbour : result[t])
+            kept[t].push_back(neighbour.Tile);
+        std::sort(kept[t].begin(), kept[t].end());
+    }
+    for (size_t t = 0; t < n; ++t) {
+        std::vector<Neighbour>& list = result[t];
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const Neighbour& neighbour) {
+                                      const std::vector<int32_t>& back = kept[size_t(neighbour.Tile)];
+                                      return !std::binary_search(back.begin(), back.end(), int32_t(t));
+                                  }),
+                   list.end());
         list.shrink_to_fit();
     }
     return result;

@@ -137,11 +137,13 @@ Neighbourhoods FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, si
                                   const ProgressHook& progress);
 
 // Each tile's `count` nearest tiles by CellError, approximately: the tiles
-// are split again and again across their summaries by a few seeded random
+// are split again and again across their summaries by seeded random
 // hyperplanes, every pair in a final group is compared, and then each tile
-// meets the neighbours of its neighbours. Costs about n log n summary steps
-// and a few dozen comparisons per tile, whatever the map; pairs the rules
-// forbid are left out. The same catalog always gives the same lists.
+// meets the neighbours of its neighbours. The lists then go both ways (a
+// tile is in the list of each tile in its own), at most twice `count` long.
+// Costs about n log n summary steps and a few hundred comparisons per
+// tile, whatever the map; pairs the rules forbid are left out. The same
+// catalog always gives the same lists.
 Neighbourhoods FindNearestTiles(const TileCatalog& catalog, const TileSummaries& summaries, size_t count,
                                 const ProgressHook& progress);
 

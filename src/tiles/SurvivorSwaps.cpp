@@ -16,7 +16,8 @@ class SwapRefinement {
 public:
     SwapRefinement(const TileCatalog& catalog, SurvivorSearch& search, const Neighbourhoods& neighbourhoods)
         : catalog_(catalog), search_(search), neighbourhoods_(neighbourhoods),
-          n_(size_t(catalog.TileCount)), first_(n_), second_(n_), loss_(n_, 0), delta_(n_, 0), stamp_(n_, 0) {}
+          n_(size_t(catalog.TileCount)), first_(n_), second_(n_), loss_(n_, 0), delta_(n_, 0), stamp_(n_, 0),
+          clients_(n_) {}
 
     // Where each tile went before the swaps: the first guesses of its nearest.
     void Start(const std::vector<int32_t>& survivorOf) {
@@ -60,6 +61,8 @@ private:
     void Restart() {
         std::fill(loss_.begin(), loss_.end(), 0);
         losses_.clear();
+        for (std::vector<int32_t>& clients : clients_)
+            clients.clear();
         for (size_t o = 0; o < n_; ++o)
             Refresh(int32_t(o));
         for (size_t m = 0; m < n_; ++m)
@@ -139,6 +142,9 @@ private:
         }
         first_[size_t(o)] = hits.At(0);
         second_[size_t(o)] = hits.At(1);
+        for (int32_t m : {hits.At(0).Tile, hits.At(1).Tile})
+            if (m >= 0)
+                AddClient(m, o);
         // A tile no survivor may take (the transparent entry) books nothing:
         // its Unreachable damage keeps any total with it from being chosen.
         if (first_[size_t(o)].Tile >= 0)
@@ -216,20 +222,43 @@ private:
         return true;
     }
 
+    // Notes that `m` is one of the nearest two survivors of `o`. Entries go
+    // stale as tiles find other survivors; a list is swept of them whenever
+    // it doubles.
+    void AddClient(int32_t m, int32_t o) {
+        std::vector<int32_t>& clients = clients_[size_t(m)];
+        clients.push_back(o);
+        if (clients.size() >= 64 && (clients.size() & (clients.size() - 1)) == 0) {
+            ++clock_;
+            size_t kept = 0;
+            for (int32_t c : clients)
+                if ((first_[size_t(c)].Tile == m || second_[size_t(c)].Tile == m) && stamp_[size_t(c)] != clock_) {
+                    stamp_[size_t(c)] = clock_;
+                    clients[kept++] = c;
+                }
+            clients.resize(kept);
+        }
+    }
+
     void Swap(int32_t out, int32_t in) {
         // The tiles that lose a survivor, and those that `in` may now serve:
-        // the ones credited with moving to it.
-        std::vector<int32_t> affected{in};
-        for (size_t o = 0; o < n_; ++o) {
-            // A tile here costs far less than a search, which is the ticker's unit.
-            if (o % 4096 == 0)
-                ticker_->Tick(0);
-            if ((first_[o].Tile == out || second_[o].Tile == out) && int32_t(o) != in)
-                affected.push_back(int32_t(o));
-        }
+        // the ones credited with moving to it. Each once.
+        ++clock_;
+        std::vector<int32_t> affected;
+        const auto affect = [&](int32_t o) {
+            if (stamp_[size_t(o)] != clock_) {
+                stamp_[size_t(o)] = clock_;
+                affected.push_back(o);
+            }
+        };
+        affect(in);
+        std::vector<int32_t> clients;
+        clients.swap(clients_[size_t(out)]);
+        for (int32_t o : clients)
+            if (first_[size_t(o)].Tile == out || second_[size_t(o)].Tile == out)
+                affect(o);
         for (const Neighbour& n : neighbourhoods_[size_t(in)])
-            if (first_[size_t(n.Tile)].Tile != out && second_[size_t(n.Tile)].Tile != out)
-                affected.push_back(n.Tile);
+            affect(n.Tile);
         for (int32_t o : affected)
             Unbook(o);
         losses_.erase({loss_[size_t(out)], out});
@@ -253,6 +282,7 @@ private:
     std::vector<uint32_t> stamp_;
     uint32_t clock_ = 0;
     std::vector<int32_t> touched_;
+    std::vector<std::vector<int32_t>> clients_;  // per survivor, tiles that have it nearest or second
     ProgressTicker* ticker_ = nullptr;  // the run's
 };
 

@@ -65,14 +65,19 @@ std::vector<uint8_t> Pixels(const TIndexedImage& map) {
     return std::vector<uint8_t>(map.Pixels(), map.Pixels() + size_t(map.Width()) * size_t(map.Height()));
 }
 
-TEST(DocumentFlips, APlanWithFlipsDrawsTheSurvivorMirroredAndUndoesByteForByte) {
-    const test::TempFolder folder;
+// NearMirror loaded at 8 pixels with flips counted once.
+void LoadNearMirror(Document& document, const test::TempFolder& folder) {
     const std::string path = folder.File("near-mirror.bmp");
     WritePictureFile(NearMirror(), path);
-    Document document;
     document.Load(path);
     document.ChangeTileSize(8);
     document.SetCountFlips(true);
+}
+
+TEST(DocumentFlips, APlanWithFlipsDrawsTheSurvivorMirroredAndUndoesByteForByte) {
+    const test::TempFolder folder;
+    Document document;
+    LoadNearMirror(document, folder);
     const std::vector<uint8_t> before = Pixels(document.PlainMapCopy());
 
     const TileCatalog catalog = document.MakeCatalog();
@@ -106,12 +111,8 @@ TEST(DocumentFlips, APlanWithFlipsDrawsTheSurvivorMirroredAndUndoesByteForByte) 
 
 TEST(DocumentFlips, APlanWithFlipsRespectsKeptTilesAndRefusesMergingAClassTwice) {
     const test::TempFolder folder;
-    const std::string path = folder.File("near-mirror.bmp");
-    WritePictureFile(NearMirror(), path);
     Document document;
-    document.Load(path);
-    document.ChangeTileSize(8);
-    document.SetCountFlips(true);
+    LoadNearMirror(document, folder);
     const TileCatalog catalog = document.MakeCatalog();
     const MergePlan plan = PlanInStateTiles(catalog, PlanMerges(catalog, 1));
     ASSERT_EQ(plan.Steps.size(), 1u);

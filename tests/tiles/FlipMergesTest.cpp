@@ -283,6 +283,19 @@ TEST(FlipMerges, ThePairSearchFindsEveryClassPairOnceAtItsFewestPixels) {
     }
 }
 
+TEST(FlipMerges, APixelLimitCountsThePixelsOfTheNearestOrientation) {
+    const LoadedMap loaded = LoadForMerging(MirrorCells(NearMap(8, 10, 5, 40, 61), 8, 62), 8, WithFlips());
+    const MergePlan plan = PlanMerges(loaded.Catalog, 5, 6);
+    ASSERT_FALSE(plan.Steps.empty());
+    std::vector<bool> isSurvivor(size_t(loaded.Catalog.TileCount), true);
+    for (const MergeStep& step : plan.Steps)
+        isSurvivor[size_t(step.From)] = false;
+    for (const MergeStep& step : plan.Steps) {
+        EXPECT_LE(FewestDifferingPixels(loaded.Catalog, step.From, step.To), 6);
+        EXPECT_EQ(step.To, NearestSurvivor(loaded.Catalog, isSurvivor, step.From, 6));
+    }
+}
+
 TEST(FlipMerges, APlanFileStepNamesTheClassesAndOrientationItWasPricedIn) {
     const LoadedMap loaded = LoadForMerging(MirrorCells(NearMap(8, 10, 5, 30, 51), 8, 52), 8, WithFlips());
     const MergePlan plan = PlanInStateTiles(loaded.Catalog, PlanMerges(loaded.Catalog, 6));
