@@ -306,7 +306,8 @@ bool TMergeAssistant::eventFilter(QObject* watched, QEvent* event) {
 
 bool TMergeAssistant::PlanFits() const {
     const quarvel::Document& document = host_.EditorDocument();
-    return plan_ && planPicture_ == document.PictureId() && planTileSize_ == document.State().TileSize;
+    return plan_ && planPicture_ == document.PictureId() && planTileSize_ == document.State().TileSize &&
+           planRules_ == document.RulesId();
 }
 
 void TMergeAssistant::DropPlan() {
@@ -317,7 +318,8 @@ void TMergeAssistant::DropPlan() {
 
 void TMergeAssistant::FollowDocument() {
     // The plan names tiles by number: any change to the map or its cut makes
-    // it a plan for another map, even while the assistant is hidden.
+    // it a plan for another map, even while the assistant is hidden; one made
+    // before a tile was kept or the transparent entry chosen may break them.
     if (plan_ && !PlanFits())
         DropPlan();
     if (!isVisible()) {
@@ -330,11 +332,13 @@ void TMergeAssistant::FollowDocument() {
         const QSignalBlocker quiet(box);
         box->setChecked(document.CountsFlips());
     }
-    const bool changed = !followed_ || picture_ != document.PictureId() || tileSize_ != state.TileSize;
+    const bool changed = !followed_ || picture_ != document.PictureId() || tileSize_ != state.TileSize ||
+                         rules_ != document.RulesId();
     if (changed) {
         followed_ = true;
         picture_ = document.PictureId();
         tileSize_ = state.TileSize;
+        rules_ = document.RulesId();
         reportCurrent_ = false;
         catalog_ = std::make_shared<const quarvel::TileCatalog>(document.MakeCatalog(
             ComboMeasure != nullptr && ComboMeasure->currentIndex() == 1 ? quarvel::DamageMeasure::Color
@@ -494,15 +498,17 @@ void TMergeAssistant::StartPlan() {
     const std::shared_ptr<const quarvel::TileCatalog> catalog = catalog_;
     const uint64_t picture = picture_;
     const int32_t tileSize = tileSize_;
+    const uint64_t rules = rules_;
     planWork_->Start(
-        [this, catalog, budget, maxPixels, picture, tileSize](const quarvel::ProgressHook& progress)
+        [this, catalog, budget, maxPixels, picture, tileSize, rules](const quarvel::ProgressHook& progress)
             -> std::function<void()> {
             auto plan = std::make_shared<quarvel::MergePlan>(
                 quarvel::PlanInStateTiles(*catalog, quarvel::PlanMerges(*catalog, budget, maxPixels, progress)));
-            return [this, plan, picture, tileSize] {
+            return [this, plan, picture, tileSize, rules] {
                 plan_ = std::move(*plan);
                 planPicture_ = picture;
                 planTileSize_ = tileSize;
+                planRules_ = rules;
                 if (!PlanFits())
                     plan_.reset();  // made for a map that has changed since
                 ShowPlan();

@@ -93,6 +93,7 @@ private:
     std::shared_ptr<const quarvel::TileCatalog> catalog_;
     uint64_t picture_ = 0;  // what catalog_ was made from
     int32_t tileSize_ = 0;
+    uint64_t rules_ = 0;  // the kept tiles and transparent entry catalog_ follows
     bool followed_ = false;
     bool reportCurrent_ = false;
     std::shared_ptr<const std::vector<quarvel::MergeCandidate>> candidates_;
@@ -101,6 +102,7 @@ private:
     std::optional<quarvel::MergePlan> plan_;
     uint64_t planPicture_ = 0;  // the picture the plan was made for
     int32_t planTileSize_ = 0;
+    uint64_t planRules_ = 0;
     qint64 lastCandidatesMs_ = -1;
 
     TBackgroundWork* candidateWork_;

@@ -2,6 +2,7 @@
 
 #include "app/TDocumentHost.h"
 
+#include <QCheckBox>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -48,10 +49,12 @@ TPaletteGrid::TPaletteGrid(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
 }
 
-void TPaletteGrid::Show(const quarvel::TPalette& palette, const quarvel::PaletteEntryMarks& marks, int32_t pen) {
+void TPaletteGrid::Show(const quarvel::TPalette& palette, const quarvel::PaletteEntryMarks& marks, int32_t pen,
+                        int32_t transparent) {
     palette_ = palette;
     marks_ = marks;
     pen_ = pen;
+    transparent_ = transparent;
     update();
 }
 
@@ -79,6 +82,8 @@ QString TPaletteGrid::Describe(int32_t entry) const {
     if (IsEditorsEntry(entry))
         text += QStringLiteral("; the editor shows %1 with it (the file keeps this colour)")
                     .arg(QString::fromLatin1(EditorsUse(entry)));
+    if (entry == transparent_)
+        text += QStringLiteral("; the transparent entry: no merge moves its pixels");
     return text;
 }
 
@@ -96,6 +101,10 @@ void TPaletteGrid::paintEvent(QPaintEvent*) {
         if (marks_.Duplicate[size_t(entry)]) {
             painter.setPen(mark);
             painter.drawText(cell.adjusted(3, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("="));
+        }
+        if (entry == transparent_) {
+            painter.setPen(mark);
+            painter.drawText(cell.adjusted(0, 1, -3, 0), Qt::AlignRight | Qt::AlignTop, QStringLiteral("T"));
         }
     }
     painter.setPen(palette().color(QPalette::Mid));
@@ -133,18 +142,28 @@ bool TPaletteGrid::event(QEvent* event) {
 // ---------------------------------------------------------------------------
 
 TPaletteWindow::TPaletteWindow(TDocumentHost& host, QWidget* parent)
-    : QWidget(parent), host_(host), grid_(new TPaletteGrid(this)), penLabel_(new QLabel(this)) {
+    : QWidget(parent),
+      host_(host),
+      grid_(new TPaletteGrid(this)),
+      penLabel_(new QLabel(this)),
+      transparentCheck_(new QCheckBox(QStringLiteral("Transparent entry"), this)) {
     setObjectName(QStringLiteral("FormPalette"));
     setWindowTitle(QStringLiteral("Palette"));
     penLabel_->setObjectName(QStringLiteral("LabelPen"));
     penLabel_->setWordWrap(true);
+    transparentCheck_->setObjectName(QStringLiteral("CheckTransparent"));
+    transparentCheck_->setToolTip(
+        QStringLiteral("The pen's entry is the transparent one: no merge may turn its pixels into another entry, "
+                       "or pixels of another entry into it, whatever the colours"));
     auto* legend = new QLabel(
         QStringLiteral("Click an entry to paint with it.\nDot: used by the map.  \"=\": same colour as another "
-                       "used entry.\nHatched (252 to 255): the editor's own, shown as cursors."),
+                       "used entry.\nHatched (252 to 255): the editor's own, shown as cursors.\n"
+                       "T: the transparent entry, whose pixels merges never move."),
         this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid_);
     layout->addWidget(penLabel_);
+    layout->addWidget(transparentCheck_);
     layout->addWidget(legend);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -153,6 +172,13 @@ TPaletteWindow::TPaletteWindow(TDocumentHost& host, QWidget* parent)
             document.SetPenColor(entry);
             return std::nullopt;
         });
+    });
+    connect(transparentCheck_, &QCheckBox::clicked, this, [this](bool on) {
+        host_.RunCommand([on](quarvel::Document& document) -> std::optional<quarvel::RedrawResult> {
+            document.SetTransparentEntry(on ? document.PenColor() & 0xFF : -1);
+            return std::nullopt;
+        });
+        FollowDocument();  // also when the command changed nothing
     });
     connect(&host_, &TDocumentHost::DocumentShown, this, [this] {
         if (isVisible())
@@ -178,6 +204,12 @@ void TPaletteWindow::FollowDocument() {
         marked_ = true;
     }
     const int32_t pen = document.PenColor() & 0xFF;
-    grid_->Show(palette, marks_, pen);
+    const int32_t transparent = document.TransparentEntry();
+    grid_->Show(palette, marks_, pen, transparent);
     penLabel_->setText(QStringLiteral("Pen: entry %1, %2").arg(pen).arg(Hex(palette[size_t(pen)])));
+    transparentCheck_->setChecked(transparent == pen);
+    transparentCheck_->setText(
+        transparent < 0 || transparent == pen
+            ? QStringLiteral("Transparent entry")
+            : QStringLiteral("Transparent entry (now entry %1)").arg(transparent));
 }

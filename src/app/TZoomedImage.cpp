@@ -112,13 +112,16 @@ void TZoomedImage::paintEvent(QPaintEvent* event) {
 }
 
 void TZoomedImage::mousePressEvent(QMouseEvent* event) {
+    modifiers_ = event->modifiers();
     emit MouseDown(this, event->buttons(), EventPosition(event));
 }
 
 void TZoomedImage::mouseMoveEvent(QMouseEvent* event) {
+    modifiers_ = event->modifiers();
     emit MouseMove(this, event->buttons(), EventPosition(event));
 }
 
 void TZoomedImage::mouseReleaseEvent(QMouseEvent* event) {
+    modifiers_ = event->modifiers();
     emit MouseUp(this, event->buttons(), EventPosition(event));
 }

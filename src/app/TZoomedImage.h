@@ -41,6 +41,10 @@ public:
     void SetOutlined(std::vector<bool> pixels);
     const std::vector<bool>& Outlined() const { return outlined_; }
 
+    // The keyboard modifiers held at the last pointer event, for the
+    // handlers of the signals below (a Shift drag, a Ctrl click).
+    Qt::KeyboardModifiers Modifiers() const { return modifiers_; }
+
     // How many times the control has painted itself: a seam for tests that
     // check that nothing was drawn.
     uint64_t Paints() const { return paints_; }
@@ -67,4 +71,5 @@ private:
     RowSource rowSource_;
     std::vector<bool> outlined_;
     uint64_t paints_ = 0;
+    Qt::KeyboardModifiers modifiers_;
 };

@@ -18,7 +18,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
+#include <QMenu>
 #include <QResizeEvent>
+#include <QRubberBand>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -30,6 +32,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 
@@ -173,6 +176,13 @@ void TFormMain::ShowDocumentState() {
                                 ? QStringLiteral("&Redo %1").arg(QString::fromStdString(document_.RedoName()))
                                 : QStringLiteral("&Redo"));
     }
+    if (ActionKeep != nullptr) {
+        const int32_t tileA = document_.State().TileA;
+        const bool names = document_.HasMap() && tileA >= 0 && tileA < document_.State().TileCount;
+        ActionKeep->setEnabled(names);
+        ActionKeep->setChecked(names && document_.IsKept(tileA));
+        ActionUnkeepAll->setEnabled(document_.HasKeptTiles());
+    }
     if (ImageTileA != nullptr)
         ShowPenCursor();
     if (host_ != nullptr)
@@ -296,10 +306,13 @@ void TFormMain::ApplySheetLayout(const quarvel::SheetLayout& layout) {
 }
 
 void TFormMain::ApplyInfo(const quarvel::StatusInfo& info) {
-    // The room before "Zoom map:" holds the count alone: a tile budget goes
-    // on a second line below it, above the next row of controls.
+    // The room before "Zoom map:" holds the count alone: the count with
+    // flips and a tile budget go on a second line below it, above the next
+    // row of controls.
     QString count = QString::fromStdString(info.Info);
-    count.replace(QStringLiteral(" (budget"), QStringLiteral("\n(budget"));
+    const qsizetype more = count.indexOf(QStringLiteral(" ("));
+    if (more >= 0)
+        count[more] = QLatin1Char('\n');
     LabelInfo->setText(count);
     LabelInfo->resize(LabelInfo->sizeHint().width(), LabelHeight * int(count.count(QLatin1Char('\n')) + 1));
     SetLabelText(LabelInfoTileA, info.InfoTileA);
@@ -441,6 +454,15 @@ void TFormMain::PointerMoved(TZoomedImage* sender, Qt::MouseButtons held, QPoint
 }
 
 void TFormMain::PointerReleased(TZoomedImage* sender, Qt::MouseButtons held, QPoint position) {
+    if (keepGesture_) {
+        // A keep gesture ends with its buttons; the drag keeps its rectangle
+        // once the left button is up, wherever the pointer.
+        if (keepDragFrom_ && sender == ImageMap && !(held & Qt::LeftButton))
+            EndKeepDrag(position);
+        keepGesture_ = keepDragFrom_.has_value();
+        leftCaptured_ = false;
+        return;
+    }
     TZoomedImage* target = PointerTarget(sender, held, position);
     leftCaptured_ = false;
     if (target != nullptr && (target == ImageTileA || target == ImageTileB))
@@ -561,28 +583,115 @@ void TFormMain::ShapeAMouseDown(TColorSwatch* sender) {
     ShowViewSettings(quarvel::SameSettings::Redraw);
 }
 
-// A press selects exactly as a move to the same place does.
+// A press selects exactly as a move to the same place does, unless it
+// begins a keep gesture.
 void TFormMain::ImageMapMouseDown(TZoomedImage* sender, Qt::MouseButtons held, QPoint position) {
     leftCaptured_ = bool(held & Qt::LeftButton);
-    ImageMapMouseMove(sender, held, position);
+    if (!KeepGestureDown(sender, held, position))
+        ImageMapMouseMove(sender, held, position);
 }
 
 void TFormMain::ImageMapMouseMove(TZoomedImage*, Qt::MouseButtons held, QPoint position) {
-    ApplyRedraw(document_.SelectAtMap(ButtonsOf(held), position.x(), position.y()));
+    if (keepDragFrom_)
+        MoveKeepDrag(position);
+    else if (!keepGesture_)
+        ApplyRedraw(document_.SelectAtMap(ButtonsOf(held), position.x(), position.y()));
 }
 
 void TFormMain::ImageTilesetMouseDown(TZoomedImage* sender, Qt::MouseButtons held, QPoint position) {
     leftCaptured_ = bool(held & Qt::LeftButton);
-    ImageTilesetMouseMove(sender, held, position);
+    if (!KeepGestureDown(sender, held, position))
+        ImageTilesetMouseMove(sender, held, position);
 }
 
 void TFormMain::ImageTilesetMouseMove(TZoomedImage*, Qt::MouseButtons held, QPoint position) {
-    ApplyRedraw(document_.SelectAtSheet(ButtonsOf(held), position.x(), position.y()));
+    if (!keepGesture_)
+        ApplyRedraw(document_.SelectAtSheet(ButtonsOf(held), position.x(), position.y()));
 }
+
+// Ctrl with the right button alone: the keep menu of the tile under the
+// pointer. Shift with the left button alone, on the map: a rectangle of
+// cells whose tiles are kept at the release. Neither selects anything.
+bool TFormMain::KeepGestureDown(TZoomedImage* sender, Qt::MouseButtons held, QPoint position) {
+    // The keep menu takes the release of the press that opened it: a new
+    // press ends that gesture.
+    keepGesture_ = keepDragFrom_.has_value();
+    if (keepGesture_)
+        return true;  // another button during a drag changes nothing
+    const Qt::KeyboardModifiers modifiers = sender->Modifiers();
+    const Qt::MouseButtons buttons = held & (Qt::LeftButton | Qt::RightButton);
+    if ((modifiers & Qt::ControlModifier) && buttons == Qt::RightButton) {
+        keepGesture_ = true;
+        const std::optional<int32_t> tile = sender == ImageMap ? document_.TileAtMap(position.x(), position.y())
+                                                               : document_.TileAtSheet(position.x(), position.y());
+        if (tile)
+            ShowKeepMenu(*tile, sender->mapToGlobal(position));
+        return true;
+    }
+    if (sender == ImageMap && (modifiers & Qt::ShiftModifier) && buttons == Qt::LeftButton) {
+        keepGesture_ = true;
+        keepDragFrom_ = document_.CellAtMap(position.x(), position.y());
+        if (keepDragFrom_)
+            MoveKeepDrag(position);
+        return true;
+    }
+    return false;
+}
+
+void TFormMain::MoveKeepDrag(QPoint position) {
+    const std::optional<quarvel::CellPosition> to = document_.CellAtMap(position.x(), position.y(), true);
+    if (!keepDragFrom_ || !to)
+        return;
+    const int cell = document_.State().TileSize * document_.Settings().MapZoom;
+    const QPoint first(std::min(keepDragFrom_->Column, to->Column), std::min(keepDragFrom_->Row, to->Row));
+    const QPoint last(std::max(keepDragFrom_->Column, to->Column), std::max(keepDragFrom_->Row, to->Row));
+    BandKeep->setGeometry(QRect(first * cell, (last + QPoint(1, 1)) * cell - QPoint(1, 1)));
+    BandKeep->show();
+}
+
+void TFormMain::EndKeepDrag(QPoint position) {
+    BandKeep->hide();
+    const std::optional<quarvel::CellPosition> from = keepDragFrom_;
+    const std::optional<quarvel::CellPosition> to = document_.CellAtMap(position.x(), position.y(), true);
+    keepDragFrom_.reset();
+    if (!from || !to)
+        return;
+    const int32_t column = std::min(from->Column, to->Column), row = std::min(from->Row, to->Row);
+    ApplyRedraw(document_.KeepCells(column, row, std::abs(from->Column - to->Column) + 1,
+                                    std::abs(from->Row - to->Row) + 1));
+}
+
+void TFormMain::ShowKeepMenu(int32_t tile, QPoint global) {
+    keepMenuTile_ = tile;
+    ActionKeepTile->setText(QStringLiteral("Keep tile %1").arg(tile));
+    ActionKeepTile->setChecked(document_.IsKept(tile));
+    MenuKeep->popup(global);
+}
+
+void TFormMain::KeepMenuTileClick() {
+    // The map may have changed while the menu was open: the number is checked again.
+    if (keepMenuTile_ < 0 || keepMenuTile_ >= document_.State().TileCount)
+        return ShowDocumentState();
+    ApplyRedraw(document_.SetKept(keepMenuTile_, !document_.IsKept(keepMenuTile_)));
+}
+
+// Keeps tile A, or unkeeps it when it is kept.
+void TFormMain::EditKeepClick() {
+    const int32_t tile = document_.State().TileA;
+    try {
+        ApplyRedraw(document_.SetKept(tile, !document_.IsKept(tile)));
+    } catch (...) {
+        ShowDocumentState();  // the item's check mark goes back
+        throw;
+    }
+}
+
+void TFormMain::EditUnkeepAllClick() { ApplyRedraw(document_.UnkeepAll()); }
 
 // ImageTileA and ImageTileB: a press begins a stroke on that close-up.
 void TFormMain::ImageTileAMouseDown(TZoomedImage* sender, Qt::MouseButtons held, QPoint position) {
     leftCaptured_ = bool(held & Qt::LeftButton);
+    keepGesture_ = keepDragFrom_.has_value();
     if (sender != ImageTileA && sender != ImageTileB)
         return;
     // The close-ups' size maps the press to a pixel; it draws nothing.

@@ -21,6 +21,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QRubberBand;
 class QScrollArea;
 class QToolButton;
 class TColorSwatch;
@@ -206,6 +207,19 @@ private:
     void ToolsPaletteClick();
     void FileExportTiledClick();
     void FileOpenRecentClick(const std::string& path);
+    // Kept tiles: Edit > Keep tile A (K) and Unkeep all tiles; the keep menu
+    // that a Ctrl+right click opens on a tile of the sheet or the map; a
+    // Shift+left drag on the map keeps every tile of a rectangle of cells.
+    void EditKeepClick();
+    void EditUnkeepAllClick();
+    void KeepMenuTileClick();
+    void ShowKeepMenu(int32_t tile, QPoint global);
+    // True when the press began a keep gesture (nothing is selected then).
+    bool KeepGestureDown(TZoomedImage* sender, Qt::MouseButtons held, QPoint position);
+    // The rectangle of cells from the drag's first cell to the one nearest
+    // to `position`, shown on the map view or kept at the release.
+    void MoveKeepDrag(QPoint position);
+    void EndKeepDrag(QPoint position);
 
     class THost;
 
@@ -229,6 +243,14 @@ private:
     QAction* ActionQuit = nullptr;
     QAction* ActionUndo = nullptr;
     QAction* ActionRedo = nullptr;
+    QAction* ActionKeep = nullptr;
+    QAction* ActionUnkeepAll = nullptr;
+    QMenu* MenuKeep = nullptr;
+    QAction* ActionKeepTile = nullptr;  // the keep menu's tile
+    int32_t keepMenuTile_ = -1;
+    QRubberBand* BandKeep = nullptr;
+    std::optional<quarvel::CellPosition> keepDragFrom_;  // a Shift drag's first cell
+    bool keepGesture_ = false;  // the buttons held went down for a keep gesture
     QAction* ActionMergeAssistant = nullptr;
     QAction* ActionPalette = nullptr;
     TMergeAssistant* FormMergeAssistant = nullptr;

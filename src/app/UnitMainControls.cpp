@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRubberBand>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -37,6 +38,13 @@ namespace {
 const char* const CursorHint = "Show cursor on selected tile";
 const char* const SoloHint = "Hide all but selected tiles";
 const char* const NoneHint = "Don't show cursor on selected tile";
+const char* const KeepHint = "A kept tile is never merged away by Merge or a plan; it may absorb others";
+const char* const SheetHint =
+    "Left: tile A, right: tile B. Ctrl+right click: keep or unkeep a tile (K: tile A). "
+    "Kept tiles show a folded corner.";
+const char* const MapHint =
+    "Left: tile A, right: tile B. Shift+drag: keep every tile in a rectangle. Ctrl+right click: keep or "
+    "unkeep a tile.";
 
 // The panel was laid out for Tahoma's narrow letters: "Zoom map:" has to end
 // before the first zoom button, 70 pixels to its right.
@@ -139,6 +147,9 @@ void TFormMain::CreateControls() {
     });
     ScrollBoxMap->setWidget(ImageMap);
     ImageMap->setAutoFillBackground(false);
+    ImageMap->setToolTip(QString::fromLatin1(MapHint));
+    BandKeep = new QRubberBand(QRubberBand::Rectangle, ImageMap);
+    BandKeep->setObjectName(QStringLiteral("BandKeep"));
 
     SplitterMap = new TSplitterBar(ClientAreaMain);
     SplitterMap->setObjectName(QStringLiteral("SplitterMap"));
@@ -202,6 +213,10 @@ void TFormMain::CreateMenus() {
          &TFormMain::EditUndoClick},
         {&TFormMain::MenuEdit, &TFormMain::ActionRedo, "ActionRedo", "&Redo", "Ctrl+Shift+Z; Ctrl+Y", false,
          &TFormMain::EditRedoClick},
+        {&TFormMain::MenuEdit, &TFormMain::ActionKeep, "ActionKeep", "&Keep tile A", "K", true,
+         &TFormMain::EditKeepClick},
+        {&TFormMain::MenuEdit, &TFormMain::ActionUnkeepAll, "ActionUnkeepAll", "U&nkeep all tiles", "", false,
+         &TFormMain::EditUnkeepAllClick},
         {&TFormMain::MenuTools, &TFormMain::ActionMergeAssistant, "ActionMergeAssistant", "&Merge assistant...", "",
          false, &TFormMain::ToolsMergeAssistantClick},
         {&TFormMain::MenuTools, &TFormMain::ActionPalette, "ActionPalette", "&Palette...", "", false,
@@ -224,6 +239,20 @@ void TFormMain::CreateMenus() {
     }
     MenuOpenRecent = new TRecentMapsMenu(MenuFile);
     MenuFile->insertMenu(ActionExport, MenuOpenRecent);
+    ActionKeep->setCheckable(true);
+    ActionKeep->setToolTip(QString::fromLatin1(KeepHint));
+    ActionKeep->setStatusTip(QString::fromLatin1(KeepHint));
+    // The keep menu of a tile under the pointer: its own item, and the
+    // shared one for every tile.
+    MenuKeep = new QMenu(this);
+    MenuKeep->setObjectName(QStringLiteral("MenuKeep"));
+    ActionKeepTile = MenuKeep->addAction(QString());
+    ActionKeepTile->setObjectName(QStringLiteral("ActionKeepTile"));
+    ActionKeepTile->setCheckable(true);
+    ActionKeepTile->setToolTip(QString::fromLatin1(KeepHint));
+    connect(ActionKeepTile, &QAction::triggered, this, Handle(&TFormMain::KeepMenuTileClick));
+    MenuKeep->addAction(ActionUnkeepAll);
+    MenuKeep->setToolTipsVisible(true);
     ShowDocumentState();
 }
 
@@ -313,6 +342,7 @@ void TFormMain::CreateToolsPanel() {
     ImageTileset->setFixedSize(379, 140);
     ScrollBoxTileset->setWidget(ImageTileset);
     ImageTileset->setAutoFillBackground(false);
+    ImageTileset->setToolTip(QString::fromLatin1(SheetHint));
 
     Group({SpeedButtonMap2x, SpeedButtonMap3x, SpeedButtonMap4x});
     Group({SpeedButtonTileset2x, SpeedButtonTileset3x, SpeedButtonTileset4x});

@@ -7,6 +7,7 @@
 #include "views/DrawMap.h"
 #include "views/DrawTile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -83,9 +84,14 @@ RedrawResult Document::WithCountNotes(RedrawResult result) {
     return result;
 }
 
-RedrawResult Document::RefreshAndKeep() { return WithCountNotes(RefreshAll(state_, pictures_, settings_)); }
+RedrawResult Document::RefreshAndKeep() {
+    // Between commands the cut in force is that of the picture (a stroke
+    // has been finished), so its marks hold for the new cut too.
+    const KeptTileMarks kept = KeptMarks();
+    return WithCountNotes(RefreshAll(state_, pictures_, settings_, kept));
+}
 
-RedrawResult Document::RedrawAll() { return WithCountNotes(RedrawViews(state_, pictures_, settings_, Cut::Same)); }
+RedrawResult Document::RedrawAll() { return WithCountNotes(RedrawViews(state_, pictures_, settings_, Cut::Same, KeptMarks())); }
 
 StepSelection Document::CurrentSelection() const { return {state_.TileSize, state_.TileA, state_.TileB}; }
 
@@ -116,7 +122,8 @@ RedrawResult Document::Load(const std::string& path, ColorReduction colors) {
     history_.Clear();
     keptPixels_.clear();
     transparent_ = -1;
-    return WithCountNotes(RedrawViews(state_, pictures_, settings_, Cut::New));
+    ++rules_;
+    return WithCountNotes(RedrawViews(state_, pictures_, settings_, Cut::New, KeptMarks()));
 }
 
 void Document::WritePlainMap(const std::function<void(const TIndexedImage&)>& write) {
@@ -186,7 +193,7 @@ std::optional<RedrawResult> Document::SetViewSettings(const ViewSettings& settin
 }
 
 RedrawResult Document::RedrawKept(uint32_t changes) {
-    return WithCountNotes(RedrawChanged(state_, pictures_, settings_, changes));
+    return WithCountNotes(RedrawChanged(state_, pictures_, settings_, changes, KeptMarks()));
 }
 
 RedrawResult Document::Refresh() {
@@ -221,18 +228,30 @@ RedrawResult Document::ChangeTileSize(int32_t tileSize) {
     return result;
 }
 
-std::optional<RedrawResult> Document::SelectAtMap(PointerButtons held, int32_t x, int32_t y) {
-    const int32_t zoom = settings_.MapZoom;
-    if (zoom <= 0 || state_.TileSize <= 0)
+std::optional<CellPosition> Document::CellAtMap(int32_t x, int32_t y, bool nearest) const {
+    if (settings_.MapZoom <= 0 || state_.TileSize <= 0 || state_.MapTilesX <= 0 || state_.MapTilesY <= 0)
         return std::nullopt;
-    const int32_t row = (y / zoom) / state_.TileSize;
-    const int32_t column = (x / zoom) / state_.TileSize;
+    // The quotients truncate toward zero: less than a cell left of or above
+    // the view still counts as column or row 0, as selecting has always had it.
+    int32_t column = (x / settings_.MapZoom) / state_.TileSize;
+    int32_t row = (y / settings_.MapZoom) / state_.TileSize;
+    if (nearest) {
+        column = std::clamp(column, 0, state_.MapTilesX - 1);
+        row = std::clamp(row, 0, state_.MapTilesY - 1);
+    }
     if (column < 0 || column >= state_.MapTilesX || row < 0 || row >= state_.MapTilesY)
         return std::nullopt;
-    return SelectUnder(held, state_.TileMap[size_t(row) * size_t(state_.MapTilesX) + size_t(column)]);
+    return CellPosition{column, row};
 }
 
-std::optional<RedrawResult> Document::SelectAtSheet(PointerButtons held, int32_t x, int32_t y) {
+std::optional<int32_t> Document::TileAtMap(int32_t x, int32_t y) const {
+    const std::optional<CellPosition> cell = CellAtMap(x, y);
+    if (!cell)
+        return std::nullopt;
+    return state_.TileMap[size_t(cell->Row) * size_t(state_.MapTilesX) + size_t(cell->Column)];
+}
+
+std::optional<int32_t> Document::TileAtSheet(int32_t x, int32_t y) const {
     // The sheet rejects every position outside it before dividing.
     const SheetLayout& sheet = pictures_.Drawn.Layout;
     if (x < 0 || x >= sheet.ViewWidth || y < 0 || y >= sheet.ViewHeight)
@@ -241,7 +260,20 @@ std::optional<RedrawResult> Document::SelectAtSheet(PointerButtons held, int32_t
     if (cell <= 0)
         return std::nullopt;
     const int32_t columns = sheet.ViewWidth / cell;
-    return SelectUnder(held, (y / cell) * columns + x / cell);
+    const int32_t tile = (y / cell) * columns + x / cell;
+    if (tile < 0 || tile >= state_.TileCount)
+        return std::nullopt;
+    return tile;
+}
+
+std::optional<RedrawResult> Document::SelectAtMap(PointerButtons held, int32_t x, int32_t y) {
+    const std::optional<int32_t> tile = TileAtMap(x, y);
+    return tile ? SelectUnder(held, *tile) : std::nullopt;
+}
+
+std::optional<RedrawResult> Document::SelectAtSheet(PointerButtons held, int32_t x, int32_t y) {
+    const std::optional<int32_t> tile = TileAtSheet(x, y);
+    return tile ? SelectUnder(held, *tile) : std::nullopt;
 }
 
 std::optional<RedrawResult> Document::SelectUnder(PointerButtons held, int32_t tile) {
@@ -254,8 +286,7 @@ std::optional<RedrawResult> Document::SelectPair(int32_t tileA, int32_t tileB) {
     // The same selection shows the same views: a drag inside one cell draws
     // nothing. Only after an export, which leaves the map plain, does it
     // bring the overlays back.
-    const bool overlaysShown =
-        pictures_.Drawn.Marks == MapMarksFor(state_, true, settings_.ModeA, settings_.ModeB);
+    const bool overlaysShown = pictures_.Drawn.Marks == ShownMarks();
     if (tileA == state_.TileA && tileB == state_.TileB && overlaysShown)
         return std::nullopt;
     state_.TileA = tileA;
@@ -343,7 +374,7 @@ RedrawResult Document::ApplyCells(const EditStep& step, bool after, const StepSe
         }
     }
     picture_ = after ? step.PictureAfter : step.PictureBefore;
-    return WithCountNotes(RedrawViews(state_, pictures_, settings_, Cut::New));
+    return WithCountNotes(RedrawViews(state_, pictures_, settings_, Cut::New, KeptMarks()));
 }
 
 RedrawResult Document::CutAtSize(const StepSelection& selection) {
@@ -355,7 +386,7 @@ RedrawResult Document::CutAtSize(const StepSelection& selection) {
     AdoptCut(state_, CutMap(pictures_.ImageMap, selection.TileSize));
     state_.TileA = selection.TileA;
     state_.TileB = selection.TileB;
-    return WithCountNotes(RedrawViews(state_, pictures_, settings_, Cut::New));
+    return WithCountNotes(RedrawViews(state_, pictures_, settings_, Cut::New, KeptMarks()));
 }
 
 // ---------------------------------------------------------------------------

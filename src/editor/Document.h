@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,14 @@ public:
     std::optional<RedrawResult> SelectAtMap(PointerButtons held, int32_t x, int32_t y);
     // The same on the sheet view, whose size is that of the last redraw.
     std::optional<RedrawResult> SelectAtSheet(PointerButtons held, int32_t x, int32_t y);
+    // The cell under (x, y) of the map view; with `nearest`, a position
+    // outside the grid gives the nearest cell instead of nothing. Nothing
+    // without cells.
+    std::optional<CellPosition> CellAtMap(int32_t x, int32_t y, bool nearest = false) const;
+    // The tile under (x, y) of the map view or of the sheet view, as the
+    // Select commands find it; nothing where no tile is.
+    std::optional<int32_t> TileAtMap(int32_t x, int32_t y) const;
+    std::optional<int32_t> TileAtSheet(int32_t x, int32_t y) const;
     // ">" (BWithA) or "<" (AWithB). A step named "Replace FROM by TO" when
     // the grid changes. Whenever the survivor TO names a tile, both
     // selections name it afterwards; a FROM naming no tile or naming TO
@@ -198,13 +207,23 @@ public:
     // merges renumber the tiles; painting it makes it another tile, not kept.
     // Every catalog (and so every plan and list of candidates) follows them,
     // and MergeTiles and ApplyPlan refuse to merge a kept tile away or to
-    // move pixels of the transparent entry.
-    void SetKept(int32_t tile, bool kept);
-    void KeepCells(int32_t column, int32_t row, int32_t columns, int32_t rows);
+    // move pixels of the transparent entry. The sheet and the map view mark
+    // the kept tiles (KeptTileMarks); SetKept and KeepCells return the
+    // redraw of those marks. SetKept refuses a tile that does not exist
+    // with QuarvelError; KeepCells ignores the part outside the grid.
+    RedrawResult SetKept(int32_t tile, bool kept);
+    RedrawResult KeepCells(int32_t column, int32_t row, int32_t columns, int32_t rows);
+    RedrawResult UnkeepAll();
+    // Whether any tile is kept, whether or not the current map still has it.
+    bool HasKeptTiles() const { return !keptPixels_.empty(); }
     bool IsKept(int32_t tile) const;
+    // The kept tiles' numbers in the current cut, ascending. Linear in the tiles.
     std::vector<int32_t> KeptTiles() const;
     void SetTransparentEntry(int32_t entry);  // -1: none
     int32_t TransparentEntry() const { return transparent_; }
+    // Changes whenever the kept tiles or the transparent entry do, so a tool
+    // that planned under the old rules knows to plan again.
+    uint64_t RulesId() const { return rules_; }
     void SetMeasure(DamageMeasure measure) { measure_ = measure; }
     DamageMeasure Measure() const { return measure_; }
     // The palette entry the pen paints with (0 to 255; others are refused
@@ -244,6 +263,11 @@ private:
     // The redraw's texts with the budget and the flip count beside the tile
     // count, as the settings ask.
     RedrawResult WithCountNotes(RedrawResult result);
+    // The marks of the kept tiles for the current cut, counted again only
+    // when the picture, the tile size or the kept tiles changed.
+    const KeptTileMarks& KeptMarks() const;
+    // The marks the map view shows for the current selections and kept tiles.
+    MapMarks ShownMarks() const;
     RedrawResult RefreshAndKeep();
     // Every view drawn again, no cut: for commands that changed nothing.
     RedrawResult RedrawAll();
@@ -294,8 +318,15 @@ private:
 
     EditHistory history_;
     std::optional<Stroke> stroke_;
-    std::vector<std::vector<uint8_t>> keptPixels_;
+    std::set<std::string, std::less<>> keptPixels_;  // each kept tile's bytes
     int32_t transparent_ = -1;
+    uint64_t rules_ = 0;
+    // KeptMarks and what they were counted for.
+    mutable KeptTileMarks keptMarks_;
+    mutable bool keptMarksCounted_ = false;
+    mutable uint64_t keptMarksPicture_ = 0;
+    mutable int32_t keptMarksTileSize_ = 0;
+    mutable uint64_t keptMarksRules_ = 0;
     bool countFlips_ = false;
     DamageMeasure measure_ = DamageMeasure::Shape;
 };

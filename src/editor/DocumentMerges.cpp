@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace quarvel {
@@ -32,43 +33,88 @@ TileCatalog Document::MakeCatalog(DamageMeasure measure) const {
     return MakeTileCatalog(state_, MapPalette(), options);
 }
 
-void Document::SetKept(int32_t tile, bool kept) {
-    std::vector<uint8_t> pixels = CopyOfTileSlot(state_, tile);
-    if (tile < 0 || tile >= state_.TileCount || pixels.empty())
-        throw QuarvelError("There is no tile " + std::to_string(tile) + " to keep: the map has " +
-                           std::to_string(state_.TileCount) + " tiles.");
-    const auto at = std::find(keptPixels_.begin(), keptPixels_.end(), pixels);
-    if (kept && at == keptPixels_.end())
-        keptPixels_.push_back(std::move(pixels));
-    if (!kept && at != keptPixels_.end())
-        keptPixels_.erase(at);
+namespace {
+
+std::string_view BytesOf(const uint8_t* slot, int32_t size) {
+    return std::string_view(reinterpret_cast<const char*>(slot), size_t(size));
 }
 
-void Document::KeepCells(int32_t column, int32_t row, int32_t columns, int32_t rows) {
+}  // namespace
+
+RedrawResult Document::SetKept(int32_t tile, bool kept) {
+    const uint8_t* slot = TileSlot(state_, tile);
+    if (tile < 0 || tile >= state_.TileCount || slot == nullptr)
+        throw QuarvelError("There is no tile " + std::to_string(tile) + " to keep: the map has " +
+                           std::to_string(state_.TileCount) + " tiles.");
+    const std::string_view pixels = BytesOf(slot, TileBytes(state_));
+    const auto at = keptPixels_.find(pixels);
+    if (kept && at == keptPixels_.end()) {
+        keptPixels_.emplace(pixels);
+        ++rules_;
+    }
+    if (!kept && at != keptPixels_.end()) {
+        keptPixels_.erase(at);
+        ++rules_;
+    }
+    return RedrawKept(0);
+}
+
+RedrawResult Document::KeepCells(int32_t column, int32_t row, int32_t columns, int32_t rows) {
     for (int32_t tile : TilesUsedInCells(state_, column, row, columns, rows))
-        SetKept(tile, true);
+        if (keptPixels_.emplace(BytesOf(TileSlot(state_, tile), TileBytes(state_))).second)
+            ++rules_;
+    return RedrawKept(0);
+}
+
+RedrawResult Document::UnkeepAll() {
+    if (!keptPixels_.empty()) {
+        keptPixels_.clear();
+        ++rules_;
+    }
+    return RedrawKept(0);
 }
 
 bool Document::IsKept(int32_t tile) const {
-    const std::vector<uint8_t> pixels = CopyOfTileSlot(state_, tile);
-    return tile >= 0 && tile < state_.TileCount && !pixels.empty() &&
-           std::find(keptPixels_.begin(), keptPixels_.end(), pixels) != keptPixels_.end();
+    const uint8_t* slot = TileSlot(state_, tile);
+    return tile >= 0 && tile < state_.TileCount && slot != nullptr &&
+           keptPixels_.count(BytesOf(slot, TileBytes(state_))) != 0;
 }
 
 std::vector<int32_t> Document::KeptTiles() const {
     std::vector<int32_t> kept;
-    for (const std::vector<uint8_t>& pixels : keptPixels_) {
-        const int32_t tile = FindTileByPixels(state_, pixels);
-        if (tile >= 0)
+    if (keptPixels_.empty())
+        return kept;
+    for (int32_t tile = 0; tile < state_.TileCount; ++tile) {
+        const uint8_t* slot = TileSlot(state_, tile);
+        if (slot != nullptr && keptPixels_.count(BytesOf(slot, TileBytes(state_))) != 0)
             kept.push_back(tile);
     }
-    std::sort(kept.begin(), kept.end());
     return kept;
+}
+
+const KeptTileMarks& Document::KeptMarks() const {
+    if (!keptMarksCounted_ || keptMarksPicture_ != picture_ || keptMarksTileSize_ != state_.TileSize ||
+        keptMarksRules_ != rules_) {
+        keptMarks_ = MakeKeptTileMarks(KeptTiles(), state_.TileCount, pictures_.ImageMap.Palette());
+        keptMarksCounted_ = true;
+        keptMarksPicture_ = picture_;
+        keptMarksTileSize_ = state_.TileSize;
+        keptMarksRules_ = rules_;
+    }
+    return keptMarks_;
+}
+
+MapMarks Document::ShownMarks() const {
+    MapMarks marks = MapMarksFor(state_, true, settings_.ModeA, settings_.ModeB);
+    marks.Kept = KeptMarks();
+    return marks;
 }
 
 void Document::SetTransparentEntry(int32_t entry) {
     if (entry < -1 || entry > 255)
         throw QuarvelError("Palette entry " + std::to_string(entry) + " does not exist; entries run from 0 to 255.");
+    if (entry != transparent_)
+        ++rules_;
     transparent_ = entry;
 }
 

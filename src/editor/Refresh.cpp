@@ -7,10 +7,11 @@
 
 namespace quarvel {
 
-RedrawResult RefreshAll(TEditingState& state, ViewPictures& pictures, const ViewSettings& settings) {
+RedrawResult RefreshAll(TEditingState& state, ViewPictures& pictures, const ViewSettings& settings,
+                        const KeptTileMarks& kept) {
     DrawMap(state, pictures.ImageMap, false, settings.ModeA, settings.ModeB);
     AdoptCut(state, CutMap(pictures.ImageMap, state.TileSize));
-    return RedrawViews(state, pictures, settings, Cut::New);
+    return RedrawViews(state, pictures, settings, Cut::New, kept);
 }
 
 }  // namespace quarvel

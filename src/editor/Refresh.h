@@ -10,6 +10,9 @@ namespace quarvel {
 // editor does (CutMap) and draws every view (RedrawViews): the one path that
 // commits a new cut of the picture in place. Throws TileLimitError, with the
 // grid and store as they were, when the painted map has too many tiles.
-RedrawResult RefreshAll(TEditingState& state, ViewPictures& pictures, const ViewSettings& settings);
+// `kept` marks kept tiles; the same picture cuts to the same numbers, so
+// marks counted for the cut in force hold for the new one.
+RedrawResult RefreshAll(TEditingState& state, ViewPictures& pictures, const ViewSettings& settings,
+                        const KeptTileMarks& kept = {});
 
 }  // namespace quarvel

@@ -141,7 +141,7 @@ void ComposeMapRow(const TEditingState& state, const TIndexedImage& map, const M
     TDrawableCells cells;
     if (FitsWords(size))
         cells = DrawableCells(state, map);
-    const bool marked = marks.A >= 0 || marks.B >= 0 || marks.Solo;
+    const bool marked = marks.A >= 0 || marks.B >= 0 || marks.Solo || !marks.Kept.Tiles.empty();
     const int32_t cellRow = cells.Columns > 0 ? y / size : 0;
     if (!marked || cells.Columns <= 0 || cellRow >= cells.Rows) {
         std::copy(source + x0, source + x1, target);
@@ -169,9 +169,10 @@ void ComposeMapRow(const TEditingState& state, const TIndexedImage& map, const M
         const bool isB = tile == marks.B;
         const bool selected = isA || isB;
         uint8_t* out = target + (x - x0);
+        const bool hides = marks.Solo && !selected;
         if (tile >= cells.Slots || (marks.Solo && selected) || (!marks.Solo && !selected)) {
             std::copy(source + x, source + end, out);
-        } else if (marks.Solo) {
+        } else if (hides) {
             for (int32_t at = x; at < end; ++at)
                 out[at - x] = hidden[at & 7];
         } else {
@@ -182,6 +183,10 @@ void ComposeMapRow(const TEditingState& state, const TIndexedImage& map, const M
             StoreWord(over, dither.Cursor[parity]);
             for (int32_t at = x; at < end; ++at)
                 out[at - x] = keep[at & 7] != 0 ? source[at] : over[at & 7];
+        }
+        if (!hides && tile < cells.Slots && marks.Kept.Has(tile)) {
+            const int32_t left = column * size;
+            MarkKeptRow(marks.Kept, size, y - cellRow * size, x - left, end - left, out);
         }
         x = end;
     }

@@ -2,6 +2,7 @@
 
 #include "imaging/TIndexedImage.h"
 #include "tiles/TEditingState.h"
+#include "views/KeptMarks.h"
 
 #include <cstdint>
 
@@ -10,19 +11,22 @@ namespace quarvel {
 enum class DisplayMode { Cursor, Solo, None };
 
 // What the map view marks: the tile numbers that get the cursor dither (-1,
-// which no cell holds, for none) and whether every other cell is hidden.
+// which no cell holds, for none), whether every other cell is hidden, and
+// the kept tiles, whose cells get a corner unless they are hidden.
 struct MapMarks {
     int32_t A = -1;
     int32_t B = -1;
     bool Solo = false;
+    KeptTileMarks Kept;
 
     bool operator==(const MapMarks& other) const {
-        return A == other.A && B == other.B && Solo == other.Solo;
+        return A == other.A && B == other.B && Solo == other.Solo && Kept == other.Kept;
     }
     bool operator!=(const MapMarks& other) const { return !(*this == other); }
 };
 
-// The marks DrawMap(showSelection, ...) draws for the state's selections.
+// The marks DrawMap(showSelection, ...) draws for the state's selections
+// (DrawMap marks no kept tiles).
 MapMarks MapMarksFor(const TEditingState& state, bool showSelection, DisplayMode modeA, DisplayMode modeB);
 
 // Writes every whole cell of the grid back into `map` from the store: plainly
@@ -37,7 +41,8 @@ void DrawMap(const TEditingState& state, TIndexedImage& map, bool showSelection,
 // The map as the view shows it, composed while it is shown rather than kept:
 // writes pixels x0..x1-1 of picture row y into `target`, each the plain
 // picture's pixel with the overlay `marks` call for, exactly as DrawMap with
-// those marks would have left the picture. `map` must hold the plain cells of
+// those marks would have left the picture, then the corners of the kept
+// tiles on every cell not hidden. `map` must hold the plain cells of
 // the grid (as it does between commands); pixels outside the whole-tile area
 // come from the picture unchanged. The row must lie inside the picture and
 // 0 <= x0 <= x1 <= Width. Costs the pixels written plus one grid look-up per

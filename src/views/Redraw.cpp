@@ -2,6 +2,9 @@
 
 #include "views/DrawTile.h"
 
+#include <utility>
+#include <vector>
+
 namespace quarvel {
 
 namespace {
@@ -10,19 +13,20 @@ constexpr uint32_t EveryChange = ChangedSelection | ChangedModes | ChangedMapZoo
 
 }  // namespace
 
-RedrawResult RedrawViews(const TEditingState& state, ViewPictures& pictures, const ViewSettings& settings, Cut cut) {
+RedrawResult RedrawViews(const TEditingState& state, ViewPictures& pictures, const ViewSettings& settings, Cut cut,
+                         const KeptTileMarks& kept) {
     if (cut == Cut::New) {
         pictures.Drawn.TileUses = CountTileUses(state);
         ++pictures.Drawn.Cuts;
     }
     pictures.Drawn.SheetDrawn = false;
-    RedrawResult result = RedrawChanged(state, pictures, settings, EveryChange);
+    RedrawResult result = RedrawChanged(state, pictures, settings, EveryChange, kept);
     result.Views = AllViews;
     return result;
 }
 
 RedrawResult RedrawChanged(const TEditingState& state, ViewPictures& pictures, const ViewSettings& settings,
-                            uint32_t changes) {
+                            uint32_t changes, const KeptTileMarks& kept) {
     ViewMemo& drawn = pictures.Drawn;
     ++drawn.Redraws;
     RedrawResult result;
@@ -45,13 +49,20 @@ RedrawResult RedrawChanged(const TEditingState& state, ViewPictures& pictures, c
     // New colours may move the entry nearest to white, which fills the empty
     // cells: the sheet is then drawn whole, as a palette copy would keep the
     // old fill.
-    if (!drawn.SheetDrawn || !samePicture || (changes & ChangedColors)) {
-        DrawTileset(state, result.Sheet, pictures.ImageMap, pictures.ImageTileset);
+    const bool sameInks = kept.Dark == drawn.SheetKept.Dark && kept.Light == drawn.SheetKept.Light;
+    if (!drawn.SheetDrawn || !samePicture || !sameInks || (changes & ChangedColors)) {
+        DrawTileset(state, result.Sheet, pictures.ImageMap, pictures.ImageTileset, kept);
         result.Views |= ViewSheet;
     } else {
-        if (drawn.SheetTileA != state.TileA || drawn.SheetTileB != state.TileB) {
-            const int32_t tiles[] = {drawn.SheetTileA, drawn.SheetTileB, state.TileA, state.TileB};
-            RedrawTilesetCells(state, pictures.ImageTileset, tiles, 4);
+        std::vector<int32_t> tiles;
+        if (drawn.SheetTileA != state.TileA || drawn.SheetTileB != state.TileB)
+            tiles = {drawn.SheetTileA, drawn.SheetTileB, state.TileA, state.TileB};
+        if (kept.Tiles != drawn.SheetKept.Tiles)
+            for (int32_t tile = 0; tile < state.TileCount; ++tile)
+                if (kept.Has(tile) != drawn.SheetKept.Has(tile))
+                    tiles.push_back(tile);
+        if (!tiles.empty()) {
+            RedrawTilesetCells(state, pictures.ImageTileset, tiles.data(), tiles.size(), kept);
             result.Views |= ViewSheet;
         }
     }
@@ -59,6 +70,7 @@ RedrawResult RedrawChanged(const TEditingState& state, ViewPictures& pictures, c
     drawn.Layout = result.Sheet;
     drawn.SheetTileA = state.TileA;
     drawn.SheetTileB = state.TileB;
+    drawn.SheetKept = kept;
 
     // A close-up is one tile: cheaper to draw than to decide.
     DrawTile(state, pictures.ImageTileset, pictures.ImageTileA, state.TileA);
@@ -66,10 +78,11 @@ RedrawResult RedrawChanged(const TEditingState& state, ViewPictures& pictures, c
     if (changes & (ChangedSelection | ChangedColors))
         result.Views |= ViewCloseUps;
 
-    const MapMarks marks = MapMarksFor(state, true, settings.ModeA, settings.ModeB);
+    MapMarks marks = MapMarksFor(state, true, settings.ModeA, settings.ModeB);
+    marks.Kept = kept;
     if (marks != drawn.Marks || (changes & (ChangedColors | ChangedMapZoom)))
         result.Views |= ViewMap;
-    drawn.Marks = marks;
+    drawn.Marks = std::move(marks);
 
     result.Info = UpdateInfo(state, pictures.ImageMap, settings.MapZoom, drawn.TileUses);
     return result;

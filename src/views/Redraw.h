@@ -30,6 +30,7 @@ struct ViewMemo {
     SheetLayout Layout;
     int32_t SheetTileA = -1;
     int32_t SheetTileB = -1;
+    KeptTileMarks SheetKept;
     // How many redraws ran, and how many of them followed a new cut: seams
     // for tests that check that nothing drew, or that nothing was cut.
     uint64_t Redraws = 0;
@@ -99,18 +100,22 @@ enum class Cut { Same, New };
 
 // Every view drawn again from the state without cutting: the whole sheet,
 // both close-ups, the map's overlays and the texts. After a new cut it also
-// counts the tiles' uses again (one pass over the grid).
-RedrawResult RedrawViews(const TEditingState& state, ViewPictures& pictures, const ViewSettings& settings, Cut cut);
+// counts the tiles' uses again (one pass over the grid). `kept` marks the
+// tiles kept from merges, numbered for this very cut.
+RedrawResult RedrawViews(const TEditingState& state, ViewPictures& pictures, const ViewSettings& settings, Cut cut,
+                         const KeptTileMarks& kept = {});
 
 // Redraws only what `changes` (ViewChangeBits) touch, without cutting, for a
 // state whose grid and store the last redraw saw: a new selection redraws the
 // sheet cells of the tiles that gain or lose a mark and the close-ups; the
 // map view composes its overlays when shown, so here it only gets its new
-// marks. Every view ends up exactly as RedrawViews would leave it; the
+// marks. Kept tiles that gain or lose their mark have their sheet cells
+// drawn again. Every view ends up exactly as RedrawViews would leave it; the
 // result's Views says which ones changed. Constant time but for the sheet,
-// which is drawn whole when its layout changed.
+// which is drawn whole when its layout changed, and a comparison of the kept
+// flags when any tile is kept.
 RedrawResult RedrawChanged(const TEditingState& state, ViewPictures& pictures, const ViewSettings& settings,
-                            uint32_t changes);
+                            uint32_t changes, const KeptTileMarks& kept = {});
 
 // The map as the map view shows it now, overlays included (a full copy).
 TIndexedImage ShownMap(const TEditingState& state, const ViewPictures& pictures);

@@ -39,7 +39,8 @@ int64_t DrawableTiles(const TEditingState& state, const TIndexedImage& sheet) {
     return std::min<int64_t>({int64_t(state.TileCount), int64_t(columns) * rows, slots});
 }
 
-void DrawSheetCell(const TEditingState& state, TIndexedImage& sheet, int64_t tile, const CursorDithers& cursor) {
+void DrawSheetCell(const TEditingState& state, TIndexedImage& sheet, int64_t tile, const CursorDithers& cursor,
+                   const KeptTileMarks& kept) {
     const int32_t size = state.TileSize;
     const int32_t columns = sheet.Width() / size;
     const int32_t left = int32_t(tile % columns) * size;
@@ -53,12 +54,14 @@ void DrawSheetCell(const TEditingState& state, TIndexedImage& sheet, int64_t til
         DitherSquare(slot, size / 8, corner, stride, cursor.For(isA, isB));
     else
         CopySquare(slot, size / 8, corner, stride);
+    if (kept.Has(int32_t(tile)))
+        MarkKeptSquare(kept, size, sheet, left, top);
 }
 
 }  // namespace
 
 void DrawTileset(const TEditingState& state, const SheetLayout& layout, const TIndexedImage& map,
-                 TIndexedImage& sheet) {
+                 TIndexedImage& sheet, const KeptTileMarks& kept) {
     sheet.Resize(layout.PictureWidth, layout.PictureHeight);
     sheet.CopyPaletteFrom(map);
     sheet.FillWhite();
@@ -68,17 +71,18 @@ void DrawTileset(const TEditingState& state, const SheetLayout& layout, const TI
     const int64_t drawable = DrawableTiles(state, sheet);
     const CursorDithers cursor = MakeCursorDithers(CursorIndexA, CursorIndexB);
     for (int64_t tile = 0; tile < drawable; ++tile)
-        DrawSheetCell(state, sheet, tile, cursor);
+        DrawSheetCell(state, sheet, tile, cursor, kept);
 }
 
-void RedrawTilesetCells(const TEditingState& state, TIndexedImage& sheet, const int32_t* tiles, size_t count) {
+void RedrawTilesetCells(const TEditingState& state, TIndexedImage& sheet, const int32_t* tiles, size_t count,
+                        const KeptTileMarks& kept) {
     if (!FitsWords(state.TileSize))
         return;
     const int64_t drawable = DrawableTiles(state, sheet);
     const CursorDithers cursor = MakeCursorDithers(CursorIndexA, CursorIndexB);
     for (size_t i = 0; i < count; ++i)
         if (tiles[i] >= 0 && tiles[i] < drawable)
-            DrawSheetCell(state, sheet, tiles[i], cursor);
+            DrawSheetCell(state, sheet, tiles[i], cursor, kept);
 }
 
 }  // namespace quarvel

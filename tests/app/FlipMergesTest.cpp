@@ -72,7 +72,7 @@ TEST_F(FlipMerges, OneChoiceOnBothTabsCountsListsAndPlansWithFlips) {
     planFlips->setChecked(true);
     WaitIdle();
     EXPECT_TRUE(reportFlips->isChecked());
-    EXPECT_EQ(window.Text("LabelInfo"), "2 tiles (2 with flips)");
+    EXPECT_EQ(window.Text("LabelInfo"), "2 tiles\n(2 with flips)");
     ASSERT_EQ(assistant->Candidates().size(), 1u);
     auto* table = assistant->findChild<QTableView*>("TableCandidates");
     EXPECT_EQ(table->model()->index(0, 0).data().toInt(), 1);
@@ -105,7 +105,7 @@ TEST_F(FlipMerges, APlanWithFlipsDrawsTheSurvivorMirroredAndUndoTakesItBack) {
     std::vector<uint8_t> expected(256);
     OrientTile(Pattern().data(), 16, Orientation::Vertical, expected.data());
     EXPECT_EQ(Cell(2), expected);
-    EXPECT_EQ(window.Text("LabelInfo"), "2 tiles (1 with flips)\n(budget 1)");
+    EXPECT_EQ(window.Text("LabelInfo"), "2 tiles\n(1 with flips) (budget 1)");
 
     window.Control<QAction>("ActionUndo")->trigger();
     EXPECT_EQ(Cell(2), before);

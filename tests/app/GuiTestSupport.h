@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <memory>
@@ -128,6 +129,14 @@ inline TIndexedImage LetterMapImage(int32_t tileSize, int32_t columns, const std
     return TileMapImage(tileSize, columns, indices, tiles, extraWidth);
 }
 
+// The current number of the tile with these pixels, -1 when none has them.
+inline int32_t NumberOfTile(const TEditingState& state, const std::vector<uint8_t>& pixels) {
+    for (int32_t t = 0; t < state.TileCount; ++t)
+        if (std::memcmp(TileSlot(state, t), pixels.data(), pixels.size()) == 0)
+            return t;
+    return -1;
+}
+
 inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -138,22 +147,23 @@ inline void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& 
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-// Sends one pointer event with exactly the given buttons held.
+// Sends one pointer event with exactly the given buttons (and keys) held.
 inline void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
-                      QPoint position) {
-    QMouseEvent event(type, QPointF(position), QPointF(widget->mapToGlobal(position)), button, held,
-                      Qt::NoModifier);
+                      QPoint position, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    QMouseEvent event(type, QPointF(position), QPointF(widget->mapToGlobal(position)), button, held, keys);
     QApplication::sendEvent(widget, &event);
 }
 
-inline void Press(QWidget* widget, Qt::MouseButtons held, QPoint position, Qt::MouseButton button) {
-    SendMouse(widget, QEvent::MouseButtonPress, button, held, position);
+inline void Press(QWidget* widget, Qt::MouseButtons held, QPoint position, Qt::MouseButton button,
+                  Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    SendMouse(widget, QEvent::MouseButtonPress, button, held, position, keys);
 }
-inline void Move(QWidget* widget, Qt::MouseButtons held, QPoint position) {
-    SendMouse(widget, QEvent::MouseMove, Qt::NoButton, held, position);
+inline void Move(QWidget* widget, Qt::MouseButtons held, QPoint position, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    SendMouse(widget, QEvent::MouseMove, Qt::NoButton, held, position, keys);
 }
-inline void Release(QWidget* widget, Qt::MouseButtons stillHeld, QPoint position, Qt::MouseButton button) {
-    SendMouse(widget, QEvent::MouseButtonRelease, button, stillHeld, position);
+inline void Release(QWidget* widget, Qt::MouseButtons stillHeld, QPoint position, Qt::MouseButton button,
+                    Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    SendMouse(widget, QEvent::MouseButtonRelease, button, stillHeld, position, keys);
 }
 // Press and release of one button with no move in between.
 inline void Click(QWidget* widget, Qt::MouseButton button, QPoint position) {

@@ -65,13 +65,7 @@ public:
     void WaitIdle() { ASSERT_TRUE(QTest::qWaitFor([this] { return !assistant->Busy(); }, 20000)); }
 
     // The current number of the tile with these pixels.
-    int32_t NumberOf(const std::vector<uint8_t>& pixels) const {
-        const TEditingState& state = window.State();
-        for (int32_t t = 0; t < state.TileCount; ++t)
-            if (std::memcmp(TileSlot(state, t), pixels.data(), pixels.size()) == 0)
-                return t;
-        return -1;
-    }
+    int32_t NumberOf(const std::vector<uint8_t>& pixels) const { return NumberOfTile(window.State(), pixels); }
 
     bool CellShows(int column, int row, uint8_t index) const {
         const TIndexedImage map = window.ShownMap();

@@ -204,7 +204,8 @@ TEST(TiledExport, TheAssistantsFlipChoiceShowsTheCountWithFlips) {
     auto* check = window.Form->findChild<QCheckBox*>(QStringLiteral("CheckCountFlips"));
     ASSERT_NE(check, nullptr);
     check->setChecked(true);
-    EXPECT_EQ(window.Text("LabelInfo"), QStringLiteral("2 tiles (1 with flips)"));
+    // The count with flips goes below the count, where the room is.
+    EXPECT_EQ(window.Text("LabelInfo"), QStringLiteral("2 tiles\n(1 with flips)"));
     check->setChecked(false);
     EXPECT_EQ(window.Text("LabelInfo"), QStringLiteral("2 tiles"));
 }

@@ -41,7 +41,9 @@ void ExpectAsFullRefresh(const Document& document, const std::optional<RedrawRes
                          const std::string& when) {
     TEditingState state = document.State();
     ViewPictures pictures = document.Pictures();
-    const RedrawResult full = RefreshAll(state, pictures, document.Settings());
+    const KeptTileMarks kept =
+        MakeKeptTileMarks(document.KeptTiles(), state.TileCount, document.Pictures().ImageMap.Palette());
+    const RedrawResult full = RefreshAll(state, pictures, document.Settings(), kept);
     const TEditingState& s = document.State();
     EXPECT_EQ(s.TileMap, state.TileMap) << when;
     EXPECT_EQ(s.Tiles, state.Tiles) << when;
@@ -166,21 +168,85 @@ const CommandCase Commands[] = {
      1},
 };
 
+// The first tile after 1 that is not kept.
+int32_t FirstUnkept(const Document& d) {
+    int32_t tile = 2;
+    while (d.IsKept(tile))
+        ++tile;
+    return tile;
+}
+
+// Commands on kept tiles, run after the kept tiles of the test below.
+const CommandCase KeptCommands[] = {
+    {"keep tile A", [](Document& d) { return d.SetKept(d.State().TileA, true); }, 0},
+    {"unkeep tile 1", [](Document& d) { return d.SetKept(1, false); }, 0},
+    {"keep a tile kept", [](Document& d) { return d.SetKept(1, true); }, 0},
+    {"keep cells", [](Document& d) { return d.KeepCells(4, 3, 3, 2); }, 0},
+    {"merge into a kept tile",
+     [](Document& d) { return d.MergeTiles(FirstUnkept(d), 1); }, 1},
+    {"merge, then undo",
+     [](Document& d) {
+         d.MergeTiles(FirstUnkept(d), 1);
+         return d.Undo();
+     },
+     2},
+};
+
 // Each command, from a state where both selections and a mode differ from
 // the start, gives every view exactly as the full refresh does, and cuts only
-// when it changes the picture.
-TEST_F(DocumentRedraw, EveryCommandShowsWhatTheFullRefreshShows) {
-    for (const CommandCase& command : Commands) {
-        Document& d = document;
+// when it changes the picture; with tiles kept, their marks too.
+void RunEveryCommand(Document& d, const std::string& path, bool keep, const std::vector<CommandCase>& commands,
+                     const std::function<std::pair<int32_t, int32_t>(int32_t, int32_t)>& cellAt) {
+    for (const CommandCase& command : commands) {
         d.Load(path);
         d.SetViewSettings(Settings(700, 341));
-        d.SelectAtMap({true, false}, CellAt(3, 1).first, CellAt(3, 1).second);
-        d.SelectAtMap({false, true}, CellAt(0, 0).first, CellAt(0, 0).second);
+        d.SelectAtMap({true, false}, cellAt(3, 1).first, cellAt(3, 1).second);
+        d.SelectAtMap({false, true}, cellAt(0, 0).first, cellAt(0, 0).second);
+        if (keep) {
+            d.SetKept(1, true);
+            d.SetKept(d.State().TileB, true);
+            d.SetKept(39, true);
+        }
         const uint64_t cuts = d.Pictures().Drawn.Cuts;
         const std::optional<RedrawResult> result = command.Run(d);
         EXPECT_EQ(d.Pictures().Drawn.Cuts - cuts, uint64_t(command.Cuts)) << command.Name;
-        ExpectAsFullRefresh(d, result, command.Name);
+        ExpectAsFullRefresh(d, result, std::string(command.Name) + (keep ? ", tiles kept" : ""));
+        if (keep) {
+            EXPECT_FALSE(d.KeptTiles().empty()) << command.Name;
+        }
     }
+}
+
+TEST_F(DocumentRedraw, EveryCommandShowsWhatTheFullRefreshShows) {
+    const auto cellAt = [this](int32_t column, int32_t row) { return CellAt(column, row); };
+    const std::vector<CommandCase> commands(std::begin(Commands), std::end(Commands));
+    RunEveryCommand(document, path, false, commands, cellAt);
+    RunEveryCommand(document, path, true, commands, cellAt);
+    RunEveryCommand(document, path, true, {std::begin(KeptCommands), std::end(KeptCommands)}, cellAt);
+}
+
+// The marks are drawn: a kept tile's sheet cell and map cells change, and
+// unkeeping it gives back the pictures from before.
+TEST_F(DocumentRedraw, KeepingATileMarksItsSheetCellAndItsCellsAndUnkeepingRemovesTheMarks) {
+    const TIndexedImage sheetBefore = document.Pictures().ImageTileset;
+    const TIndexedImage shownBefore = document.ShownMap();
+    const RedrawResult kept = document.SetKept(7, true);
+    EXPECT_EQ(kept.Views & (ViewSheet | ViewMap), uint32_t(ViewSheet | ViewMap));
+    EXPECT_FALSE(SamePicture(document.Pictures().ImageTileset, sheetBefore));
+    const TIndexedImage shown = document.ShownMap();
+    const TEditingState& state = document.State();
+    for (int32_t cell = 0; cell < 12 * 9; ++cell) {
+        const int32_t left = cell % 12 * 8, top = cell / 12 * 8;
+        bool differs = false;
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 8; ++x)
+                differs = differs || shown.PixelRow(top + y)[left + x] != shownBefore.PixelRow(top + y)[left + x];
+        EXPECT_EQ(differs, state.TileMap[size_t(cell)] == 7) << "cell " << cell;
+    }
+    const RedrawResult unkept = document.SetKept(7, false);
+    EXPECT_EQ(unkept.Views & (ViewSheet | ViewMap), uint32_t(ViewSheet | ViewMap));
+    EXPECT_TRUE(SamePicture(document.Pictures().ImageTileset, sheetBefore));
+    EXPECT_TRUE(SamePicture(document.ShownMap(), shownBefore));
 }
 
 // A drag that stays inside one cell, or comes back to the tile already
