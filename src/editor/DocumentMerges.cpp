@@ -47,7 +47,17 @@ TileCatalog Document::MakeCatalog(DamageMeasure measure) const {
     options.Kept = KeptTiles();
     options.Transparent = transparent_;
     options.Flips = countFlips_;
-    return MakeTileCatalog(state_, MapPalette(), options);
+    const bool sameCut = seamsPicture_ == picture_ && seamsTileSize_ == state_.TileSize && seamsFlips_ == countFlips_;
+    if (sameCut)
+        options.Seams = seams_;
+    TileCatalog catalog = MakeTileCatalog(state_, MapPalette(), options);
+    if (catalog.Seams != nullptr) {
+        seams_ = catalog.Seams;
+        seamsPicture_ = picture_;
+        seamsTileSize_ = state_.TileSize;
+        seamsFlips_ = countFlips_;
+    }
+    return catalog;
 }
 
 namespace {

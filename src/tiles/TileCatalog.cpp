@@ -85,7 +85,8 @@ int32_t Oriented(int32_t size, Orientation how, int32_t x, int32_t y) {
 // `orientations` (per cell, or null: every cell as is) says how each cell
 // draws its tile; each tile's border pairs are then its own, in its frame,
 // and so is the pixel met in the neighbour's tile.
-void AddSeamContext(TileCatalog& catalog, const TEditingState& state, const std::vector<Orientation>* orientations) {
+std::shared_ptr<const SeamContext> FindSeamContext(const TileCatalog& catalog, const TEditingState& state,
+                                                   const std::vector<Orientation>* orientations) {
     const int32_t size = catalog.TileSize;
     const int32_t pairs = 4 * size;
     const size_t n = size_t(catalog.TileCount);
@@ -126,8 +127,8 @@ void AddSeamContext(TileCatalog& catalog, const TEditingState& state, const std:
     const auto orientationOf = [&](size_t cell) {
         return orientations != nullptr ? size_t((*orientations)[cell]) : size_t(0);
     };
-    catalog.SeamStart.assign(n * size_t(pairs) + 1, 0);
-    catalog.SeamEntries.clear();
+    auto seams = std::make_shared<SeamContext>();
+    seams->Start.assign(n * size_t(pairs) + 1, 0);
     std::array<uint32_t, 256> counts{};
     std::vector<uint8_t> seen;
     const int32_t across = state.MapTilesX;
@@ -150,13 +151,14 @@ void AddSeamContext(TileCatalog& catalog, const TEditingState& state, const std:
                     seen.push_back(q);
             }
             for (uint8_t q : seen) {
-                catalog.SeamEntries.push_back(uint32_t(q) << 24 | std::min<uint32_t>(counts[q], 0xFFFFFF));
+                seams->Entries.push_back(uint32_t(q) << 24 | std::min<uint32_t>(counts[q], 0xFFFFFF));
                 counts[q] = 0;
             }
-            catalog.SeamStart[t * size_t(pairs) + size_t(k) + 1] = uint32_t(catalog.SeamEntries.size());
+            seams->Start[t * size_t(pairs) + size_t(k) + 1] = uint32_t(seams->Entries.size());
         }
     }
-    catalog.SeamEntries.shrink_to_fit();
+    seams->Entries.shrink_to_fit();
+    return seams;
 }
 
 void AddTransparentMasks(TileCatalog& catalog) {
@@ -216,7 +218,10 @@ TileCatalog BuildCatalog(const TEditingState& state, const TPalette& palette, co
         AddTransparentMasks(catalog);
     if (catalog.Measure == DamageMeasure::Shape && catalog.TileArea > 0) {
         AddContrasts(catalog);
-        AddSeamContext(catalog, state, orientations);
+        const size_t starts = size_t(catalog.TileCount) * size_t(4 * catalog.TileSize) + 1;
+        catalog.Seams = options.Seams != nullptr && options.Seams->Start.size() == starts
+                            ? options.Seams
+                            : FindSeamContext(catalog, state, orientations);
     }
     return catalog;
 }
