@@ -318,7 +318,7 @@ private:
     mutable bool seamsFlips_ = false;
     std::string colorNote_;
     std::string path_;
-    std::array<TRgb, 4> fileReserved_{};  // entries 252..255 of the loaded file
+    std::array<TRgb, ReservedEntryCount> fileReserved_{};  // as the loaded file had them
     uint64_t picture_ = 0;                // identifies the picture's content
     uint64_t exportedPicture_ = 0;
     uint64_t nextPicture_ = 1;

@@ -194,15 +194,10 @@ TileCatalog BuildCatalog(const TEditingState& state, const TPalette& palette, co
                         size_t(catalog.TileArea));
     }
     catalog.Uses.assign(count, 0);
-    catalog.FirstCell.assign(count, CellPosition{-1, -1});
-    for (size_t cell = 0; cell < state.TileMap.size(); ++cell) {
-        const uint16_t tile = state.TileMap[cell];
-        if (tile >= count)
-            continue;
-        if (catalog.Uses[tile]++ == 0)
-            catalog.FirstCell[tile] = CellPosition{int32_t(cell % size_t(state.MapTilesX)),
-                                                   int32_t(cell / size_t(state.MapTilesX))};
-    }
+    for (const uint16_t tile : state.TileMap)
+        if (tile < count)
+            ++catalog.Uses[tile];
+    catalog.FirstCell = FirstCells(state);
 
     catalog.Measure = options.Measure;
     catalog.PixelCosts =
@@ -244,17 +239,22 @@ TileCatalog MakeTileCatalog(const TEditingState& state, const TPalette& palette,
     catalog.ClassOf = classes.ClassOf;
     catalog.FromRepresentative = classes.FromRepresentative;
     // Plans name a class by its representative, found at the representative's first cell.
+    const std::vector<CellPosition> first = FirstCells(state);
+    for (int32_t c = 0; c < catalog.TileCount; ++c)
+        catalog.FirstCell[size_t(c)] = first[size_t(catalog.ClassTiles[size_t(c)])];
+    if (catalog.TileArea > 0)
+        AddFlippedTiles(catalog);
+    return catalog;
+}
+
+std::vector<CellPosition> FirstCells(const TEditingState& state) {
     std::vector<CellPosition> first(size_t(std::max(state.TileCount, 0)), CellPosition{-1, -1});
     for (size_t cell = 0; cell < state.TileMap.size(); ++cell) {
         const uint16_t tile = state.TileMap[cell];
         if (tile < first.size() && first[tile].Column < 0)
             first[tile] = CellPosition{int32_t(cell % size_t(state.MapTilesX)), int32_t(cell / size_t(state.MapTilesX))};
     }
-    for (int32_t c = 0; c < catalog.TileCount; ++c)
-        catalog.FirstCell[size_t(c)] = first[size_t(catalog.ClassTiles[size_t(c)])];
-    if (catalog.TileArea > 0)
-        AddFlippedTiles(catalog);
-    return catalog;
+    return first;
 }
 
 std::vector<int32_t> TilesUsedInCells(const TEditingState& state, int32_t column, int32_t row, int32_t columns,

@@ -125,6 +125,11 @@ struct CatalogOptions {
 // pixels under Shape); with flips four times the pixels are held.
 TileCatalog MakeTileCatalog(const TEditingState& state, const TPalette& palette, const CatalogOptions& options = {});
 
+// Where each tile 0..TileCount-1 is first used, scanning the grid row by row;
+// {-1, -1} for a tile no cell uses. Plans name tiles by number and this cell.
+// Linear in the grid.
+std::vector<CellPosition> FirstCells(const TEditingState& state);
+
 // The distinct tiles the cells of a rectangle use (`columns` x `rows` cells
 // from column `column`, row `row`), ascending; the part outside the grid is
 // ignored. Linear in the rectangle's cells.
