@@ -257,10 +257,12 @@ Neighbourhoods FindNearestTiles(const TileCatalog& catalog, const TileSummaries&
     // with flips the orientation that prices a merge best depends on the
     // seams as well.
     for (size_t t = 0; t < n; ++t)
-        for (Neighbour& neighbour : result[t])
+        for (Neighbour& neighbour : result[t]) {
+            ticker.Tick(done);
             neighbour.Back = catalog.Flips ? MergeDamage(catalog, int32_t(t), neighbour.Tile)
                                            : catalog.Uses[t] * neighbour.Error +
                                                  SeamDamage(catalog, int32_t(t), neighbour.Tile);
+        }
     for (size_t t = 0; t < n; ++t)
         for (Neighbour& neighbour : result[t])
             neighbour.Error = neighbour.Back;
