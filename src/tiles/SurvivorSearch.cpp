@@ -265,25 +265,19 @@ Neighbourhoods FindNearestTiles(const TileCatalog& catalog, const TileSummaries&
         }
     }
     // Within the splits' groups pairs are first ranked by the distance of
-    // their summary vectors, a third of the price of reading the pixels; only
+    // their summaries, a fraction of the price of reading the pixels; only
     // each tile's nearest by it are then compared by CellError. The two
-    // orders agree closely enough near the top that the lists come out
-    // nearly the same, and most pairs of a group are far by either. Not with
-    // flips: the vectors hold the drawn orientation only, and a pair near
-    // once mirrored is far by them.
+    // orders agree closely enough near the top that, with the neighbours'
+    // neighbours below, the lists come out nearly the same (the plain sum of
+    // the vectors' differences cost 1% of a plan's damage on art-like maps,
+    // this one 0.2%). Not with flips: the splits group tiles as drawn, and a
+    // pair near once mirrored would never rank near there.
     NearestLists rough(n, count);
     const auto roughly = [&](int32_t a, int32_t b) {
         ticker.Tick(++done);
         if (a == b)
             return;
-        const float* x = summaries.Vector(a);
-        const float* y = summaries.Vector(b);
-        float sums[8] = {};
-        for (int32_t k = 0; k < TileSummaries::Length; k += 8)
-            for (int32_t j = 0; j < 8; ++j)
-                sums[j] += std::fabs(x[k + j] - y[k + j]);
-        const int64_t distance =
-            int64_t(((sums[0] + sums[1]) + (sums[2] + sums[3])) + ((sums[4] + sums[5]) + (sums[6] + sums[7])));
+        const int64_t distance = int64_t(summaries.Distance(a, b));
         if ((distance >= rough.Worst(a) && distance >= rough.Worst(b)) || rough.Holds(a, b))
             return;
         rough.Offer(a, b, distance);
@@ -309,7 +303,7 @@ Neighbourhoods FindNearestTiles(const TileCatalog& catalog, const TileSummaries&
     }
     // The neighbours of a tile's neighbours are likely its neighbours too.
     // The nearest few of each list are enough to reach the rest.
-    constexpr size_t Few = 6;
+    constexpr size_t Few = 8;
     std::vector<int32_t> near;
     for (size_t t = 0; t < n; ++t) {
         near.clear();
