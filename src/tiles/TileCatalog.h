@@ -49,9 +49,10 @@ struct TileCatalog {
     int32_t MaskWords = 0;
 
     // Shape only. Per tile 2 x TileArea contrasts: each pixel's colour
-    // distance to its right neighbour, then to the one below (0 at the edge).
+    // distance to its right neighbour, then to the one below (0 at the edge),
+    // as the edge term counts them (EdgeContrast).
     std::vector<uint16_t> Contrast;
-    std::vector<int64_t> Detail;     // per tile: the sum of its contrasts
+    std::vector<int64_t> Detail;     // per tile: the sum of DetailContrast over its pairs
     // Shape only. Per tile and border pair (4 x TileSize: the top row, the
     // bottom row, the left column, the right column, each in order), the
     // colours met across that border in the cells of the tile, with their
