@@ -406,15 +406,18 @@ void TMergeAssistant::StartCandidates() {
                 TableCandidates->setIconSize(QSize(catalog->TileSize * zoom, catalog->TileSize * zoom));
                 TableCandidates->verticalHeader()->setDefaultSectionSize(catalog->TileSize * zoom + 4);
                 TableCandidates->resizeColumnsToContents();
+                // With flips the catalog counts classes: "among 281 tiles with flips".
+                const QString tiles =
+                    CountText(catalog->TileCount) + (catalog->Flips ? QStringLiteral(" tiles with flips") : QStringLiteral(" tiles"));
                 LabelCandidates->setText(
                     moreCandidates_ == 0
-                        ? QStringLiteral("%1 candidates within %2 pixels among %3 tiles")
+                        ? QStringLiteral("%1 candidates within %2 pixels among %3")
                               .arg(CountText(int64_t(best->size())))
                               .arg(maxPixels)
-                              .arg(CountText(catalog->TileCount))
-                        : QStringLiteral("The best %1 candidates among %2 tiles, and %3 more within %4 pixels")
+                              .arg(tiles)
+                        : QStringLiteral("The best %1 candidates among %2, and %3 more within %4 pixels")
                               .arg(CountText(int64_t(best->size())))
-                              .arg(CountText(catalog->TileCount))
+                              .arg(tiles)
                               .arg(CountText(moreCandidates_))
                               .arg(maxPixels));
                 lastCandidatesMs_ = clock->elapsed();

@@ -28,7 +28,7 @@ QString Hex(const quarvel::TRgb& rgb) {
         .toUpper();
 }
 
-bool IsEditorsEntry(int32_t entry) { return entry >= quarvel::HideIndexLight; }
+bool IsEditorsEntry(int32_t entry) { return entry >= int32_t(quarvel::FirstReservedEntry); }
 
 const char* EditorsUse(int32_t entry) {
     switch (entry) {

@@ -18,8 +18,6 @@ namespace quarvel {
 
 namespace {
 
-constexpr size_t FirstReserved = 252;
-
 bool IsUsedTile(const TEditingState& state, int32_t tile) { return tile >= 0 && tile < state.TileCount; }
 
 // A step whose cells go from the tiles of the current grid to those of `grid`.
@@ -104,9 +102,9 @@ RedrawResult Document::Load(const std::string& path, ColorReduction colors) {
     TIndexedImage map = ReadPictureFile(path, colors);
     std::string colorNote = ColorReductionNote(map.Origin, map.CountUsedIndices());
     const TPalette palette = map.ReadPalette();
-    std::array<TRgb, 4> reserved{};
+    std::array<TRgb, ReservedEntryCount> reserved{};
     for (size_t i = 0; i < reserved.size(); ++i)
-        reserved[i] = palette[FirstReserved + i];
+        reserved[i] = palette[FirstReservedEntry + i];
     TEditingState cut = CutMap(map, state_.TileSize);
 
     // From here on nothing can fail before the new map is in place. The
@@ -139,10 +137,7 @@ void Document::WritePlainMap(const std::function<void(const TIndexedImage&)>& wr
     // The file gets the map's own colours in the reserved entries; the shown
     // picture keeps the cursor colours, whatever the writer does.
     const TPalette shown = pictures_.ImageMap.ReadPalette();
-    TPalette saved = shown;
-    for (size_t i = 0; i < fileReserved_.size(); ++i)
-        saved[FirstReserved + i] = fileReserved_[i];
-    pictures_.ImageMap.WritePalette(saved);
+    pictures_.ImageMap.WritePalette(MapPalette());
     try {
         write(pictures_.ImageMap);
     } catch (...) {

@@ -309,9 +309,16 @@ private:
     mutable int32_t flipClasses_ = -1;
     mutable uint64_t flipClassesPicture_ = 0;
     mutable int32_t flipClassesTileSize_ = 0;
+    // The seams of the last catalog made under the shape measure and the cut
+    // (picture, tile size, flips) they belong to: catalogs of the same cut
+    // share them.
+    mutable std::shared_ptr<const SeamContext> seams_;
+    mutable uint64_t seamsPicture_ = 0;
+    mutable int32_t seamsTileSize_ = 0;
+    mutable bool seamsFlips_ = false;
     std::string colorNote_;
     std::string path_;
-    std::array<TRgb, 4> fileReserved_{};  // entries 252..255 of the loaded file
+    std::array<TRgb, ReservedEntryCount> fileReserved_{};  // as the loaded file had them
     uint64_t picture_ = 0;                // identifies the picture's content
     uint64_t exportedPicture_ = 0;
     uint64_t nextPicture_ = 1;

@@ -14,28 +14,11 @@
 
 namespace quarvel {
 
-namespace {
-
-constexpr size_t FirstReserved = 252;
-
-// Where each tile of `state` is first used, row by row.
-std::vector<CellPosition> FirstCellsOf(const TEditingState& state) {
-    std::vector<CellPosition> first(size_t(std::max(state.TileCount, 0)), CellPosition{-1, -1});
-    for (size_t cell = 0; cell < state.TileMap.size(); ++cell) {
-        const uint16_t tile = state.TileMap[cell];
-        if (tile < first.size() && first[tile].Column < 0)
-            first[tile] = CellPosition{int32_t(cell % size_t(state.MapTilesX)), int32_t(cell / size_t(state.MapTilesX))};
-    }
-    return first;
-}
-
-}  // namespace
-
 TPalette Document::MapPalette() const {
     TPalette palette = pictures_.ImageMap.ReadPalette();
     if (HasMap())
         for (size_t i = 0; i < fileReserved_.size(); ++i)
-            palette[FirstReserved + i] = fileReserved_[i];
+            palette[FirstReservedEntry + i] = fileReserved_[i];
     return palette;
 }
 
@@ -47,7 +30,17 @@ TileCatalog Document::MakeCatalog(DamageMeasure measure) const {
     options.Kept = KeptTiles();
     options.Transparent = transparent_;
     options.Flips = countFlips_;
-    return MakeTileCatalog(state_, MapPalette(), options);
+    const bool sameCut = seamsPicture_ == picture_ && seamsTileSize_ == state_.TileSize && seamsFlips_ == countFlips_;
+    if (sameCut)
+        options.Seams = seams_;
+    TileCatalog catalog = MakeTileCatalog(state_, MapPalette(), options);
+    if (catalog.Seams != nullptr) {
+        seams_ = catalog.Seams;
+        seamsPicture_ = picture_;
+        seamsTileSize_ = state_.TileSize;
+        seamsFlips_ = countFlips_;
+    }
+    return catalog;
 }
 
 namespace {
@@ -232,7 +225,7 @@ RedrawResult Document::MergeTiles(int32_t from, int32_t to, Orientation flip) {
 
 RedrawResult Document::MergeOne(int32_t from, int32_t to, std::optional<Orientation> flip) {
     FinishOpenStroke();
-    const std::vector<CellPosition> first = FirstCellsOf(state_);
+    const std::vector<CellPosition> first = FirstCells(state_);
     for (int32_t tile : {from, to})
         if (tile < 0 || size_t(tile) >= first.size())
             throw MergePlanError("There is no tile " + std::to_string(tile) + " to merge: the map has " +

@@ -9,9 +9,9 @@ namespace quarvel {
 
 // The fixed palette that true-colour pictures with too many colours are
 // converted to: a cube of 6 reds x 7 greens x 6 blues in entries 0 to 251.
-// Entries 252 to 255 stay black and are never chosen, because the editor
-// overwrites them with its cursor colours after every import.
-constexpr int ConversionColorCount = 252;
+// The reserved entries 252 to 255 stay black and are never chosen, because
+// the editor overwrites them with its own colours after every import.
+constexpr int ConversionColorCount = int(FirstReservedEntry);
 
 const TPalette& ConversionPalette();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -19,6 +20,12 @@ struct TRgb {
 };
 
 using TPalette = std::array<TRgb, 256>;
+
+// Palette entries 252 to 255 are the editor's own: it shows its overlay greys
+// and cursor colours in them. No conversion of a true-colour picture uses
+// them, and an export writes them back as the loaded file had them.
+constexpr size_t FirstReservedEntry = 252;
+constexpr size_t ReservedEntryCount = 4;
 
 // What a reader does with a true-colour picture of more colours than the
 // palette has free entries: quantise to a palette made for the picture (the

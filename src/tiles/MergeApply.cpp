@@ -13,17 +13,6 @@ std::string CellText(const CellPosition& cell) {
 
 std::string StepText(size_t index) { return "Step " + std::to_string(index + 1) + " of the plan"; }
 
-// Where each tile is first used in `state`.
-std::vector<CellPosition> FirstCells(const TEditingState& state) {
-    std::vector<CellPosition> first(size_t(state.TileCount), CellPosition{-1, -1});
-    for (size_t cell = 0; cell < state.TileMap.size(); ++cell) {
-        const uint16_t tile = state.TileMap[cell];
-        if (tile < first.size() && first[tile].Column < 0)
-            first[tile] = CellPosition{int32_t(cell % size_t(state.MapTilesX)), int32_t(cell / size_t(state.MapTilesX))};
-    }
-    return first;
-}
-
 void CheckTile(const std::vector<CellPosition>& first, size_t step, const char* role, int32_t tile,
                const CellPosition& cell) {
     if (tile < 0 || size_t(tile) >= first.size())

@@ -3,6 +3,7 @@
 #include "tiles/MergeCandidates.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <random>
 #include <utility>
@@ -142,10 +143,13 @@ void SplitAndCompare(const TileSummaries& summaries, std::vector<int32_t>& tiles
         along.clear();
         for (size_t i = lo; i < hi; ++i) {
             const float* v = summaries.Vector(tiles[i]);
-            float sum = 0;
-            for (int32_t k = 0; k < TileSummaries::Length; ++k)
-                sum += v[k] * direction[k];
-            along.push_back({sum, tiles[i]});
+            // Eight sums side by side, which the compiler may do at once.
+            float sums[8] = {};
+            for (int32_t k = 0; k < TileSummaries::Length; k += 8)
+                for (int32_t j = 0; j < 8; ++j)
+                    sums[j] += v[k + j] * direction[k + j];
+            along.push_back({((sums[0] + sums[1]) + (sums[2] + sums[3])) + ((sums[4] + sums[5]) + (sums[6] + sums[7])),
+                             tiles[i]});
         }
         const size_t middle = along.size() / 2;
         std::nth_element(along.begin(), along.begin() + std::ptrdiff_t(middle), along.end());
@@ -167,13 +171,25 @@ Neighbourhoods FindNearestTiles(const TileCatalog& catalog, const TileSummaries&
                           TileComparisonStride(catalog.TileArea));
     double done = 0;
     NearestLists lists(n, count);
+    // Each tile's total lightness: a pixel's colour distance is at least its
+    // change of lightness, so two totals far apart rule a pair out at once,
+    // whatever the weights of the other terms.
+    std::vector<float> lightness(n, 0);
+    for (size_t t = 0; t < n; ++t) {
+        const float* v = summaries.Vector(int32_t(t));
+        for (int32_t k = 0; k < TileSummaries::Length; k += 4)
+            lightness[t] += v[k];
+    }
+    const int64_t slack = summaries.Slack();
     const auto compare = [&](int32_t a, int32_t b) {
         ticker.Tick(++done);
         if (a == b)
             return;
+        const int64_t bound = std::max(lists.Worst(a), lists.Worst(b));
+        if (int64_t(std::fabs(lightness[size_t(a)] - lightness[size_t(b)])) - slack > bound)
+            return;
         if (lists.Holds(a, b) || !MayMerge(catalog, a, b))
             return;
-        const int64_t bound = std::max(lists.Worst(a), lists.Worst(b));
         const int64_t error = CellErrorUpTo(catalog, a, b, bound);
         if (error > bound)
             return;
@@ -201,25 +217,20 @@ Neighbourhoods FindNearestTiles(const TileCatalog& catalog, const TileSummaries&
     }
 
     // Both ways: a tile credited with moving to another when the swaps try
-    // it must also find that other among its own neighbours.
+    // it must also find that other among its own neighbours. Until priced
+    // below, Error holds the pair's cell error.
     Neighbourhoods result(n);
     for (size_t t = 0; t < n; ++t)
         for (size_t i = 0; i < lists.Size(int32_t(t)); ++i) {
             const int32_t u = lists.Tile(int32_t(t), i);
-            // The lists hold exact cell errors; with flips the orientation
-            // that prices a merge best depends on the seams as well.
-            const int64_t cell = lists.Error(int32_t(t), i);
-            const int64_t there = catalog.Flips ? MergeDamage(catalog, int32_t(t), u)
-                                                : catalog.Uses[t] * cell + SeamDamage(catalog, int32_t(t), u);
-            const int64_t back = catalog.Flips ? MergeDamage(catalog, u, int32_t(t))
-                                               : catalog.Uses[size_t(u)] * cell + SeamDamage(catalog, u, int32_t(t));
-            result[t].push_back({u, there, back});
+            result[t].push_back({u, lists.Error(int32_t(t), i), 0});
             if (!lists.Holds(u, int32_t(t)))
-                result[size_t(u)].push_back({int32_t(t), back, there});
+                result[size_t(u)].push_back({int32_t(t), lists.Error(int32_t(t), i), 0});
         }
     const auto nearer = [](const Neighbour& x, const Neighbour& y) {
         return x.Error != y.Error ? x.Error < y.Error : x.Tile < y.Tile;
     };
+    const auto byTile = [](const Neighbour& x, const Neighbour& y) { return x.Tile < y.Tile; };
     // A plain ground tile can be the nearest of thousands: each list keeps
     // its nearest twice `count`, and then only the pairs both lists kept.
     const size_t most = 2 * count;
@@ -227,21 +238,39 @@ Neighbourhoods FindNearestTiles(const TileCatalog& catalog, const TileSummaries&
         std::sort(list.begin(), list.end(), nearer);
         if (list.size() > most)
             list.resize(most);
+        std::sort(list.begin(), list.end(), byTile);
     }
-    std::vector<std::vector<int32_t>> kept(n);
-    for (size_t t = 0; t < n; ++t) {
-        for (const Neighbour& neighbour : result[t])
-            kept[t].push_back(neighbour.Tile);
-        std::sort(kept[t].begin(), kept[t].end());
-    }
+    const auto find = [&](size_t t, int32_t u) {
+        const std::vector<Neighbour>& list = result[t];
+        const auto at = std::lower_bound(list.begin(), list.end(), Neighbour{u, 0, 0}, byTile);
+        return at != list.end() && at->Tile == u ? &*at : nullptr;
+    };
     for (size_t t = 0; t < n; ++t) {
         std::vector<Neighbour>& list = result[t];
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [&](const Neighbour& neighbour) {
-                                      const std::vector<int32_t>& back = kept[size_t(neighbour.Tile)];
-                                      return !std::binary_search(back.begin(), back.end(), int32_t(t));
+                                      return find(size_t(neighbour.Tile), int32_t(t)) == nullptr;
                                   }),
                    list.end());
+    }
+    // Each way of each pair priced once. The lists hold exact cell errors;
+    // with flips the orientation that prices a merge best depends on the
+    // seams as well.
+    for (size_t t = 0; t < n; ++t)
+        for (Neighbour& neighbour : result[t]) {
+            ticker.Tick(done);
+            neighbour.Back = catalog.Flips ? MergeDamage(catalog, int32_t(t), neighbour.Tile)
+                                           : catalog.Uses[t] * neighbour.Error +
+                                                 SeamDamage(catalog, int32_t(t), neighbour.Tile);
+        }
+    for (size_t t = 0; t < n; ++t)
+        for (Neighbour& neighbour : result[t])
+            neighbour.Error = neighbour.Back;
+    for (size_t t = 0; t < n; ++t)
+        for (Neighbour& neighbour : result[t])
+            neighbour.Back = find(size_t(neighbour.Tile), int32_t(t))->Error;
+    for (std::vector<Neighbour>& list : result) {
+        std::sort(list.begin(), list.end(), nearer);
         list.shrink_to_fit();
     }
     return result;

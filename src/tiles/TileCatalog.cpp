@@ -106,7 +106,8 @@ int32_t Oriented(int32_t size, Orientation how, int32_t x, int32_t y) {
 // `orientations` (per cell, or null: every cell as is) says how each cell
 // draws its tile; each tile's border pairs are then its own, in its frame,
 // and so is the pixel met in the neighbour's tile.
-void AddSeamContext(TileCatalog& catalog, const TEditingState& state, const std::vector<Orientation>* orientations) {
+std::shared_ptr<const SeamContext> FindSeamContext(const TileCatalog& catalog, const TEditingState& state,
+                                                   const std::vector<Orientation>* orientations) {
     const int32_t size = catalog.TileSize;
     const int32_t pairs = 4 * size;
     const size_t n = size_t(catalog.TileCount);
@@ -147,8 +148,8 @@ void AddSeamContext(TileCatalog& catalog, const TEditingState& state, const std:
     const auto orientationOf = [&](size_t cell) {
         return orientations != nullptr ? size_t((*orientations)[cell]) : size_t(0);
     };
-    catalog.SeamStart.assign(n * size_t(pairs) + 1, 0);
-    catalog.SeamEntries.clear();
+    auto seams = std::make_shared<SeamContext>();
+    seams->Start.assign(n * size_t(pairs) + 1, 0);
     std::array<uint32_t, 256> counts{};
     std::vector<uint8_t> seen;
     const int32_t across = state.MapTilesX;
@@ -171,13 +172,14 @@ void AddSeamContext(TileCatalog& catalog, const TEditingState& state, const std:
                     seen.push_back(q);
             }
             for (uint8_t q : seen) {
-                catalog.SeamEntries.push_back(uint32_t(q) << 24 | std::min<uint32_t>(counts[q], 0xFFFFFF));
+                seams->Entries.push_back(uint32_t(q) << 24 | std::min<uint32_t>(counts[q], 0xFFFFFF));
                 counts[q] = 0;
             }
-            catalog.SeamStart[t * size_t(pairs) + size_t(k) + 1] = uint32_t(catalog.SeamEntries.size());
+            seams->Start[t * size_t(pairs) + size_t(k) + 1] = uint32_t(seams->Entries.size());
         }
     }
-    catalog.SeamEntries.shrink_to_fit();
+    seams->Entries.shrink_to_fit();
+    return seams;
 }
 
 void AddTransparentMasks(TileCatalog& catalog) {
@@ -213,15 +215,10 @@ TileCatalog BuildCatalog(const TEditingState& state, const TPalette& palette, co
                         size_t(catalog.TileArea));
     }
     catalog.Uses.assign(count, 0);
-    catalog.FirstCell.assign(count, CellPosition{-1, -1});
-    for (size_t cell = 0; cell < state.TileMap.size(); ++cell) {
-        const uint16_t tile = state.TileMap[cell];
-        if (tile >= count)
-            continue;
-        if (catalog.Uses[tile]++ == 0)
-            catalog.FirstCell[tile] = CellPosition{int32_t(cell % size_t(state.MapTilesX)),
-                                                   int32_t(cell / size_t(state.MapTilesX))};
-    }
+    for (const uint16_t tile : state.TileMap)
+        if (tile < count)
+            ++catalog.Uses[tile];
+    catalog.FirstCell = FirstCells(state);
 
     catalog.Measure = options.Measure;
     catalog.PixelCosts =
@@ -237,7 +234,10 @@ TileCatalog BuildCatalog(const TEditingState& state, const TPalette& palette, co
         AddTransparentMasks(catalog);
     if (catalog.Measure == DamageMeasure::Shape && catalog.TileArea > 0) {
         AddContrasts(catalog);
-        AddSeamContext(catalog, state, orientations);
+        const size_t starts = size_t(catalog.TileCount) * size_t(4 * catalog.TileSize) + 1;
+        catalog.Seams = options.Seams != nullptr && options.Seams->Start.size() == starts
+                            ? options.Seams
+                            : FindSeamContext(catalog, state, orientations);
     }
     return catalog;
 }
@@ -260,17 +260,22 @@ TileCatalog MakeTileCatalog(const TEditingState& state, const TPalette& palette,
     catalog.ClassOf = classes.ClassOf;
     catalog.FromRepresentative = classes.FromRepresentative;
     // Plans name a class by its representative, found at the representative's first cell.
+    const std::vector<CellPosition> first = FirstCells(state);
+    for (int32_t c = 0; c < catalog.TileCount; ++c)
+        catalog.FirstCell[size_t(c)] = first[size_t(catalog.ClassTiles[size_t(c)])];
+    if (catalog.TileArea > 0)
+        AddFlippedTiles(catalog);
+    return catalog;
+}
+
+std::vector<CellPosition> FirstCells(const TEditingState& state) {
     std::vector<CellPosition> first(size_t(std::max(state.TileCount, 0)), CellPosition{-1, -1});
     for (size_t cell = 0; cell < state.TileMap.size(); ++cell) {
         const uint16_t tile = state.TileMap[cell];
         if (tile < first.size() && first[tile].Column < 0)
             first[tile] = CellPosition{int32_t(cell % size_t(state.MapTilesX)), int32_t(cell / size_t(state.MapTilesX))};
     }
-    for (int32_t c = 0; c < catalog.TileCount; ++c)
-        catalog.FirstCell[size_t(c)] = first[size_t(catalog.ClassTiles[size_t(c)])];
-    if (catalog.TileArea > 0)
-        AddFlippedTiles(catalog);
-    return catalog;
+    return first;
 }
 
 std::vector<int32_t> TilesUsedInCells(const TEditingState& state, int32_t column, int32_t row, int32_t columns,

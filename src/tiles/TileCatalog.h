@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace quarvel {
@@ -19,6 +20,18 @@ struct CellPosition {
     friend bool operator==(const CellPosition& a, const CellPosition& b) {
         return a.Column == b.Column && a.Row == b.Row;
     }
+};
+
+// What lies across the borders of every cell of each tile, for the shape
+// measure's seams. Per tile and border pair (4 x TileSize: the top row, the
+// bottom row, the left column, the right column, each in order), the colours
+// met across that border in the cells of the tile, with their counts:
+// entries Start[i] to Start[i + 1] of Entries, each (entry << 24) | cells.
+// It depends only on the cut (and on whether flips count once), not on the
+// measure, the palette or the rules, so catalogs of one cut may share it.
+struct SeamContext {
+    std::vector<uint32_t> Start;
+    std::vector<uint32_t> Entries;
 };
 
 // The distinct tiles of a map as the merge assistant sees them: a copy of
@@ -53,13 +66,9 @@ struct TileCatalog {
     // as the edge term counts them (EdgeContrast).
     std::vector<uint16_t> Contrast;
     std::vector<int64_t> Detail;     // per tile: the sum of DetailContrast over its pairs
-    // Shape only. Per tile and border pair (4 x TileSize: the top row, the
-    // bottom row, the left column, the right column, each in order), the
-    // colours met across that border in the cells of the tile, with their
-    // counts: entries SeamStart[i] to SeamStart[i + 1] of SeamEntries, each
-    // (entry << 24) | cells.
-    std::vector<uint32_t> SeamStart;
-    std::vector<uint32_t> SeamEntries;
+    // Shape only: the seam context of the cut, shared with other catalogs
+    // of the same cut.
+    std::shared_ptr<const SeamContext> Seams;
 
     // With flips (CatalogOptions::Flips) the catalog's tiles are the classes
     // of tiles equal up to a flip, each held as its representative: Uses
@@ -106,12 +115,21 @@ struct CatalogOptions {
     // Tiles that differ only by a flip count once (see TileCatalog::Flips); a
     // class is kept when any of its tiles is.
     bool Flips = false;
+    // The seams of an earlier catalog of this same state with the same
+    // Flips, to share instead of finding them again (a fraction of a second
+    // on the largest maps). Ignored when its size does not fit the state.
+    std::shared_ptr<const SeamContext> Seams;
 };
 
 // Copies the used tiles of `state` (cut, normally ordered by use) with the
 // colours of `palette`. Linear in cells and tile pixels (times the border
 // pixels under Shape); with flips four times the pixels are held.
 TileCatalog MakeTileCatalog(const TEditingState& state, const TPalette& palette, const CatalogOptions& options = {});
+
+// Where each tile 0..TileCount-1 is first used, scanning the grid row by row;
+// {-1, -1} for a tile no cell uses. Plans name tiles by number and this cell.
+// Linear in the grid.
+std::vector<CellPosition> FirstCells(const TEditingState& state);
 
 // The distinct tiles the cells of a rectangle use (`columns` x `rows` cells
 // from column `column`, row `row`), ascending; the part outside the grid is

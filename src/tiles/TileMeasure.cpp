@@ -97,9 +97,10 @@ int64_t SeamDamageAs(const TileCatalog& catalog, int32_t t, int32_t s, Orientati
         const uint8_t now = b[inside];
         if (was == now)
             continue;
-        for (uint32_t e = catalog.SeamStart[base + size_t(k)]; e < catalog.SeamStart[base + size_t(k) + 1]; ++e) {
-            const uint8_t q = uint8_t(catalog.SeamEntries[e] >> 24);
-            const int64_t cells = catalog.SeamEntries[e] & 0xFFFFFF;
+        const SeamContext& seams = *catalog.Seams;
+        for (uint32_t e = seams.Start[base + size_t(k)]; e < seams.Start[base + size_t(k) + 1]; ++e) {
+            const uint8_t q = uint8_t(seams.Entries[e] >> 24);
+            const int64_t cells = seams.Entries[e] & 0xFFFFFF;
             // Rounded per neighbour colour, so that the price stays a sum over the cells.
             const int32_t change = int32_t(catalog.Distances(now, q)) - int32_t(catalog.Distances(was, q));
             sum += cells * (change > 0 ? (SeamAddedHalves * change + 1) / 2

@@ -12,11 +12,12 @@ using TColor = uint32_t;
 constexpr TColor clLime = 0x0000FF00;
 constexpr TColor clYellow = 0x0000FFFF;
 
-// The palette entries the overlays are drawn with.
-constexpr uint8_t HideIndexLight = 252;
-constexpr uint8_t HideIndexDark = 253;
-constexpr uint8_t CursorIndexB = 254;
-constexpr uint8_t CursorIndexA = 255;
+// The palette entries the overlays are drawn with: the reserved ones.
+constexpr uint8_t HideIndexLight = FirstReservedEntry;
+constexpr uint8_t HideIndexDark = FirstReservedEntry + 1;
+constexpr uint8_t CursorIndexB = FirstReservedEntry + 2;
+constexpr uint8_t CursorIndexA = FirstReservedEntry + 3;
+static_assert(CursorIndexA == FirstReservedEntry + ReservedEntryCount - 1, "the overlays use every reserved entry");
 
 TRgb ColorToRgb(TColor color);
 TColor RgbToColor(TRgb rgb);

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -78,6 +79,8 @@ TEST_F(FlipMerges, OneChoiceOnBothTabsCountsListsAndPlansWithFlips) {
     EXPECT_EQ(table->model()->index(0, 0).data().toInt(), 1);
     EXPECT_EQ(table->model()->index(0, 1).data().toString(), QStringLiteral("0 flipped vertical"));
     EXPECT_EQ(table->model()->index(0, 3).data().toInt(), 1);
+    EXPECT_EQ(assistant->findChild<QLabel*>("LabelCandidates")->text(),
+              "1 candidates within 32 pixels among 2 tiles with flips");
 
     // Unchecked on the Report tab: off everywhere, the list as before.
     reportFlips->setChecked(false);

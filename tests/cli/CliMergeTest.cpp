@@ -148,6 +148,9 @@ TEST_F(CliMerge, WithFlipsPlanAndMergeCountClassesAndAPlanFileReproducesTheMerge
     EXPECT_EQ(ReadFileBytes(Path("plan.bmp")), ReadFileBytes(Path("budget.bmp")));
     const Json info = Json::parse(RunCli({"info", Path("plan.bmp"), "--flips"}).Out);
     EXPECT_EQ(info["tiles"]["8"]["with_flips"], 2);
+    // Carried into Tiled with flips, the merged map needs the budget's tiles.
+    ASSERT_EQ(RunCli({"export-tiled", Path("plan.bmp"), Path("plan.tmj"), "--size", "8", "--flips"}).ExitCode, 0);
+    EXPECT_EQ(Json::parse(Text(ReadFileBytes(Path("plan.tmj"))))["tilesets"][0]["tilecount"], 2);
     // Without flips the same budget leaves two byte-exact tiles; with them the
     // mirrored A stays as it was, so more remain on the sheet.
     EXPECT_GE(info["tiles"]["8"]["distinct"], 2);

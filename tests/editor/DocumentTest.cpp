@@ -415,6 +415,27 @@ TEST_F(DocumentTest, KeptTilesSurviveMergesAndPlansOutliveUndoAndGoWithALoad) {
     EXPECT_EQ(document.TransparentEntry(), -1);
 }
 
+TEST_F(DocumentTest, CatalogsOfOneCutShareTheirSeamsWhichAnEditOrAnUndoFindsAgain) {
+    const auto expectFreshSeams = [&](const TileCatalog& catalog, const char* when) {
+        const TileCatalog fresh = MakeTileCatalog(document.State(), document.MapPalette());
+        ASSERT_NE(catalog.Seams, nullptr) << when;
+        EXPECT_EQ(catalog.Seams->Start, fresh.Seams->Start) << when;
+        EXPECT_EQ(catalog.Seams->Entries, fresh.Seams->Entries) << when;
+    };
+    const TileCatalog first = document.MakeCatalog(DamageMeasure::Shape);
+    expectFreshSeams(first, "at first");
+    document.SetKept(1, true);
+    EXPECT_EQ(document.MakeCatalog(DamageMeasure::Color).Seams, nullptr);
+    EXPECT_EQ(document.MakeCatalog(DamageMeasure::Shape).Seams, first.Seams);
+
+    document.MergeTiles(3, 1);
+    const TileCatalog merged = document.MakeCatalog(DamageMeasure::Shape);
+    EXPECT_NE(merged.Seams, first.Seams);
+    expectFreshSeams(merged, "after a merge");
+    document.Undo();
+    expectFreshSeams(document.MakeCatalog(DamageMeasure::Shape), "after the undo");
+}
+
 TEST_F(DocumentTest, APlanMadeBeforeTheMapChangedIsRefusedWithNothingChanged) {
     const MergePlan plan = PlanMerges(document.MakeCatalog(), 3);
     document.MergeTiles(1, 0);  // tile numbers and first cells move on

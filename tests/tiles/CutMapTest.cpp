@@ -2,6 +2,7 @@
 
 #include "tiles/SliceMap.h"
 #include "tiles/SortTilesByUse.h"
+#include "tiles/TileCatalog.h"
 #include "tiles/TileTestMaps.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,20 @@ TEST(AdoptCut, TakesTheCutAndKeepsTheSelections) {
     EXPECT_EQ(state.TileCount, 2);
     EXPECT_EQ(state.TileA, 3);
     EXPECT_EQ(state.TileB, 1);
+}
+
+// The cell where a plan finds each tile: the first in reading order.
+TEST(FirstCells, NamesTheFirstCellOfEachTileRowByRow) {
+    TEditingState state = CutMap(MapOfTiles(8, 3, 2, {5, 6, 6, 7, 5, 7}), 8);
+    // Numbered by use, the first seen first among equals: 5 -> 0, 6 -> 1, 7 -> 2.
+    ASSERT_EQ(state.TileMap, (std::vector<uint16_t>{0, 1, 1, 2, 0, 2}));
+    state.TileCount = 4;  // a tile no cell uses
+    const std::vector<CellPosition> first = FirstCells(state);
+    ASSERT_EQ(first.size(), 4u);
+    EXPECT_EQ(first[0], (CellPosition{0, 0}));
+    EXPECT_EQ(first[1], (CellPosition{1, 0}));
+    EXPECT_EQ(first[2], (CellPosition{0, 1}));
+    EXPECT_EQ(first[3], (CellPosition{-1, -1}));
 }
 
 }  // namespace
