@@ -32,21 +32,6 @@ int64_t OutsideBound(const TileCatalog& catalog, int32_t radius) {
 
 }  // namespace
 
-int32_t NearestSurvivor(const TileCatalog& catalog, const std::vector<bool>& isSurvivor, int32_t tile,
-                        int32_t maxPixels) {
-    Hit best;
-    for (int32_t s = 0; s < catalog.TileCount; ++s) {
-        if (!isSurvivor[size_t(s)])
-            continue;
-        if (maxPixels > 0 && FewestDifferingPixels(catalog, tile, s) > maxPixels)
-            continue;
-        const Hit hit{s, MergeDamage(catalog, tile, s)};
-        if (hit.Error < Unreachable && Prefer(catalog, hit, best))
-            best = hit;
-    }
-    return best.Tile;
-}
-
 MergePlan PlanFromSurvivors(const TileCatalog& catalog, int32_t budget, int32_t maxPixels,
                             const std::vector<int32_t>& survivorOf) {
     MergePlan plan;

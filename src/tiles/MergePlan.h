@@ -66,10 +66,4 @@ MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixe
 MergePlan PlanFromSurvivors(const TileCatalog& catalog, int32_t budget, int32_t maxPixels,
                             const std::vector<int32_t>& survivorOf);
 
-// The survivor nearest to `tile` among `isSurvivor`, by the plan's rule, or
-// -1 when none is within `maxPixels` (0: no limit). Linear in the tiles: for
-// checking plans, not for making them.
-int32_t NearestSurvivor(const TileCatalog& catalog, const std::vector<bool>& isSurvivor, int32_t tile,
-                        int32_t maxPixels);
-
 }  // namespace quarvel

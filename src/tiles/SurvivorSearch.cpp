@@ -199,6 +199,34 @@ Neighbourhoods FindNearestTiles(const TileCatalog& catalog, const TileSummaries&
     std::vector<int32_t> tiles(n);
     for (size_t t = 0; t < n; ++t)
         tiles[t] = int32_t(t);
+    // Near-duplicates a few pixels apart have a band of rows in common:
+    // tiles equal in one of the four bands are compared, where such groups
+    // are small (on textured ground they are not, and the splits below serve).
+    {
+        const size_t area = size_t(catalog.TileArea);
+        const size_t band = area / 4;
+        std::vector<std::pair<uint64_t, int32_t>> keys(n);
+        for (size_t part = 0; part < 4 && band > 0; ++part) {
+            for (size_t t = 0; t < n; ++t) {
+                const uint8_t* p = catalog.Tile(int32_t(t)) + part * band;
+                uint64_t h = 1469598103934665603ull;
+                for (size_t i = 0; i < band; ++i)
+                    h = (h ^ p[i]) * 1099511628211ull;
+                keys[t] = {h, int32_t(t)};
+            }
+            std::sort(keys.begin(), keys.end());
+            for (size_t start = 0; start < n;) {
+                size_t end = start + 1;
+                while (end < n && keys[end].first == keys[start].first)
+                    ++end;
+                if (end - start <= 48)
+                    for (size_t i = start; i < end; ++i)
+                        for (size_t j = i + 1; j < end; ++j)
+                            compare(keys[i].second, keys[j].second);
+                start = end;
+            }
+        }
+    }
     for (int32_t tree = 0; tree < Trees; ++tree) {
         std::mt19937 dice(uint32_t(0x5eed + tree));
         SplitAndCompare(summaries, tiles, 0, n, dice, compare);

@@ -136,8 +136,9 @@ using Neighbourhoods = std::vector<std::vector<Neighbour>>;
 Neighbourhoods FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, size_t most,
                                   const ProgressHook& progress);
 
-// Each tile's `count` nearest tiles by CellError, approximately: the tiles
-// are split again and again across their summaries by seeded random
+// Each tile's `count` nearest tiles by CellError, approximately: tiles that
+// share a quarter of their rows exactly are compared, then the tiles are
+// split again and again across their summaries by seeded random
 // hyperplanes, every pair in a final group is compared, and then each tile
 // meets the neighbours of its neighbours. The lists then go both ways (a
 // tile is in the list of each tile in its own), at most twice `count` long.

@@ -5,6 +5,7 @@
 
 #include "tiles/MergeCandidates.h"
 #include "tiles/MergePlan.h"
+#include "tiles/SurvivorSearch.h"
 #include "tiles/TileCatalog.h"
 #include "tiles/TileMeasure.h"
 
@@ -16,6 +17,25 @@
 #include <vector>
 
 namespace quarvel::reference {
+
+// The survivor nearest to `tile` among `isSurvivor`, by the plan's rule, or
+// -1 when none is within `maxPixels` (0: no limit). Linear in the tiles: for
+// checking plans, not for making them.
+inline int32_t NearestSurvivor(const TileCatalog& catalog, const std::vector<bool>& isSurvivor, int32_t tile,
+                               int32_t maxPixels) {
+    using namespace planning;
+    Hit best;
+    for (int32_t s = 0; s < catalog.TileCount; ++s) {
+        if (!isSurvivor[size_t(s)])
+            continue;
+        if (maxPixels > 0 && FewestDifferingPixels(catalog, tile, s) > maxPixels)
+            continue;
+        const Hit hit{s, MergeDamage(catalog, tile, s)};
+        if (hit.Error < Unreachable && Prefer(catalog, hit, best))
+            best = hit;
+    }
+    return best.Tile;
+}
 
 // Compares every pair of tiles.
 inline std::vector<MergeCandidate> AllPairsCandidates(const TileCatalog& catalog, int32_t maxPixels) {

@@ -230,7 +230,7 @@ TEST_P(FlipPlanAgainstPam, IsWithinThreePercentOfWeightedKMedoidsOverTheBestOrie
         EXPECT_TRUE(isSurvivor[size_t(step.To)]);
         EXPECT_EQ(step.Damage, MergeDamage(loaded.Catalog, step.From, step.To));
         nearestTotal +=
-            MergeDamage(loaded.Catalog, step.From, NearestSurvivor(loaded.Catalog, isSurvivor, step.From, 0));
+            MergeDamage(loaded.Catalog, step.From, reference::NearestSurvivor(loaded.Catalog, isSurvivor, step.From, 0));
     }
     EXPECT_LE(double(plan.TotalDamage), 1.01 * double(nearestTotal));
     const int64_t pam = reference::PamDamage(loaded.Catalog, c.Budget);
@@ -292,7 +292,7 @@ TEST(FlipMerges, APixelLimitCountsThePixelsOfTheNearestOrientation) {
         isSurvivor[size_t(step.From)] = false;
     for (const MergeStep& step : plan.Steps) {
         EXPECT_LE(FewestDifferingPixels(loaded.Catalog, step.From, step.To), 6);
-        EXPECT_EQ(step.To, NearestSurvivor(loaded.Catalog, isSurvivor, step.From, 6));
+        EXPECT_EQ(step.To, reference::NearestSurvivor(loaded.Catalog, isSurvivor, step.From, 6));
     }
 }
 

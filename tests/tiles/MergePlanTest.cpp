@@ -45,7 +45,7 @@ void ExpectSoundPlan(const TileCatalog& catalog, const MergePlan& plan) {
         const MergeStep& step = plan.Steps[i];
         ASSERT_TRUE(isSurvivor[size_t(step.To)]) << "step " << i << " merges into a merged tile";
         EXPECT_TRUE(MayMerge(catalog, step.From, step.To)) << "step " << i;
-        const int32_t nearest = NearestSurvivor(catalog, isSurvivor, step.From, plan.MaxPixels);
+        const int32_t nearest = reference::NearestSurvivor(catalog, isSurvivor, step.From, plan.MaxPixels);
         if (plan.MaxPixels > 0) {
             EXPECT_EQ(step.To, nearest) << "step " << i;
             EXPECT_LE(step.Pixels, plan.MaxPixels) << "step " << i;
