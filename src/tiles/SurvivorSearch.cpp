@@ -308,12 +308,7 @@ int64_t DamageUpTo(const TileCatalog& catalog, const Pivots& pivots, int32_t t, 
     const int64_t uses = catalog.Uses[size_t(t)];
     if (uses <= 0 || pivots.LowerBound(t, s, bound / uses) * uses > bound)
         return bound + 1;
-    if (!MayMerge(catalog, t, s))
-        return Unreachable;
-    const int64_t cell = CellErrorUpTo(catalog, t, s, bound / uses);
-    if (cell * uses > bound)
-        return cell * uses;
-    return cell * uses + SeamDamage(catalog, t, s);
+    return MergeDamageUpTo(catalog, t, s, bound);
 }
 
 void SurvivorSearch::Reset(const std::vector<int32_t>& survivors) {

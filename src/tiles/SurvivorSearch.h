@@ -101,7 +101,7 @@ public:
     // pivots or the tiles' summaries can tell.
     int64_t LowerBound(int32_t t, int32_t s, int64_t bound) const {
         const int64_t first = LowerBound(t, s);
-        return first > bound ? first : std::max(first, summaries_.LowerBound(t, s));
+        return first > bound ? first : std::max(first, summaries_.LowerBound(t, s, bound));
     }
 
     // A lower bound on CellError(t, s) from the pivots alone.

@@ -159,6 +159,32 @@ FlipChoice BestFlip(const TileCatalog& catalog, int32_t t, int32_t s) {
     return best;
 }
 
+int64_t MergeDamageUpTo(const TileCatalog& catalog, int32_t t, int32_t s, int64_t bound) {
+    const int64_t uses = catalog.Uses[size_t(t)];
+    if (!catalog.Flips) {
+        if (!MayMergeAs(catalog, t, s, Orientation::AsIs))
+            return ForbiddenDamage;
+        const int64_t cell = CellErrorAsUpTo(catalog, t, s, Orientation::AsIs, bound / uses);
+        if (cell * uses > bound)
+            return cell * uses;
+        return cell * uses + SeamDamageAs(catalog, t, s, Orientation::AsIs);
+    }
+    bool allowed = false;
+    int64_t best = bound + 1;
+    for (int32_t way = 0; way < Ways(catalog); ++way) {
+        const Orientation how = Orientation(way);
+        if (!MayMergeAs(catalog, t, s, how))
+            continue;
+        allowed = true;
+        const int64_t limit = std::min(bound, best);
+        const int64_t cell = CellErrorAsUpTo(catalog, t, s, how, limit / uses);
+        if (cell * uses > limit)
+            continue;
+        best = std::min(best, cell * uses + SeamDamageAs(catalog, t, s, how));
+    }
+    return allowed ? best : ForbiddenDamage;
+}
+
 int64_t SeamDamage(const TileCatalog& catalog, int32_t t, int32_t s) {
     if (!catalog.Flips)
         return SeamDamageAs(catalog, t, s, Orientation::AsIs);

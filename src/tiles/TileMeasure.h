@@ -60,6 +60,11 @@ int64_t SeamDamage(const TileCatalog& catalog, int32_t t, int32_t s);
 // ForbiddenDamage when the merge may not happen.
 int64_t MergeDamage(const TileCatalog& catalog, int32_t t, int32_t s);
 
+// MergeDamage when it is at most `bound`, otherwise some value above
+// `bound` (ForbiddenDamage for a merge the rules forbid): stops summing an
+// orientation's cells once they alone pass the bound. `t` must be used.
+int64_t MergeDamageUpTo(const TileCatalog& catalog, int32_t t, int32_t s, int64_t bound);
+
 // With `s` drawn in `how` (AsIs, or any orientation in a catalog with flips):
 // whether the rules allow it, and what every cell of `t` pays then.
 bool MayMergeAs(const TileCatalog& catalog, int32_t t, int32_t s, Orientation how);

@@ -51,6 +51,13 @@ float TileSummaries::Distance(int32_t t, int32_t s) const {
     return least;
 }
 
+int64_t TileSummaries::LowerBound(int32_t t, int32_t s, int64_t bound) const {
+    int64_t least = int64_t(DistanceAs(t, s, 0)) - slack_;
+    for (int32_t how = 1; how < ways_ && least > bound; ++how)
+        least = std::min(least, int64_t(DistanceAs(t, s, how)) - slack_);
+    return least;
+}
+
 float TileSummaries::DistanceAs(int32_t t, int32_t s, int32_t how) const {
     const float* a = quarters_.data() + size_t(t) * size_t(ways_) * Blocks * 4;
     const float* b = quarters_.data() + (size_t(s) * size_t(ways_) + size_t(how)) * Blocks * 4;

@@ -22,6 +22,10 @@ public:
 
     // A lower bound on CellError(t, s): Distance(t, s) less Slack().
     int64_t LowerBound(int32_t t, int32_t s) const { return int64_t(Distance(t, s)) - slack_; }
+    // The same for a caller that asks only whether it exceeds `bound`: with
+    // flips it stops at the first orientation whose bound does not, and
+    // returns that.
+    int64_t LowerBound(int32_t t, int32_t s, int64_t bound) const;
 
     // The distance between the summaries of `t` and `s`: a metric of its own,
     // so a tree of vantage points can search by it. With flips (the catalog's
