@@ -69,7 +69,19 @@ Neighbourhoods FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, si
 
 namespace {
 
-// Each tile's nearest found so far by CellError, best first, at most `count`.
+// A hint that `at` is read soon. Tiles met in the random splits lie anywhere
+// in memory; asking for a whole group's at once lets the misses overlap
+// instead of waiting for each in turn.
+inline void Prefetch(const void* at) {
+#if defined(__GNUC__)
+    __builtin_prefetch(at);
+#else
+    (void)at;
+#endif
+}
+
+// Each tile's nearest found so far by some distance (CellError, or a rough
+// one before it), best first, at most `count`.
 class NearestLists {
 public:
     NearestLists(size_t tiles, size_t count)
@@ -100,6 +112,13 @@ public:
         tiles_[base + at] = u;
     }
 
+    // Asks the memory for what Worst and Holds read of `t`.
+    void Warm(int32_t t) const {
+        Prefetch(&size_[size_t(t)]);
+        Prefetch(&errors_[size_t(t) * count_ + count_ - 1]);
+        Prefetch(&tiles_[size_t(t) * count_]);
+    }
+
     size_t Size(int32_t t) const { return size_[size_t(t)]; }
     int32_t Tile(int32_t t, size_t i) const { return tiles_[size_t(t) * count_ + i]; }
     int64_t Error(int32_t t, size_t i) const { return errors_[size_t(t) * count_ + i]; }
@@ -114,9 +133,9 @@ private:
 // Splits tiles[from, to) across the summaries at the middle of a random
 // direction (from one tile of the group to another) until groups are small,
 // and compares every pair within each group.
-template <typename Compare>
+template <typename Warm, typename Compare>
 void SplitAndCompare(const TileSummaries& summaries, std::vector<int32_t>& tiles, size_t from, size_t to,
-                     std::mt19937& dice, Compare&& compare) {
+                     std::mt19937& dice, Warm&& warm, Compare&& compare) {
     constexpr size_t Group = 32;
     std::vector<std::pair<float, int32_t>> along;
     std::vector<std::pair<size_t, size_t>> pending{{from, to}};
@@ -124,6 +143,8 @@ void SplitAndCompare(const TileSummaries& summaries, std::vector<int32_t>& tiles
         const auto [lo, hi] = pending.back();
         pending.pop_back();
         if (hi - lo <= Group) {
+            for (size_t i = lo; i < hi; ++i)
+                warm(tiles[i]);
             for (size_t i = lo; i < hi; ++i)
                 for (size_t j = i + 1; j < hi; ++j)
                     compare(tiles[i], tiles[j]);
@@ -141,7 +162,11 @@ void SplitAndCompare(const TileSummaries& summaries, std::vector<int32_t>& tiles
             for (float& d : direction)
                 d = float(int32_t(dice() % 2001) - 1000);
         along.clear();
+        constexpr size_t Ahead = 8;
         for (size_t i = lo; i < hi; ++i) {
+            if (i + Ahead < hi)
+                for (int32_t k = 0; k < TileSummaries::Length; k += 16)
+                    Prefetch(summaries.Vector(tiles[i + Ahead]) + k);
             const float* v = summaries.Vector(tiles[i]);
             // Eight sums side by side, which the compiler may do at once.
             float sums[8] = {};
@@ -167,7 +192,7 @@ Neighbourhoods FindNearestTiles(const TileCatalog& catalog, const TileSummaries&
     const size_t n = size_t(catalog.TileCount);
     constexpr int32_t Trees = 12;
     // Comparisons expected: the groups of each split, then the neighbours' neighbours.
-    ProgressTicker ticker(progress, double(n) * (Trees * 16 + double(count * count)),
+    ProgressTicker ticker(progress, double(n) * (Trees * 16 + double(count) + double(count * count)),
                           TileComparisonStride(catalog.TileArea));
     double done = 0;
     NearestLists lists(n, count);
@@ -195,6 +220,18 @@ Neighbourhoods FindNearestTiles(const TileCatalog& catalog, const TileSummaries&
             return;
         lists.Offer(a, b, error);
         lists.Offer(b, a, error);
+    };
+    const bool shape = catalog.Measure == DamageMeasure::Shape;
+    const auto warm = [&](int32_t t) {
+        Prefetch(catalog.Tile(t));
+        Prefetch(&lightness[size_t(t)]);
+        if (shape) {
+            const uint16_t* contrasts = catalog.Contrasts(t, Orientation::AsIs);
+            for (int32_t k = 0; k < 2 * catalog.TileArea; k += 32)
+                Prefetch(contrasts + k);
+            Prefetch(&catalog.Detail[size_t(t)]);
+        }
+        lists.Warm(t);
     };
     std::vector<int32_t> tiles(n);
     for (size_t t = 0; t < n; ++t)
@@ -227,9 +264,48 @@ Neighbourhoods FindNearestTiles(const TileCatalog& catalog, const TileSummaries&
             }
         }
     }
+    // Within the splits' groups pairs are first ranked by the distance of
+    // their summary vectors, a third of the price of reading the pixels; only
+    // each tile's nearest by it are then compared by CellError. The two
+    // orders agree closely enough near the top that the lists come out
+    // nearly the same, and most pairs of a group are far by either. Not with
+    // flips: the vectors hold the drawn orientation only, and a pair near
+    // once mirrored is far by them.
+    NearestLists rough(n, count);
+    const auto roughly = [&](int32_t a, int32_t b) {
+        ticker.Tick(++done);
+        if (a == b)
+            return;
+        const float* x = summaries.Vector(a);
+        const float* y = summaries.Vector(b);
+        float sums[8] = {};
+        for (int32_t k = 0; k < TileSummaries::Length; k += 8)
+            for (int32_t j = 0; j < 8; ++j)
+                sums[j] += std::fabs(x[k + j] - y[k + j]);
+        const int64_t distance =
+            int64_t(((sums[0] + sums[1]) + (sums[2] + sums[3])) + ((sums[4] + sums[5]) + (sums[6] + sums[7])));
+        if ((distance >= rough.Worst(a) && distance >= rough.Worst(b)) || rough.Holds(a, b))
+            return;
+        rough.Offer(a, b, distance);
+        rough.Offer(b, a, distance);
+    };
+    const auto warmRough = [&](int32_t t) {
+        for (int32_t k = 0; k < TileSummaries::Length; k += 16)
+            Prefetch(summaries.Vector(t) + k);
+        rough.Warm(t);
+    };
     for (int32_t tree = 0; tree < Trees; ++tree) {
         std::mt19937 dice(uint32_t(0x5eed + tree));
-        SplitAndCompare(summaries, tiles, 0, n, dice, compare);
+        if (catalog.Flips)
+            SplitAndCompare(summaries, tiles, 0, n, dice, warm, compare);
+        else
+            SplitAndCompare(summaries, tiles, 0, n, dice, warmRough, roughly);
+    }
+    for (size_t t = 0; t < n; ++t) {
+        for (size_t i = 0; i < rough.Size(int32_t(t)); ++i)
+            warm(rough.Tile(int32_t(t), i));
+        for (size_t i = 0; i < rough.Size(int32_t(t)); ++i)
+            compare(int32_t(t), rough.Tile(int32_t(t), i));
     }
     // The neighbours of a tile's neighbours are likely its neighbours too.
     // The nearest few of each list are enough to reach the rest.

@@ -2,23 +2,42 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace quarvel {
 namespace {
 
 // The contrasts of tile `p` (see TileCatalog::Contrast) into `right` and
-// the `down` that follows it; returns their sum.
-int64_t TileContrasts(const ColorDistanceTable& distances, const uint8_t* p, int32_t size, uint16_t* right) {
+// the `down` that follows it, as the edge term counts them; returns the
+// tile's detail. `raw` is room for 2 x size x size distances.
+int64_t TileContrasts(const ColorDistanceTable& distances, const uint8_t* p, int32_t size, uint16_t* right,
+                      std::vector<int32_t>& raw) {
     const size_t area = size_t(size) * size_t(size);
     uint16_t* down = right + area;
+    raw.assign(area * 2, 0);
+    int32_t* rawRight = raw.data();
+    int32_t* rawDown = raw.data() + area;
     int64_t detail = 0;
     for (int32_t y = 0; y < size; ++y)
         for (int32_t x = 0; x < size; ++x) {
             const size_t i = size_t(y * size + x);
             if (x + 1 < size)
-                detail += right[i] = distances(p[i], p[i + 1]);
+                detail += DetailContrast(rawRight[i] = distances(p[i], p[i + 1]));
             if (y + 1 < size)
-                detail += down[i] = distances(p[i], p[i + size_t(size)]);
+                detail += DetailContrast(rawDown[i] = distances(p[i], p[i + size_t(size)]));
+        }
+    // A contrast with the right neighbour lies on a vertical edge, which goes
+    // on above or below it; one with the pixel below on a horizontal edge,
+    // which goes on to the left or right.
+    for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x) {
+            const size_t i = size_t(y * size + x);
+            const int32_t above = y > 0 ? rawRight[i - size_t(size)] : 0;
+            const int32_t below = y + 1 < size ? rawRight[i + size_t(size)] : 0;
+            const int32_t before = x > 0 ? rawDown[i - 1] : 0;
+            const int32_t after = x + 1 < size ? rawDown[i + 1] : 0;
+            right[i] = x + 1 < size ? EdgeContrast(rawRight[i], std::max(above, below)) : 0;
+            down[i] = y + 1 < size ? EdgeContrast(rawDown[i], std::max(before, after)) : 0;
         }
     return detail;
 }
@@ -27,9 +46,10 @@ void AddContrasts(TileCatalog& catalog) {
     const size_t area = size_t(catalog.TileArea);
     catalog.Contrast.assign(size_t(catalog.TileCount) * area * 2, 0);
     catalog.Detail.assign(size_t(catalog.TileCount), 0);
+    std::vector<int32_t> raw;
     for (int32_t t = 0; t < catalog.TileCount; ++t)
         catalog.Detail[size_t(t)] = TileContrasts(catalog.Distances, catalog.Tile(t), catalog.TileSize,
-                                                  catalog.Contrast.data() + size_t(t) * area * 2);
+                                                  catalog.Contrast.data() + size_t(t) * area * 2, raw);
 }
 
 // The three mirrored copies of every tile, and under Shape their contrasts.
@@ -41,6 +61,7 @@ void AddFlippedTiles(TileCatalog& catalog) {
     const bool shape = catalog.Measure == DamageMeasure::Shape;
     if (shape)
         catalog.FlippedContrast.assign(n * 3 * area * 2, 0);
+    std::vector<int32_t> raw;
     for (int32_t t = 0; t < catalog.TileCount; ++t)
         for (Orientation how : {Orientation::Horizontal, Orientation::Vertical, Orientation::Both}) {
             const size_t slot = size_t(t) * 3 + size_t(how) - 1;
@@ -48,7 +69,7 @@ void AddFlippedTiles(TileCatalog& catalog) {
             OrientTile(catalog.Tile(t), catalog.TileSize, how, pixels);
             if (shape)
                 TileContrasts(catalog.Distances, pixels, catalog.TileSize,
-                              catalog.FlippedContrast.data() + slot * area * 2);
+                              catalog.FlippedContrast.data() + slot * area * 2, raw);
         }
 }
 

@@ -62,9 +62,10 @@ struct TileCatalog {
     int32_t MaskWords = 0;
 
     // Shape only. Per tile 2 x TileArea contrasts: each pixel's colour
-    // distance to its right neighbour, then to the one below (0 at the edge).
+    // distance to its right neighbour, then to the one below (0 at the edge),
+    // as the edge term counts them (EdgeContrast).
     std::vector<uint16_t> Contrast;
-    std::vector<int64_t> Detail;     // per tile: the sum of its contrasts
+    std::vector<int64_t> Detail;     // per tile: the sum of DetailContrast over its pairs
     // Shape only: the seam context of the cut, shared with other catalogs
     // of the same cut.
     std::shared_ptr<const SeamContext> Seams;

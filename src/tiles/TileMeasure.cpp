@@ -9,9 +9,20 @@ namespace quarvel {
 namespace {
 
 // Weights of the shape measure, in units of the colour error (see the README).
-constexpr int64_t EdgeHalves = 2;   // in halves: each changed in-tile contrast counts in full
-constexpr int64_t DetailWeight = 1; // the change of the tile's total contrast
-constexpr int64_t SeamWeight = 2;   // each changed contrast across a cell border
+// The edge and detail weights live in the contrasts the catalog stores
+// (EdgeContrast, DetailContrast), so these two stay 1: the tile summaries'
+// lower bounds count both terms at weight 1.
+constexpr int64_t EdgeHalves = 2;   // in halves: each changed stored contrast counts in full
+constexpr int64_t DetailWeight = 1; // the change of the tile's detail
+// Contrast across a cell border: what a merge adds there counts one and a
+// half times (a new hard edge at the grid is the step the eye catches),
+// what it takes away a tenth (the tile's own edge terms already price a
+// line broken inside it).
+constexpr int64_t SeamAddedHalves = 3;
+constexpr int64_t SeamRemovedTenths = 1;
+// Contrast floors: pixel pairs closer than this are texture, not edges.
+constexpr int32_t EdgeFloor = 150;
+constexpr int32_t DetailFloor = 200;
 
 int64_t EdgeTerm(const TileCatalog& catalog, int32_t t, int32_t s, Orientation how, int64_t bound) {
     const size_t length = size_t(catalog.TileArea) * 2;
@@ -29,6 +40,14 @@ int64_t EdgeTerm(const TileCatalog& catalog, int32_t t, int32_t s, Orientation h
 }
 
 }  // namespace
+
+uint16_t EdgeContrast(int32_t d, int32_t along) {
+    const int64_t raw = std::max(0, d - EdgeFloor);
+    const int64_t line = std::max(0, std::min(d, along) - EdgeFloor);
+    return uint16_t(std::min<int64_t>(65535, (3 * line + raw + 1) / 2));
+}
+
+int64_t DetailContrast(int32_t d) { return (std::max(0, d - DetailFloor) + 2) / 4; }
 
 const char* MeasureName(DamageMeasure measure) { return measure == DamageMeasure::Color ? "color" : "shape"; }
 
@@ -82,10 +101,13 @@ int64_t SeamDamageAs(const TileCatalog& catalog, int32_t t, int32_t s, Orientati
         for (uint32_t e = seams.Start[base + size_t(k)]; e < seams.Start[base + size_t(k) + 1]; ++e) {
             const uint8_t q = uint8_t(seams.Entries[e] >> 24);
             const int64_t cells = seams.Entries[e] & 0xFFFFFF;
-            sum += cells * std::abs(int32_t(catalog.Distances(now, q)) - int32_t(catalog.Distances(was, q)));
+            // Rounded per neighbour colour, so that the price stays a sum over the cells.
+            const int32_t change = int32_t(catalog.Distances(now, q)) - int32_t(catalog.Distances(was, q));
+            sum += cells * (change > 0 ? (SeamAddedHalves * change + 1) / 2
+                                       : (SeamRemovedTenths * -change + 5) / 10);
         }
     }
-    return SeamWeight * sum;
+    return sum;
 }
 
 // The orientations a catalog lets a tile take: all four with flips.

@@ -19,6 +19,16 @@ struct TileCatalog;
 //    the formula and its weights.
 enum class DamageMeasure { Color, Shape };
 
+// Under Shape, what the colour distance `d` between two neighbouring pixels
+// of a tile counts for. In the edge term: its part above a floor that grass
+// and water ripples stay under, three halves of it where it lies on a line
+// (the parallel pair beside it, across the edge it marks, has a contrast
+// `along` of its own) and half of it anyway. In the tile's detail: a quarter
+// of its part above a higher floor, so only details that stand out (stars,
+// strokes, windows) count.
+uint16_t EdgeContrast(int32_t d, int32_t along);
+int64_t DetailContrast(int32_t d);
+
 // "color" or "shape", as the command line and JSON spell them.
 const char* MeasureName(DamageMeasure measure);
 std::optional<DamageMeasure> MeasureFromName(const std::string& name);
