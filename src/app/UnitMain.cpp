@@ -107,7 +107,7 @@ TFormMain::~TFormMain() {
     for (QDockWidget* dock : {DockMergeAssistant, DockPalette})
         dock->disconnect(this);
     hide();
-    FormDestroy();
+    // The document releases the grid and the store with the window.
 }
 
 // ---------------------------------------------------------------------------
@@ -348,9 +348,6 @@ void TFormMain::FormCreate(const std::string& firstArgument) {
     if (!firstArgument.empty())
         Guarded([&] { LoadMap(firstArgument); });
 }
-
-// The document releases the grid and the store with the window.
-void TFormMain::FormDestroy() {}
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ClientAreaMain && event->type() == QEvent::Resize) {

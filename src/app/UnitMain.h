@@ -52,8 +52,6 @@ public:
     const quarvel::ViewPictures& Pictures() const { return document_.Pictures(); }
     // The file the export dialog proposes next.
     const std::string& ExportFileName() const { return exportFileName_; }
-    // The Tools menu, for the tools that come with later features.
-    QMenu* ToolsMenu() const { return MenuTools; }
     // The area below the menu bar that holds every control.
     QWidget* ClientArea() const { return ClientAreaMain; }
 
@@ -156,7 +154,6 @@ private:
 
     // Start-up and shutdown.
     void FormCreate(const std::string& firstArgument);
-    void FormDestroy();
 
     // Operations.
     void RefreshAll();

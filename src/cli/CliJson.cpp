@@ -1,5 +1,6 @@
 #include "cli/CliJson.h"
 
+#include "imaging/FileError.h"
 #include "imaging/QuarvelError.h"
 #include "imaging/RegularFile.h"
 
@@ -13,7 +14,7 @@ Json ReadJsonFile(const std::string& path, uint64_t limit, const std::string& ki
     const std::string text = ReadWholeFile(path, limit, kind);
     Json value = Json::parse(text, nullptr, false);
     if (value.is_discarded())
-        throw QuarvelError("\"" + path + "\" does not hold JSON.");
+        throw QuarvelError(Quoted(path) + " does not hold JSON.");
     return value;
 }
 

@@ -16,18 +16,12 @@ namespace {
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
-int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.empty())
-        throw UsageError("no command given");
-    if (args.front() == "--help" || args.front() == "-h") {
-        out << UsageText();
-        return 0;
-    }
+using Commands = std::map<std::string, CommandRun>;
 
-    CLI::App tool("Looks at and rewrites tile maps.", "quarvel-cli");
+Commands AddCommands(CLI::App& tool) {
     tool.set_help_flag("-h,--help", "print this command's options and exit");
     tool.require_subcommand(1, 1);
-    std::map<std::string, CommandRun> commands{
+    return Commands{
         {"info", AddInfoCommand(tool)},
         {"convert", AddConvertCommand(tool)},
         {"tiles", AddTilesCommand(tool)},
@@ -37,6 +31,16 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         {"report", AddReportCommand(tool)},
         {"export-tiled", AddExportTiledCommand(tool)},
     };
+}
+
+int Dispatch(CLI::App& tool, const Commands& commands, const std::vector<std::string>& args, std::ostream& out,
+             std::ostream& err) {
+    if (args.empty())
+        throw UsageError("no command given");
+    if (args.front() == "--help" || args.front() == "-h") {
+        out << UsageText(tool);
+        return 0;
+    }
     // Named here rather than left to the parser, which would call an unknown
     // command an unexpected argument.
     if (commands.count(args.front()) == 0)
@@ -57,10 +61,12 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    CLI::App tool("Looks at and rewrites tile maps.", "quarvel-cli");
     try {
-        return Dispatch(args, out, err);
+        const Commands commands = AddCommands(tool);
+        return Dispatch(tool, commands, args, out, err);
     } catch (const UsageError& error) {
-        err << "quarvel-cli: " << error.what() << "\n\n" << UsageText();
+        err << "quarvel-cli: " << error.what() << "\n\n" << UsageText(tool);
         return ExitUsage;
     } catch (const std::exception& error) {
         err << "quarvel-cli: " << error.what() << '\n';

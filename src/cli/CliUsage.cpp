@@ -1,39 +1,81 @@
 #include "cli/CliUsage.h"
 
-namespace quarvel::cli {
+#include <CLI/CLI.hpp>
 
-std::string UsageText() {
-    return "usage: quarvel-cli COMMAND ...\n"
-           "\n"
-           "  quarvel-cli info FILE\n"
-           "      One line of JSON: size, file traits, cells and distinct tiles at 8 and 16.\n"
-           "  quarvel-cli convert IN OUT [--size 8|16]\n"
-           "      Write OUT as the editor's export would right after importing IN.\n"
-           "  quarvel-cli tiles FILE [--size 8|16] [--sheet OUT.bmp] [--columns N] [--grid OUT.csv]\n"
-           "      One line of JSON: tile count and the use count of every tile, most used first.\n"
-           "      --size     tile edge in pixels (default 16)\n"
-           "      --sheet    write the distinct tiles, in number order, as an 8-bit BMP (PNG for .png)\n"
-           "      --columns  tiles per row of the sheet (default 16)\n"
-           "      --grid     write the tile number of every cell as CSV, one map row per line\n"
-           "  quarvel-cli suggest MAP [--size 8|16] [--max-pixels K] [--limit L]\n"
-           "      One line of JSON: pairs of tiles at most K pixels apart (default: an eighth\n"
-           "      of a tile), the merges that change the picture least first (default 100).\n"
-           "  quarvel-cli plan MAP --budget N [--size 8|16] [--max-pixels K] [--out PLAN.json]\n"
-           "      One line of JSON: the merges that bring the map down to N distinct tiles,\n"
-           "      cheapest first; with --max-pixels only between tiles that close.\n"
-           "  quarvel-cli merge MAP OUT.bmp (--budget N | --plan PLAN.json) [--size 8|16] [--max-pixels K]\n"
-           "      Write OUT.bmp with a plan applied and print the plan.\n"
-           "  quarvel-cli report MAP [--size 8|16]\n"
-           "      One line of JSON: palette twins, uses, tiles alike when flipped, best grid offsets.\n"
-           "  quarvel-cli export-tiled MAP OUT.tmx [--size 8|16] [--columns N]\n"
-           "      Write the map for Tiled: OUT.tmx (OUT.tmj: Tiled's JSON form) and its tileset\n"
-           "      picture OUT-tileset.png beside it; tile gid = tile number + 1.\n"
-           "  quarvel-cli --help\n"
-           "  quarvel-cli COMMAND --help\n"
-           "      The options of one command.\n"
-           "\n"
-           "Maps are read and written as BMP or, when the name ends in .png, as indexed PNG.\n"
-           "Exit status: 0 success, 1 a file could not be read or written, 2 wrong usage.\n";
+#include <sstream>
+#include <vector>
+
+namespace quarvel::cli {
+namespace {
+
+// What an option's value looks like: the name its check gives ("8|16", "N",
+// "FILE"), else its type.
+std::string ValueName(const CLI::Option& option) {
+    const std::string type = option.get_type_name();
+    const size_t colon = type.rfind(':');
+    return colon == std::string::npos ? type : type.substr(colon + 1);
+}
+
+// `parts` joined by spaces in lines of at most `width` characters: the first
+// after `first` spaces, the others after `rest`.
+std::string Lines(const std::vector<std::string>& parts, size_t first, size_t rest, size_t width) {
+    std::string result;
+    std::string line(first, ' ');
+    bool empty = true;
+    for (const std::string& part : parts) {
+        if (!empty && line.size() + 1 + part.size() > width) {
+            result += line + "\n";
+            line.assign(rest, ' ');
+            empty = true;
+        }
+        line += (empty ? "" : " ") + part;
+        empty = false;
+    }
+    return empty ? result : result + line + "\n";
+}
+
+// "quarvel-cli tiles FILE [--size 8|16] [--sheet FILE] ...", from the
+// command's own arguments and options, in the order it declares them.
+std::vector<std::string> Synopsis(const CLI::App& command) {
+    std::vector<std::string> parts{"quarvel-cli", command.get_name()};
+    for (const CLI::Option* option : command.get_options()) {
+        if (option == command.get_help_ptr())
+            continue;
+        if (option->get_positional()) {
+            parts.push_back(option->get_name(true));
+            continue;
+        }
+        std::string part = option->get_name();
+        if (option->get_expected_min() > 0)
+            part += " " + ValueName(*option);
+        parts.push_back(option->get_required() ? part : "[" + part + "]");
+    }
+    return parts;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream stream(text);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;)
+        words.push_back(word);
+    return words;
+}
+
+}  // namespace
+
+std::string UsageText(const CLI::App& tool) {
+    std::string text = "usage: quarvel-cli COMMAND ...\n\n";
+    for (const CLI::App* command : tool.get_subcommands([](const CLI::App*) { return true; })) {
+        text += Lines(Synopsis(*command), 2, 8, 80);
+        text += Lines(Words(command->get_description()), 6, 6, 80);
+    }
+    text += "  quarvel-cli --help\n"
+            "  quarvel-cli COMMAND --help\n"
+            "      The options of one command.\n"
+            "\n"
+            "Maps are read and written as BMP or, when the name ends in .png, as indexed PNG.\n"
+            "Exit status: 0 success, 1 a file could not be read or written, 2 wrong usage.\n";
+    return text;
 }
 
 }  // namespace quarvel::cli

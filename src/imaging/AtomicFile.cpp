@@ -1,5 +1,5 @@
 #include "imaging/AtomicFile.h"
-#include "imaging/FileError.h"
+#include "imaging/FileFailures.h"
 
 #include <cctype>
 #include <cerrno>
@@ -20,18 +20,10 @@ namespace {
 // The system's text for an errno value, starting in lower case so that it reads
 // as the end of our sentence: "permission denied".
 std::string Reason(int errorNumber) {
-    std::string reason = std::strerror(errorNumber);
+    std::string reason = SystemReason(errorNumber);
     if (!reason.empty())
         reason[0] = char(std::tolower(static_cast<unsigned char>(reason[0])));
     return reason;
-}
-
-[[noreturn]] void FailCannotCreate(const std::string& path, const std::string& reason) {
-    throw FileError(FileErrorCause::CannotCreate, Quoted(path) + " cannot be created: " + reason + ".");
-}
-
-[[noreturn]] void FailWrite(const std::string& path, const std::string& reason) {
-    throw FileError(FileErrorCause::WriteError, "Write error on " + Quoted(path) + ": " + reason + ".");
 }
 
 class TDescriptor {

@@ -1,6 +1,6 @@
 #include "imaging/BmpLayout.h"
 
-#include "imaging/BmpFailures.h"
+#include "imaging/FileFailures.h"
 #include "imaging/BmpFormat.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "imaging/BmpReader.h"
 
-#include "imaging/BmpFailures.h"
+#include "imaging/FileFailures.h"
 #include "imaging/BmpIndexedDecoder.h"
 #include "imaging/BmpLayout.h"
 #include "imaging/BmpTrueColorDecoder.h"
@@ -37,7 +37,7 @@ TIndexedImage ReadBmpSource(ByteSource& source, ColorReduction reduction) {
     } catch (const OutOfMemoryError&) {
     } catch (const std::bad_alloc&) {
     }
-    bmp::FailRead(source.Name(), "not enough memory for a picture of " + std::to_string(layout.Width) + " x " +
+    FailRead(source.Name(), "not enough memory for a picture of " + std::to_string(layout.Width) + " x " +
                                      std::to_string(layout.Height) + " pixels");
 }
 
@@ -50,7 +50,7 @@ TIndexedImage ReadBmpFile(const std::string& path, ColorReduction reduction) {
     const std::string extension = FileNameExtension(path);
     const TExtensionKind kind = KindOfExtension(extension);
     if (kind == TExtensionKind::Unknown)
-        bmp::FailUnknownExtension(path, extension);
+        FailUnknownExtension(path, extension);
     RegularFile file(path);
     // Icons and metafiles are not bitmaps: once the file opens, the map is simply empty.
     if (kind == TExtensionKind::OtherPicture)

@@ -1,7 +1,7 @@
 #include "imaging/BmpWriter.h"
 
 #include "imaging/AtomicFile.h"
-#include "imaging/BmpFailures.h"
+#include "imaging/FileFailures.h"
 #include "imaging/BmpFormat.h"
 #include "imaging/QuarvelError.h"
 
@@ -112,12 +112,12 @@ std::vector<uint8_t> EncodeBmp(const TIndexedImage& image) {
 void WriteBmpFile(const TIndexedImage& image, const std::string& path) {
     const std::string problem = EncodingProblem(image);
     if (!problem.empty())
-        bmp::FailWrite(path, problem);
+        FailWrite(path, problem);
     std::vector<uint8_t> bytes;
     try {
         bytes = EncodeBmp(image);
     } catch (const std::bad_alloc&) {
-        bmp::FailWrite(path, "not enough memory to build the file");
+        FailWrite(path, "not enough memory to build the file");
     }
     WriteFileAtomically(path, bytes);
 }

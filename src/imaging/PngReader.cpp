@@ -1,5 +1,5 @@
 #include "imaging/PngReader.h"
-#include "imaging/FileError.h"
+#include "imaging/FileFailures.h"
 
 #include "imaging/PictureLimits.h"
 #include "imaging/RegularFile.h"
@@ -19,11 +19,7 @@ namespace quarvel {
 namespace {
 
 [[noreturn]] void FailNotValid(const std::string& name, const std::string& reason) {
-    throw FileError(FileErrorCause::NotValidBitmap, Quoted(name) + " is not a valid PNG picture (" + reason + ").");
-}
-
-[[noreturn]] void FailRead(const std::string& name, const std::string& reason) {
-    throw FileError(FileErrorCause::ReadError, "Read error in " + Quoted(name) + ": " + reason + ".");
+    quarvel::FailNotValid(name, reason, "PNG picture");
 }
 
 // Room for the chunks around the picture data (text, colour profiles, ...)

@@ -1,7 +1,7 @@
 #include "imaging/PngWriter.h"
 
 #include "imaging/AtomicFile.h"
-#include "imaging/FileError.h"
+#include "imaging/FileFailures.h"
 
 #include <spng.h>
 
@@ -65,10 +65,9 @@ std::vector<uint8_t> EncodePngForFile(const TIndexedImage& image, const std::str
     try {
         return EncodePng(image);
     } catch (const std::bad_alloc&) {
-        throw FileError(FileErrorCause::WriteError,
-                        "Write error on \"" + path + "\": not enough memory to build the file.");
+        FailWrite(path, "not enough memory to build the file");
     } catch (const QuarvelError& error) {
-        throw FileError(FileErrorCause::WriteError, "Write error on \"" + path + "\": " + error.what());
+        FailWrite(path, error.what());
     }
 }
 

@@ -1,5 +1,5 @@
 #include "imaging/RegularFile.h"
-#include "imaging/FileError.h"
+#include "imaging/FileFailures.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,13 +13,8 @@
 namespace quarvel {
 namespace {
 
-[[noreturn]] void FailCannotOpen(const std::string& path, int error) {
-    throw FileError(FileErrorCause::CannotOpen, "Cannot open " + Quoted(path) + ": " + std::strerror(error) + ".");
-}
-
 [[noreturn]] void FailNotRegular(const std::string& path, mode_t mode) {
-    throw FileError(FileErrorCause::CannotOpen,
-                    "Cannot open " + Quoted(path) + ": it is not a regular file but " + FileKindName(mode) + ".");
+    FailCannotOpen(path, std::string("it is not a regular file but ") + FileKindName(mode));
 }
 
 // The most spans one preadv takes (IOV_MAX on Linux).
@@ -48,13 +43,13 @@ RegularFile::RegularFile(const std::string& path) : path_(path) {
         struct stat info {};
         if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
             FailNotRegular(path, info.st_mode);
-        FailCannotOpen(path, error);
+        FailCannotOpen(path, SystemReason(error));
     }
     struct stat info {};
     if (::fstat(fd_, &info) != 0) {
         const int error = errno;
         ::close(fd_);
-        FailCannotOpen(path, error);
+        FailCannotOpen(path, SystemReason(error));
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd_);
@@ -71,12 +66,8 @@ RegularFile::~RegularFile() { ::close(fd_); }
 
 std::string ReadWholeFile(const std::string& path, uint64_t limit, const std::string& kind) {
     RegularFile file(path);
-    const auto tooLong = [&] {
-        throw FileError(FileErrorCause::ReadError, Quoted(path) + " is longer than " + kind + " can be (at most " +
-                                                       std::to_string(limit) + " bytes).");
-    };
     if (file.Size() > limit)
-        tooLong();
+        FailTooLong(path, kind, limit);
     // One byte more than allowed tells a file that grew since it was opened.
     std::string text(size_t(file.Size()) + 1, '\0');
     size_t length = 0;
@@ -84,7 +75,7 @@ std::string ReadWholeFile(const std::string& path, uint64_t limit, const std::st
         const size_t got = file.ReadAt(length, text.data() + length, text.size() - length);
         length += got;
         if (length > limit)
-            tooLong();
+            FailTooLong(path, kind, limit);
         if (length < text.size())
             break;
         text.resize(size_t(std::min<uint64_t>(limit + 1, uint64_t(text.size()) * 2)));
@@ -111,8 +102,7 @@ size_t RegularFile::ReadAt(uint64_t offset, const ByteSpan* spans, size_t count)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw FileError(FileErrorCause::ReadError,
-                            "Read error in " + Quoted(path_) + ": " + std::strerror(errno) + ".");
+            FailRead(path_, SystemReason(errno));
         if (got == 0)
             break;
         offset += uint64_t(got);

@@ -58,9 +58,9 @@ TEST_F(MenuAndHistory, TheMenuBarHoldsFileEditAndTools) {
         if (!action->isSeparator())
             file << action->text();
     EXPECT_EQ(file, (QStringList{"&Import...", "Open &Recent", "&Export...", "Export &Tiled map...", "&Quit"}));
-    ASSERT_NE(window.Form->ToolsMenu(), nullptr);
+    ASSERT_NE(window.Control<QMenu>("MenuTools"), nullptr);
     QStringList tools;
-    for (QAction* action : window.Form->ToolsMenu()->actions())
+    for (QAction* action : window.Control<QMenu>("MenuTools")->actions())
         tools << action->text();
     EXPECT_EQ(tools, (QStringList{"&Merge assistant...", "&Palette..."}));
     // Every control of the tools panel keeps its place inside the client area.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 namespace quarvel::test {
 namespace {
 
@@ -10,9 +13,38 @@ TEST(CliUsage, HelpGoesToStdoutAndSucceeds) {
 
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Err, "");
-    for (const char* line : {"usage: quarvel-cli", "quarvel-cli info FILE", "quarvel-cli convert IN OUT",
-                             "quarvel-cli tiles FILE [--size 8|16] [--sheet OUT.bmp] [--columns N] [--grid OUT.csv]"})
+    for (const char* line : {"usage: quarvel-cli", "quarvel-cli info FILE [--colors quantize|fixed] [--flips]",
+                             "quarvel-cli convert IN OUT [--size 8|16]",
+                             "quarvel-cli tiles FILE [--size 8|16] [--colors quantize|fixed] [--sheet FILE]",
+                             "quarvel-cli plan MAP --budget N [--size 8|16]",
+                             "      Write OUT as the editor's export would right after importing IN.\n"})
         EXPECT_NE(result.Out.find(line), std::string::npos) << line;
+}
+
+// The overview is made from the commands themselves: every option a
+// command's own --help lists appears in the overview too.
+TEST(CliUsage, TheOverviewNamesEveryOptionOfEveryCommand) {
+    const std::string overview = RunCli({"--help"}).Out;
+    for (const char* command : {"info", "convert", "tiles", "suggest", "plan", "merge", "report", "export-tiled"}) {
+        const std::string own = RunCli({command, "--help"}).Out;
+        const size_t from = overview.find(std::string("quarvel-cli ") + command + " ");
+        ASSERT_NE(from, std::string::npos) << command;
+        // The synopsis runs until the description, indented by six spaces.
+        size_t to = from;
+        do
+            to = overview.find("\n      ", to + 1);
+        while (to != std::string::npos && overview[to + 7] == ' ');
+        const std::string synopsis = overview.substr(from, to - from);
+        std::istringstream lines(own);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("  --", 0) != 0)
+                continue;  // not an option's own line
+            const std::string option = line.substr(2, line.find(' ', 2) - 2);
+            const bool named = synopsis.find(option + " ") != std::string::npos ||
+                               synopsis.find(option + "]") != std::string::npos;
+            EXPECT_TRUE(named) << command << " " << option << " in " << synopsis;
+        }
+    }
 }
 
 class CliCommandHelp : public testing::TestWithParam<const char*> {};
