@@ -28,6 +28,21 @@ protected:
     std::string MapPath() const { return dir_.Path("map.bmp"); }
     std::string Path(const std::string& name) const { return dir_.Path(name); }
 
+    // `merge` with the plan written to plan.json gives the same report and the
+    // same picture as `merge` with the options that made the plan.
+    void ExpectPlanFileMergesAsTheBudget(const std::vector<std::string>& options) {
+        std::vector<std::string> byBudgetArgs{"merge", MapPath(), Path("budget.bmp")};
+        byBudgetArgs.insert(byBudgetArgs.end(), options.begin(), options.end());
+        const TCliResult byBudget = RunCli(byBudgetArgs);
+        const TCliResult byPlan = RunCli({"merge", MapPath(), Path("plan.bmp"), "--plan", Path("plan.json")});
+
+        ASSERT_EQ(byBudget.ExitCode, 0) << byBudget.Err;
+        ASSERT_EQ(byPlan.ExitCode, 0) << byPlan.Err;
+        EXPECT_EQ(byPlan.Out, byBudget.Out);
+        EXPECT_EQ(byPlan.Out, Text(ReadFileBytes(Path("plan.json"))));
+        EXPECT_EQ(ReadFileBytes(Path("plan.bmp")), ReadFileBytes(Path("budget.bmp")));
+    }
+
     TTempDir dir_;
 };
 
@@ -82,14 +97,7 @@ TEST_F(CliMerge, PlanPrintsTheStepsAndWritesTheSameToItsFile) {
 TEST_F(CliMerge, MergeWithAPlanFileWritesWhatMergeWithTheBudgetWrites) {
     ASSERT_EQ(RunCli({"plan", MapPath(), "--size", "8", "--budget", "3", "--out", Path("plan.json")}).ExitCode, 0);
 
-    const TCliResult byBudget = RunCli({"merge", MapPath(), Path("budget.bmp"), "--size", "8", "--budget", "3"});
-    const TCliResult byPlan = RunCli({"merge", MapPath(), Path("plan.bmp"), "--plan", Path("plan.json")});
-
-    ASSERT_EQ(byBudget.ExitCode, 0) << byBudget.Err;
-    ASSERT_EQ(byPlan.ExitCode, 0) << byPlan.Err;
-    EXPECT_EQ(byPlan.Out, byBudget.Out);
-    EXPECT_EQ(byPlan.Out, Text(ReadFileBytes(Path("plan.json"))));
-    EXPECT_EQ(ReadFileBytes(Path("plan.bmp")), ReadFileBytes(Path("budget.bmp")));
+    ExpectPlanFileMergesAsTheBudget({"--size", "8", "--budget", "3"});
     const TCliResult info = RunCli({"info", Path("plan.bmp")});
     EXPECT_EQ(Json::parse(info.Out)["tiles"]["8"]["distinct"], 3);
 }
@@ -138,14 +146,7 @@ TEST_F(CliMerge, WithFlipsPlanAndMergeCountClassesAndAPlanFileReproducesTheMerge
         EXPECT_TRUE(step.contains("flip"));
     EXPECT_EQ(plan["steps"][1]["tiles_after"], 2);
 
-    const TCliResult byBudget =
-        RunCli({"merge", MapPath(), Path("budget.bmp"), "--size", "8", "--budget", "2", "--flips"});
-    const TCliResult byPlan = RunCli({"merge", MapPath(), Path("plan.bmp"), "--plan", Path("plan.json")});
-    ASSERT_EQ(byBudget.ExitCode, 0) << byBudget.Err;
-    ASSERT_EQ(byPlan.ExitCode, 0) << byPlan.Err;
-    EXPECT_EQ(byPlan.Out, byBudget.Out);
-    EXPECT_EQ(byPlan.Out, Text(ReadFileBytes(Path("plan.json"))));
-    EXPECT_EQ(ReadFileBytes(Path("plan.bmp")), ReadFileBytes(Path("budget.bmp")));
+    ExpectPlanFileMergesAsTheBudget({"--size", "8", "--budget", "2", "--flips"});
     const Json info = Json::parse(RunCli({"info", Path("plan.bmp"), "--flips"}).Out);
     EXPECT_EQ(info["tiles"]["8"]["with_flips"], 2);
     // Carried into Tiled with flips, the merged map needs the budget's tiles.

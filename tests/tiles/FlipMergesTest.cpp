@@ -199,19 +199,10 @@ TEST(FlipMerges, SeamsAreSeenInTheRepresentativesFrame) {
     EXPECT_GT(compared, 100);
 }
 
-struct FlipPamCase {
-    const char* Name;
-    int32_t TileSize;
-    int32_t Budget;
-    uint64_t Seed;
-};
-
-void PrintTo(const FlipPamCase& c, std::ostream* os) { *os << c.Name; }
-
-class FlipPlanAgainstPam : public ::testing::TestWithParam<FlipPamCase> {};
+class FlipPlanAgainstPam : public ::testing::TestWithParam<PamCase> {};
 
 TEST_P(FlipPlanAgainstPam, IsWithinThreePercentOfWeightedKMedoidsOverTheBestOrientations) {
-    const FlipPamCase& c = GetParam();
+    const PamCase& c = GetParam();
     const LoadedMap loaded = LoadForMerging(
         MirrorCells(NearMap(c.TileSize, 24, 30, 300, c.Seed, c.TileSize == 8 ? 12 : 40), c.TileSize, c.Seed + 100),
         c.TileSize, WithFlips());
@@ -239,9 +230,9 @@ TEST_P(FlipPlanAgainstPam, IsWithinThreePercentOfWeightedKMedoidsOverTheBestOrie
 
 INSTANTIATE_TEST_SUITE_P(
     Maps, FlipPlanAgainstPam,
-    ::testing::Values(FlipPamCase{"Size8Budget20", 8, 20, 31}, FlipPamCase{"Size8Budget60", 8, 60, 32},
-                      FlipPamCase{"Size8Budget120", 8, 120, 33}, FlipPamCase{"Size16Budget40", 16, 40, 34}),
-    [](const ::testing::TestParamInfo<FlipPamCase>& info) { return std::string(info.param.Name); });
+    ::testing::Values(PamCase{"Size8Budget20", 8, 20, 31}, PamCase{"Size8Budget60", 8, 60, 32},
+                      PamCase{"Size8Budget120", 8, 120, 33}, PamCase{"Size16Budget40", 16, 40, 34}),
+    [](const ::testing::TestParamInfo<PamCase>& info) { return std::string(info.param.Name); });
 
 TEST(FlipMerges, APlanWithFlipsNeverNeedsMoreDamageThanWithoutAtTheSameBudget) {
     // Random maps, some with mirrored cells, some without any: at every

@@ -106,15 +106,6 @@ TEST_P(PlanAgainstExhaustive, IsWithinThreePercentOfTheBestChoiceAtEveryBudget) 
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PlanAgainstExhaustive, ::testing::Values(1, 2, 3, 4, 5, 6));
 
-struct PamCase {
-    const char* Name;
-    int32_t TileSize;
-    int32_t Budget;
-    uint64_t Seed;
-};
-
-void PrintTo(const PamCase& c, std::ostream* os) { *os << c.Name; }
-
 class PlanAgainstPam : public ::testing::TestWithParam<PamCase> {};
 
 TEST_P(PlanAgainstPam, IsWithinThreePercentOfWeightedKMedoids) {

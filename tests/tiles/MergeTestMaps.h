@@ -7,6 +7,7 @@
 #include "tiles/TileCatalog.h"
 
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 namespace quarvel::test {
@@ -28,6 +29,17 @@ inline LoadedMap LoadForMerging(TIndexedImage map, int32_t tileSize, const Catal
     loaded.Catalog = MakeTileCatalog(loaded.State, loaded.Map.Palette(), options);
     return loaded;
 }
+
+// One case of a plan checked against the k-medoids reference: a near-duplicate
+// map of the given tile size and seed, planned down to the budget.
+struct PamCase {
+    const char* Name;
+    int32_t TileSize;
+    int32_t Budget;
+    uint64_t Seed;
+};
+
+inline void PrintTo(const PamCase& c, std::ostream* os) { *os << c.Name; }
 
 // The colour measure alone, for the answers worked out by hand below.
 inline CatalogOptions ColorOnly() {
