@@ -49,6 +49,10 @@ std::string_view BytesOf(const uint8_t* slot, int32_t size) {
     return std::string_view(reinterpret_cast<const char*>(slot), size_t(size));
 }
 
+[[noreturn]] void ThrowNoSuchEntry(int32_t entry) {
+    throw QuarvelError("Palette entry " + std::to_string(entry) + " does not exist; entries run from 0 to 255.");
+}
+
 }  // namespace
 
 RedrawResult Document::SetKept(int32_t tile, bool kept) {
@@ -122,7 +126,7 @@ MapMarks Document::ShownMarks() const {
 
 void Document::SetTransparentEntry(int32_t entry) {
     if (entry < -1 || entry > 255)
-        throw QuarvelError("Palette entry " + std::to_string(entry) + " does not exist; entries run from 0 to 255.");
+        ThrowNoSuchEntry(entry);
     if (entry != transparent_)
         ++rules_;
     transparent_ = entry;
@@ -283,7 +287,7 @@ RedrawResult Document::ApplyPlan(const MergePlan& plan) {
 
 void Document::SetPenColor(int32_t index) {
     if (index < 0 || index > 255)
-        throw QuarvelError("Palette entry " + std::to_string(index) + " does not exist; entries run from 0 to 255.");
+        ThrowNoSuchEntry(index);
     penColor_ = index;
 }
 
