@@ -19,8 +19,8 @@
 namespace {
 
 using quarvel::TIndexedImage;
-using quarvel::TPalette;
-using quarvel::TRgb;
+using quarvel::PaletteColors;
+using quarvel::Rgb;
 
 constexpr int TileEdge = 16;
 constexpr int CellsX = 32;
@@ -43,7 +43,7 @@ enum Ink : uint8_t {
     InkCount
 };
 
-constexpr std::array<TRgb, InkCount> InkColors{{
+constexpr std::array<Rgb, InkCount> InkColors{{
     {20, 16, 24}, {255, 255, 255},
     {86, 160, 60}, {62, 126, 50}, {124, 192, 84},
     {48, 98, 178}, {86, 142, 214}, {34, 72, 142}, {206, 232, 248},
@@ -57,14 +57,14 @@ constexpr std::array<TRgb, InkCount> InkColors{{
     {150, 108, 64}, {116, 82, 48}, {214, 186, 86},
 }};
 
-TPalette SamplePalette() {
-    TPalette palette{};
+PaletteColors SamplePalette() {
+    PaletteColors palette{};
     for (int i = 0; i < InkCount; ++i)
         palette[size_t(i)] = InkColors[size_t(i)];
-    palette[252] = TRgb{240, 240, 240};
-    palette[253] = TRgb{192, 192, 192};
-    palette[254] = TRgb{255, 255, 0};
-    palette[255] = TRgb{0, 255, 0};
+    palette[252] = Rgb{240, 240, 240};
+    palette[253] = Rgb{192, 192, 192};
+    palette[254] = Rgb{255, 255, 0};
+    palette[255] = Rgb{0, 255, 0};
     return palette;
 }
 

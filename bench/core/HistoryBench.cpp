@@ -21,7 +21,7 @@ namespace {
 // The document as the window leaves it after loading the workload's map from
 // a file: the sheet in a panel of a 1024-pixel-wide window, tile 0 (the most
 // used) as A and tile 1 as B.
-std::unique_ptr<Document> LoadedDocument(const TWorkload& workload) {
+std::unique_ptr<Document> LoadedDocument(const Workload& workload) {
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("quarvel-bench-" + std::to_string(::getpid()) + "-" + workload.Name + ".bmp"))
                                  .string();
@@ -43,7 +43,7 @@ std::unique_ptr<Document> LoadedDocument(const TWorkload& workload) {
     return document;
 }
 
-void DocumentRefresh(benchmark::State& run, const TWorkload& workload) {
+void DocumentRefresh(benchmark::State& run, const Workload& workload) {
     auto document = LoadedDocument(workload);
     for (auto _ : run) {
         RedrawResult result = document->Refresh();
@@ -52,7 +52,7 @@ void DocumentRefresh(benchmark::State& run, const TWorkload& workload) {
 }
 
 // ">" once, then each iteration times the undo (or the redo) alone.
-void HistoryStep(benchmark::State& run, const TWorkload& workload, bool timeUndo) {
+void HistoryStep(benchmark::State& run, const Workload& workload, bool timeUndo) {
     auto document = LoadedDocument(workload);
     document->Replace(ReplaceDirection::BWithA);
     if (!document->CanUndo()) {
@@ -75,12 +75,12 @@ void HistoryStep(benchmark::State& run, const TWorkload& workload, bool timeUndo
     run.counters["cells"] = double(document->History().NextUndo().Cells.size());
 }
 
-void UndoReplace(benchmark::State& run, const TWorkload& workload) { HistoryStep(run, workload, true); }
-void RedoReplace(benchmark::State& run, const TWorkload& workload) { HistoryStep(run, workload, false); }
+void UndoReplace(benchmark::State& run, const Workload& workload) { HistoryStep(run, workload, true); }
+void RedoReplace(benchmark::State& run, const Workload& workload) { HistoryStep(run, workload, false); }
 
 // 200 strokes, each a short line on the most used tiles in turn, as a user
 // touching up the ground tiles would; reports what the history then holds.
-void HistoryAfterStrokes(benchmark::State& run, const TWorkload& workload) {
+void HistoryAfterStrokes(benchmark::State& run, const Workload& workload) {
     auto document = LoadedDocument(workload);
     const int32_t cell = workload.TileSize * document->Settings().TilesetZoom;
     const int32_t columns = std::max(1, document->Pictures().ImageTileset.Width() / workload.TileSize);

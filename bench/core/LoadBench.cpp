@@ -16,7 +16,7 @@ namespace {
 
 // The floor of loading: the file's bytes read into fresh memory, as any
 // program that reads the whole file first would (and the old reader did).
-void Read(benchmark::State& run, const TWorkload& workload) {
+void Read(benchmark::State& run, const Workload& workload) {
     std::string why;
     if (&workload == &HugeWorkload() && !HasRoomForHugeWorkload(why)) {
         run.SkipWithError(why.c_str());
@@ -45,7 +45,7 @@ void Read(benchmark::State& run, const TWorkload& workload) {
 }
 
 // Loading the map as the editor and the tool do it.
-void Load(benchmark::State& run, const TWorkload& workload) {
+void Load(benchmark::State& run, const Workload& workload) {
     std::string why;
     if (&workload == &HugeWorkload() && !HasRoomForHugeWorkload(why)) {
         run.SkipWithError(why.c_str());

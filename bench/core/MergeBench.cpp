@@ -25,7 +25,7 @@ namespace {
 constexpr double MiB = 1024.0 * 1024.0;
 
 TileCatalog CatalogOf(const TIndexedImage& map, int32_t tileSize) {
-    TEditingState state;
+    EditingState state;
     SetStartDefaults(state);
     state.TileSize = tileSize;
     SliceMap(state, map);
@@ -89,7 +89,7 @@ const TileCatalog& WideCatalog() {
 // was resident before, with the picture it works on counted in. The catalog
 // is taken only so that it is made before the measure starts.
 template <typename Work>
-void MeasureOn(const TWorkload& workload, [[maybe_unused]] const TileCatalog& catalog, benchmark::State& run,
+void MeasureOn(const Workload& workload, [[maybe_unused]] const TileCatalog& catalog, benchmark::State& run,
                const std::string& name, Work work) {
     const TIndexedImage& map = WorkloadMap(workload);
     const double picture = double(map.Width()) * double(map.Height());

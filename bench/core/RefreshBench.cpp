@@ -16,12 +16,12 @@ namespace {
 
 // The window as it starts: both sides in Cursor mode, the sheet in a panel of
 // a 1024-pixel-wide window, tile 0 (the most used) and tile 1 selected.
-struct TEditorSetup {
-    TEditingState State;
+struct EditorSetup {
+    EditingState State;
     ViewPictures Pictures;
     ViewSettings Settings;
 
-    explicit TEditorSetup(const TWorkload& workload) {
+    explicit EditorSetup(const Workload& workload) {
         SetStartDefaults(State);
         State.TileSize = workload.TileSize;
         Pictures.ImageMap = WorkloadMap(workload);
@@ -36,7 +36,7 @@ struct TEditorSetup {
 };
 
 // The huge workload only where the machine has room for it.
-bool Skipped(benchmark::State& run, const TWorkload& workload) {
+bool Skipped(benchmark::State& run, const Workload& workload) {
     std::string why;
     if (&workload == &HugeWorkload() && !HasRoomForHugeWorkload(why)) {
         run.SkipWithError(why.c_str());
@@ -45,10 +45,10 @@ bool Skipped(benchmark::State& run, const TWorkload& workload) {
     return false;
 }
 
-void Refresh(benchmark::State& run, const TWorkload& workload) {
+void Refresh(benchmark::State& run, const Workload& workload) {
     if (Skipped(run, workload))
         return;
-    TEditorSetup editor(workload);
+    EditorSetup editor(workload);
     for (auto _ : run) {
         RedrawResult result = RefreshAll(editor.State, editor.Pictures, editor.Settings);
         benchmark::DoNotOptimize(result);
@@ -60,7 +60,7 @@ void Refresh(benchmark::State& run, const TWorkload& workload) {
 // pixels) in the middle of the map, composed with its overlays and turned
 // into colours, as the view paints it. The map view composes only what it
 // shows, so this is part of what a selection or a zoom costs.
-void ShowVisibleMap(const TEditorSetup& editor, std::vector<uint32_t>& screen) {
+void ShowVisibleMap(const EditorSetup& editor, std::vector<uint32_t>& screen) {
     const TIndexedImage& map = editor.Pictures.ImageMap;
     const int32_t zoom = editor.Settings.MapZoom;
     const int32_t width = std::min(map.Width(), (1298 + zoom - 1) / zoom);
@@ -68,7 +68,7 @@ void ShowVisibleMap(const TEditorSetup& editor, std::vector<uint32_t>& screen) {
     const int32_t left = (map.Width() - width) / 2;
     const int32_t top = (map.Height() - height) / 2;
     uint32_t colors[256];
-    const TPalette& palette = map.Palette();
+    const PaletteColors& palette = map.Palette();
     for (size_t i = 0; i < 256; ++i)
         colors[i] = uint32_t(palette[i].Red) << 16 | uint32_t(palette[i].Green) << 8 | palette[i].Blue;
     std::vector<uint8_t> row(size_t(std::max(width, 0)));
@@ -83,10 +83,10 @@ void ShowVisibleMap(const TEditorSetup& editor, std::vector<uint32_t>& screen) {
 
 // Clicks alternately on two tiles, as a user picking tile A would, and shows
 // the map view.
-void Select(benchmark::State& run, const TWorkload& workload) {
+void Select(benchmark::State& run, const Workload& workload) {
     if (Skipped(run, workload))
         return;
-    TEditorSetup editor(workload);
+    EditorSetup editor(workload);
     RedrawResult result;
     std::vector<uint32_t> screen;
     int32_t tile = 0;
@@ -100,10 +100,10 @@ void Select(benchmark::State& run, const TWorkload& workload) {
 
 // Switches the map between zoom 2 and 4, as the zoom buttons do, and shows
 // the map view: what the document runs for a zoom.
-void Zoom(benchmark::State& run, const TWorkload& workload) {
+void Zoom(benchmark::State& run, const Workload& workload) {
     if (Skipped(run, workload))
         return;
-    TEditorSetup editor(workload);
+    EditorSetup editor(workload);
     std::vector<uint32_t> screen;
     for (auto _ : run) {
         editor.Settings.MapZoom = editor.Settings.MapZoom == 2 ? 4 : 2;

@@ -13,8 +13,8 @@
 namespace quarvel::bench {
 namespace {
 
-TEditingState SlicedState(const TWorkload& workload, const TIndexedImage& map) {
-    TEditingState state;
+EditingState SlicedState(const Workload& workload, const TIndexedImage& map) {
+    EditingState state;
     SetStartDefaults(state);
     state.TileSize = workload.TileSize;
     SliceMap(state, map);
@@ -23,7 +23,7 @@ TEditingState SlicedState(const TWorkload& workload, const TIndexedImage& map) {
 }
 
 // The floor every whole-picture operation is held against.
-void Memcpy(benchmark::State& run, const TWorkload& workload) {
+void Memcpy(benchmark::State& run, const Workload& workload) {
     const TIndexedImage& map = WorkloadMap(workload);
     const size_t bytes = size_t(map.Width()) * size_t(map.Height());
     std::vector<uint8_t> copy(bytes, 1);
@@ -35,9 +35,9 @@ void Memcpy(benchmark::State& run, const TWorkload& workload) {
     run.SetBytesProcessed(int64_t(run.iterations()) * int64_t(bytes));
 }
 
-void SliceSort(benchmark::State& run, const TWorkload& workload) {
+void SliceSort(benchmark::State& run, const Workload& workload) {
     const TIndexedImage& map = WorkloadMap(workload);
-    TEditingState state = SlicedState(workload, map);
+    EditingState state = SlicedState(workload, map);
     for (auto _ : run) {
         SliceMap(state, map);
         SortTilesByUse(state);
@@ -46,9 +46,9 @@ void SliceSort(benchmark::State& run, const TWorkload& workload) {
     run.counters["tiles"] = state.TileCount;
 }
 
-void LiteralSliceSort(benchmark::State& run, const TWorkload& workload) {
+void LiteralSliceSort(benchmark::State& run, const Workload& workload) {
     const TIndexedImage& map = WorkloadMap(workload);
-    TEditingState state = SlicedState(workload, map);
+    EditingState state = SlicedState(workload, map);
     for (auto _ : run) {
         literal::SliceMap(state, map);
         literal::SortTilesByUse(state);
@@ -60,10 +60,10 @@ void LiteralSliceSort(benchmark::State& run, const TWorkload& workload) {
 // Replaces the rarest tile by the most used one. Every round starts again
 // from the freshly cut map, restored into the same buffers outside the timing,
 // so that the replacement runs on warm memory as it does in the editor.
-void Replace(benchmark::State& run, const TWorkload& workload) {
+void Replace(benchmark::State& run, const Workload& workload) {
     const TIndexedImage& original = WorkloadMap(workload);
-    const TEditingState sliced = SlicedState(workload, original);
-    TEditingState state = sliced;
+    const EditingState sliced = SlicedState(workload, original);
+    EditingState state = sliced;
     TIndexedImage map = original;
     const size_t pixels = size_t(map.Width()) * size_t(map.Height());
     for (auto _ : run) {

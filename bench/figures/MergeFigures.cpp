@@ -24,7 +24,7 @@ using namespace quarvel;
 
 std::vector<double> Lightness(const TIndexedImage& map) {
     double l[256];
-    const TPalette palette = map.ReadPalette();
+    const PaletteColors palette = map.ReadPalette();
     for (size_t i = 0; i < 256; ++i)
         l[i] = ToOklab(palette[i]).L;
     std::vector<double> out(size_t(map.Width()) * size_t(map.Height()));
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
         if (!folder.empty())
             WritePictureFile(drawn.Map, folder + "/" + drawn.Name + ".png");
         for (DamageMeasure measure : {DamageMeasure::Color, DamageMeasure::Shape}) {
-            TEditingState state;
+            EditingState state;
             SetStartDefaults(state);
             AdoptCut(state, CutMap(drawn.Map, Tile));
             CatalogOptions options;

@@ -55,9 +55,9 @@ double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 
 // Turns of the event loop, each repainting the map view, and the longest
 // time between two of them.
-class TGapWatch : public QObject {
+class GapWatch : public QObject {
 public:
-    TGapWatch(QWidget* view) : view_(view) {
+    GapWatch(QWidget* view) : view_(view) {
         timer_.setInterval(5);
         connect(&timer_, &QTimer::timeout, this, [this] {
             const qint64 now = clock_.elapsed();
@@ -111,7 +111,7 @@ void AssistantOnNearMap(benchmark::State& state) {
             .Best.size();
     const double search = Seconds(std::chrono::steady_clock::now() - searchStart);
 
-    TGapWatch watch(form.findChild<QWidget*>(QStringLiteral("ImageMap")));
+    GapWatch watch(form.findChild<QWidget*>(QStringLiteral("ImageMap")));
     double shown = 0, report = 0, plan = 0, cancelled = -1;
     qint64 gap = 0;
     for (auto _ : state) {

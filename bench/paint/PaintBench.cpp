@@ -57,7 +57,7 @@ private:
     std::string importPath_;
 };
 
-struct TWorkload {
+struct Workload {
     const char* Name;
     int32_t Size;      // square picture
     int32_t TileSize;
@@ -65,12 +65,12 @@ struct TWorkload {
     const char* ZoomButton;
 };
 
-const TWorkload Large{"large", 4096, 8, 30000, "SpeedButtonMap4x"};
-const TWorkload Typical{"typical", 1024, 16, 500, "SpeedButtonMap2x"};
+const Workload Large{"large", 4096, 8, 30000, "SpeedButtonMap4x"};
+const Workload Typical{"typical", 1024, 16, 500, "SpeedButtonMap2x"};
 
 // Random tiles, each made distinct by its number in its first bytes; every
 // cell takes one of them at random. Fixed seed: the same map on every run.
-TIndexedImage MakeMap(const TWorkload& workload) {
+TIndexedImage MakeMap(const Workload& workload) {
     std::mt19937 random(20240611u + uint32_t(workload.Size));
     const int32_t tileBytes = workload.TileSize * workload.TileSize;
     std::vector<uint8_t> tiles(size_t(workload.Distinct) * size_t(tileBytes));
@@ -84,9 +84,9 @@ TIndexedImage MakeMap(const TWorkload& workload) {
     }
     TIndexedImage map;
     map.Resize(workload.Size, workload.Size);
-    quarvel::TPalette palette{};
+    quarvel::PaletteColors palette{};
     for (auto& entry : palette)
-        entry = quarvel::TRgb{uint8_t(random()), uint8_t(random()), uint8_t(random())};
+        entry = quarvel::Rgb{uint8_t(random()), uint8_t(random()), uint8_t(random())};
     map.WritePalette(palette);
     const int32_t cells = workload.Size / workload.TileSize;
     for (int32_t row = 0; row < cells; ++row)
@@ -100,7 +100,7 @@ TIndexedImage MakeMap(const TWorkload& workload) {
 }
 
 // The workload's map as a BMP file, in a folder removed at exit.
-std::string WrittenMap(const TWorkload& workload) {
+std::string WrittenMap(const Workload& workload) {
     static QTemporaryDir folder;
     const std::string path = (folder.path() + "/" + workload.Name + ".bmp").toStdString();
     quarvel::WriteBmpFile(MakeMap(workload), path);
@@ -108,10 +108,10 @@ std::string WrittenMap(const TWorkload& workload) {
 }
 
 // The editor with the workload's map loaded and zoomed, shown off screen.
-struct TLoadedEditor {
-    explicit TLoadedEditor(const TWorkload& workload) : TLoadedEditor(workload, WrittenMap(workload)) {}
+struct EditorUnderTest {
+    explicit EditorUnderTest(const Workload& workload) : EditorUnderTest(workload, WrittenMap(workload)) {}
 
-    TLoadedEditor(const TWorkload& workload, const std::string& path) {
+    EditorUnderTest(const Workload& workload, const std::string& path) {
         // The tile size first, as a user must for a map with too many
         // distinct 16-pixel tiles, then the import.
         form = std::make_unique<TFormMain>(std::string(), std::make_unique<TNoDialogs>(path));
@@ -141,8 +141,8 @@ struct TLoadedEditor {
 
 std::map<std::string, double> secondsPerPaint;
 
-void PaintVisibleMap(benchmark::State& state, const TWorkload* workload) {
-    TLoadedEditor editor(*workload);
+void PaintVisibleMap(benchmark::State& state, const Workload* workload) {
+    EditorUnderTest editor(*workload);
     const QRect area = editor.VisibleArea();
     QImage canvas(area.size(), QImage::Format_RGB32);
     double seconds = 0;
@@ -163,7 +163,7 @@ void PaintVisibleMap(benchmark::State& state, const TWorkload* workload) {
 
 // Alternates between two cells a few tiles apart, both in view: every move
 // changes the selection.
-void LeftDrag(benchmark::State& state, TLoadedEditor& editor) {
+void LeftDrag(benchmark::State& state, EditorUnderTest& editor) {
     const QRect area = editor.VisibleArea();
     int step = 0;
     for (auto _ : state) {
@@ -177,20 +177,20 @@ void LeftDrag(benchmark::State& state, TLoadedEditor& editor) {
 }
 
 void LeftDragOverLargeMap(benchmark::State& state) {
-    TLoadedEditor editor(Large);
+    EditorUnderTest editor(Large);
     LeftDrag(state, editor);
 }
 
 // The huge map of the core benchmark (16384 x 16384, 8-pixel tiles) at 4x.
 void LeftDragOverHugeMap(benchmark::State& state) {
-    const quarvel::bench::TWorkload& huge = quarvel::bench::HugeWorkload();
+    const quarvel::bench::Workload& huge = quarvel::bench::HugeWorkload();
     std::string why;
     if (!quarvel::bench::HasRoomForHugeWorkload(why)) {
         state.SkipWithError(why.c_str());
         return;
     }
-    const TWorkload shape{"huge", huge.Width, huge.TileSize, huge.Distinct, "SpeedButtonMap4x"};
-    TLoadedEditor editor(shape, quarvel::bench::WorkloadFile(huge));
+    const Workload shape{"huge", huge.Width, huge.TileSize, huge.Distinct, "SpeedButtonMap4x"};
+    EditorUnderTest editor(shape, quarvel::bench::WorkloadFile(huge));
     LeftDrag(state, editor);
 }
 

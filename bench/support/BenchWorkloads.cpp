@@ -33,7 +33,7 @@ private:
     std::mt19937_64 engine_;
 };
 
-std::vector<Tile> MakeDistinctTiles(const TWorkload& workload, Dice& dice) {
+std::vector<Tile> MakeDistinctTiles(const Workload& workload, Dice& dice) {
     const size_t tileBytes = size_t(workload.TileSize) * size_t(workload.TileSize);
     std::set<Tile> seen;
     std::vector<Tile> tiles;
@@ -49,7 +49,7 @@ std::vector<Tile> MakeDistinctTiles(const TWorkload& workload, Dice& dice) {
 
 // Every tile once, then a bias towards low numbers for the remaining cells,
 // then shuffled into place.
-std::vector<int32_t> AssignCells(const TWorkload& workload, size_t cellCount, Dice& dice) {
+std::vector<int32_t> AssignCells(const Workload& workload, size_t cellCount, Dice& dice) {
     std::vector<int32_t> cells(cellCount);
     for (size_t i = 0; i < cellCount; ++i) {
         if (i < size_t(workload.Distinct)) {
@@ -64,7 +64,7 @@ std::vector<int32_t> AssignCells(const TWorkload& workload, size_t cellCount, Di
     return cells;
 }
 
-TIndexedImage MakeMap(const TWorkload& workload) {
+TIndexedImage MakeMap(const Workload& workload) {
     Dice dice(0x51a7e5u + uint64_t(workload.Distinct));
     const int32_t size = workload.TileSize;
     const int32_t cellsX = workload.Width / size;
@@ -86,23 +86,23 @@ TIndexedImage MakeMap(const TWorkload& workload) {
 
 }  // namespace
 
-const TWorkload& TypicalWorkload() {
-    static const TWorkload workload{"typical", 1024, 1024, 16, 500};
+const Workload& TypicalWorkload() {
+    static const Workload workload{"typical", 1024, 1024, 16, 500};
     return workload;
 }
 
-const TWorkload& LargeWorkload() {
-    static const TWorkload workload{"large", 4096, 4096, 8, 30000};
+const Workload& LargeWorkload() {
+    static const Workload workload{"large", 4096, 4096, 8, 30000};
     return workload;
 }
 
-const TWorkload& MaxWorkload() {
-    static const TWorkload workload{"max", 4096, 4096, 16, 65536};
+const Workload& MaxWorkload() {
+    static const Workload workload{"max", 4096, 4096, 16, 65536};
     return workload;
 }
 
-const TWorkload& HugeWorkload() {
-    static const TWorkload workload{"huge", 16384, 16384, 8, 60000};
+const Workload& HugeWorkload() {
+    static const Workload workload{"huge", 16384, 16384, 8, 60000};
     return workload;
 }
 
@@ -136,22 +136,22 @@ bool HasRoomForHugeWorkload(std::string& why) {
     return false;
 }
 
-const TWorkload& NearWorkload() {
-    static const TWorkload workload{"near", 4096, 4096, 8, 30000};
+const Workload& NearWorkload() {
+    static const Workload workload{"near", 4096, 4096, 8, 30000};
     return workload;
 }
 
-const TWorkload& ManyWorkload() {
-    static const TWorkload workload{"many", 1664, 1664, 8, 30000};
+const Workload& ManyWorkload() {
+    static const Workload workload{"many", 1664, 1664, 8, 30000};
     return workload;
 }
 
-const TWorkload& WideWorkload() {
-    static const TWorkload workload{"wide", 2048, 2048, 8, 7266};
+const Workload& WideWorkload() {
+    static const Workload workload{"wide", 2048, 2048, 8, 7266};
     return workload;
 }
 
-const TIndexedImage& WorkloadMap(const TWorkload& workload) {
+const TIndexedImage& WorkloadMap(const Workload& workload) {
     static std::map<std::string, std::unique_ptr<TIndexedImage>> made;
     std::unique_ptr<TIndexedImage>& map = made[workload.Name];
     if (!map && workload.Name == "near") {
@@ -198,7 +198,7 @@ private:
 
 }  // namespace
 
-const std::string& WorkloadFile(const TWorkload& workload) {
+const std::string& WorkloadFile(const Workload& workload) {
     static TemporaryFolder folder;
     static std::map<std::string, std::string> written;
     std::string& path = written[workload.Name];

@@ -29,7 +29,7 @@ double ThreadMilliseconds() {
 }
 
 struct Cut {
-    TEditingState State;
+    EditingState State;
     TileCatalog Catalog;
 };
 

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string name = argv[1];
-    for (const TWorkload* workload :
+    for (const Workload* workload :
          {&TypicalWorkload(), &LargeWorkload(), &MaxWorkload(), &NearWorkload(), &WideWorkload()}) {
         if (workload->Name == name) {
             quarvel::WriteBmpFile(WorkloadMap(*workload), argv[2]);

@@ -13,7 +13,7 @@ void TColorSwatch::SetColor(quarvel::TColor color) {
 }
 
 void TColorSwatch::paintEvent(QPaintEvent*) {
-    const quarvel::TRgb rgb = quarvel::ColorToRgb(color_);
+    const quarvel::Rgb rgb = quarvel::ColorToRgb(color_);
     QPainter painter(this);
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(QColor(rgb.Red, rgb.Green, rgb.Blue));

@@ -107,12 +107,12 @@ std::optional<std::string> TQtDialogs::SaveTiledMapFile(const std::string& propo
 }
 
 std::optional<quarvel::TColor> TQtDialogs::ChooseColor(quarvel::TColor current) {
-    const quarvel::TRgb rgb = quarvel::ColorToRgb(current);
+    const quarvel::Rgb rgb = quarvel::ColorToRgb(current);
     const QColor chosen = QColorDialog::getColor(QColor(rgb.Red, rgb.Green, rgb.Blue), parent_);
     if (!chosen.isValid())
         return std::nullopt;
     return quarvel::RgbToColor(
-        quarvel::TRgb{uint8_t(chosen.red()), uint8_t(chosen.green()), uint8_t(chosen.blue())});
+        quarvel::Rgb{uint8_t(chosen.red()), uint8_t(chosen.green()), uint8_t(chosen.blue())});
 }
 
 void TQtDialogs::ShowError(const std::string& message) { ShowErrorBox(parent_, message); }

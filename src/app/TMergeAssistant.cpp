@@ -327,7 +327,7 @@ void TMergeAssistant::FollowDocument() {
         return;
     }
     const quarvel::Document& document = host_.EditorDocument();
-    const quarvel::TEditingState& state = document.State();
+    const quarvel::EditingState& state = document.State();
     for (QCheckBox* box : {CheckPlanFlips, CheckCountFlips}) {
         const QSignalBlocker quiet(box);
         box->setChecked(document.CountsFlips());
@@ -382,7 +382,7 @@ void TMergeAssistant::StartCandidates() {
     LabelCandidates->setText(QStringLiteral("Finding candidates..."));
     const int32_t maxPixels = SpinMaxPixels->value();
     const std::shared_ptr<const quarvel::TileCatalog> catalog = catalog_;
-    const quarvel::TPalette palette = host_.EditorDocument().Pictures().ImageMap.Palette();
+    const quarvel::PaletteColors palette = host_.EditorDocument().Pictures().ImageMap.Palette();
     const int zoom = std::max(1, host_.EditorDocument().Settings().TilesetZoom);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
@@ -447,7 +447,7 @@ void TMergeAssistant::StartReport() {
     }
     for (QLabel* label : {LabelPaletteDuplicates, LabelUsedOnce, LabelFlips, LabelOffsets})
         label->setText(QStringLiteral("Counting..."));
-    auto state = std::make_shared<const quarvel::TEditingState>(document.State());
+    auto state = std::make_shared<const quarvel::EditingState>(document.State());
     auto map = std::make_shared<const quarvel::TIndexedImage>(document.PlainMapCopy());
     reportWork_->Start(
         [this, state, map](const quarvel::ProgressHook& progress) -> std::function<void()> {

@@ -13,14 +13,14 @@
 
 namespace {
 
-QColor ColorOf(const quarvel::TRgb& rgb) { return QColor(rgb.Red, rgb.Green, rgb.Blue); }
+QColor ColorOf(const quarvel::Rgb& rgb) { return QColor(rgb.Red, rgb.Green, rgb.Blue); }
 
 // Black on light colours, white on dark ones.
-QColor MarkColor(const quarvel::TRgb& rgb) {
+QColor MarkColor(const quarvel::Rgb& rgb) {
     return 299 * rgb.Red + 587 * rgb.Green + 114 * rgb.Blue > 128000 ? Qt::black : Qt::white;
 }
 
-QString Hex(const quarvel::TRgb& rgb) {
+QString Hex(const quarvel::Rgb& rgb) {
     return QStringLiteral("#%1%2%3")
         .arg(rgb.Red, 2, 16, QLatin1Char('0'))
         .arg(rgb.Green, 2, 16, QLatin1Char('0'))
@@ -49,7 +49,7 @@ TPaletteGrid::TPaletteGrid(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
 }
 
-void TPaletteGrid::Show(const quarvel::TPalette& palette, const quarvel::PaletteEntryMarks& marks, int32_t pen,
+void TPaletteGrid::Show(const quarvel::PaletteColors& palette, const quarvel::PaletteEntryMarks& marks, int32_t pen,
                         int32_t transparent) {
     palette_ = palette;
     marks_ = marks;
@@ -69,7 +69,7 @@ int32_t TPaletteGrid::EntryAt(QPoint point) {
 }
 
 QString TPaletteGrid::Describe(int32_t entry) const {
-    const quarvel::TRgb& rgb = palette_[size_t(entry)];
+    const quarvel::Rgb& rgb = palette_[size_t(entry)];
     QString text = QStringLiteral("Entry %1: %2, %3").arg(entry).arg(Hex(rgb)).arg(
         marks_.Used[size_t(entry)] ? QStringLiteral("used by the map") : QStringLiteral("not used"));
     if (marks_.Duplicate[size_t(entry)]) {
@@ -91,7 +91,7 @@ void TPaletteGrid::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     for (int32_t entry = 0; entry < 256; ++entry) {
         const QRect cell(entry % 16 * CellSize, entry / 16 * CellSize, CellSize, CellSize);
-        const quarvel::TRgb& rgb = palette_[size_t(entry)];
+        const quarvel::Rgb& rgb = palette_[size_t(entry)];
         const QColor mark = MarkColor(rgb);
         painter.fillRect(cell, ColorOf(rgb));
         if (IsEditorsEntry(entry))
@@ -193,8 +193,8 @@ void TPaletteWindow::showEvent(QShowEvent* event) {
 
 void TPaletteWindow::FollowDocument() {
     const quarvel::Document& document = host_.EditorDocument();
-    const quarvel::TEditingState& state = document.State();
-    const quarvel::TPalette palette = document.MapPalette();
+    const quarvel::EditingState& state = document.State();
+    const quarvel::PaletteColors palette = document.MapPalette();
     // The marks cost a pass over the tiles: only a new picture or cut needs them.
     if (!marked_ || markedPicture_ != document.PictureId() || markedTileSize_ != state.TileSize) {
         marks_ = quarvel::MarkPaletteEntries(palette, state.Tiles.data(), std::min(state.TileCount, state.TileCapacity),

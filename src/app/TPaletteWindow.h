@@ -24,7 +24,7 @@ public:
 
     explicit TPaletteGrid(QWidget* parent = nullptr);
 
-    void Show(const quarvel::TPalette& palette, const quarvel::PaletteEntryMarks& marks, int32_t pen,
+    void Show(const quarvel::PaletteColors& palette, const quarvel::PaletteEntryMarks& marks, int32_t pen,
               int32_t transparent = -1);
     // The centre of an entry's cell, in the grid's coordinates; the entry at
     // a point, or -1.
@@ -42,7 +42,7 @@ protected:
 private:
     QString Describe(int32_t entry) const;
 
-    quarvel::TPalette palette_{};
+    quarvel::PaletteColors palette_{};
     quarvel::PaletteEntryMarks marks_;
     int32_t pen_ = 0;
     int32_t transparent_ = -1;

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::array<QRgb, 256> ColorTable(const quarvel::TPalette& palette) {
+std::array<QRgb, 256> ColorTable(const quarvel::PaletteColors& palette) {
     std::array<QRgb, 256> table{};
     for (size_t i = 0; i < table.size(); ++i)
         table[i] = qRgb(palette[i].Red, palette[i].Green, palette[i].Blue);

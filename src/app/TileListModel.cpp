@@ -15,7 +15,7 @@ QString CountText(int64_t value) {
 TileListModel::TileListModel(bool planSteps, QObject* parent) : QAbstractTableModel(parent), planSteps_(planSteps) {}
 
 void TileListModel::Show(int rows, RowReader reader, std::shared_ptr<const quarvel::TileCatalog> catalog,
-                         const quarvel::TPalette& palette, int zoom) {
+                         const quarvel::PaletteColors& palette, int zoom) {
     beginResetModel();
     rows_ = reader ? std::max(0, rows) : 0;
     reader_ = std::move(reader);

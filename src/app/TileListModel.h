@@ -40,7 +40,7 @@ public:
     TileListModel(bool planSteps, QObject* parent);
 
     void Show(int rows, RowReader reader, std::shared_ptr<const quarvel::TileCatalog> catalog,
-              const quarvel::TPalette& palette, int zoom);
+              const quarvel::PaletteColors& palette, int zoom);
     void Clear();
     // The same rows drawn at another zoom.
     void SetZoom(int zoom);

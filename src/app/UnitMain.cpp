@@ -190,7 +190,7 @@ void TFormMain::ShowDocumentState() {
 }
 
 void TFormMain::ShowPenCursor() {
-    const quarvel::TRgb pen = document_.Pictures().ImageMap.Palette()[size_t(document_.PenColor() & 0xFF)];
+    const quarvel::Rgb pen = document_.Pictures().ImageMap.Palette()[size_t(document_.PenColor() & 0xFF)];
     if (penShown_ && pen == shownPen_)
         return;
     const QCursor cursor = PenCursor(QColor(pen.Red, pen.Green, pen.Blue));
@@ -237,7 +237,7 @@ void TFormMain::KeepToolsWhole() {
 }
 
 void TFormMain::RevealTile(int32_t tile) {
-    const quarvel::TEditingState& state = document_.State();
+    const quarvel::EditingState& state = document_.State();
     const int cell = state.TileSize * std::max(1, document_.Settings().MapZoom);
     if (tile < 0 || cell <= 0 || state.TileMap.size() != size_t(state.MapTilesX) * size_t(state.MapTilesY))
         return;

@@ -2,7 +2,7 @@
 
 #include "app/TDialogs.h"
 #include "editor/Document.h"
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 #include "views/Redraw.h"
 
 #include <QMainWindow>
@@ -48,7 +48,7 @@ public:
     ~TFormMain() override;
 
     const quarvel::Document& EditorDocument() const { return document_; }
-    const quarvel::TEditingState& State() const { return document_.State(); }
+    const quarvel::EditingState& State() const { return document_.State(); }
     const quarvel::ViewPictures& Pictures() const { return document_.Pictures(); }
     // The file the export dialog proposes next.
     const std::string& ExportFileName() const { return exportFileName_; }
@@ -254,7 +254,7 @@ private:
     TPaletteWindow* FormPalette = nullptr;
     QDockWidget* DockMergeAssistant = nullptr;
     QDockWidget* DockPalette = nullptr;
-    quarvel::TRgb shownPen_{};
+    quarvel::Rgb shownPen_{};
     bool penShown_ = false;
     QWidget* ClientAreaMain = nullptr;
     QWidget* PanelMapView = nullptr;

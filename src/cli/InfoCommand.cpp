@@ -23,7 +23,7 @@ Json TileCounts(const TIndexedImage& map, int32_t tileSize, bool flips) {
     Json counts;
     counts["cells"] = int64_t(map.Width() / tileSize) * int64_t(map.Height() / tileSize);
     try {
-        const TEditingState cut = CutMap(map, tileSize);
+        const EditingState cut = CutMap(map, tileSize);
         counts["distinct"] = cut.TileCount;
         if (flips)
             counts["with_flips"] = FindFlipClasses(cut).Count;

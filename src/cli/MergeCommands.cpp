@@ -55,7 +55,7 @@ struct MergeOptions {
 
 // The measure, the kept tiles and the transparent entry a command was given,
 // checked against the map's tiles and grid.
-CatalogOptions RulesOf(const MergeOptions& options, const TEditingState& state) {
+CatalogOptions RulesOf(const MergeOptions& options, const EditingState& state) {
     CatalogOptions rules;
     rules.Measure = *MeasureFromName(options.Measure);
     for (const std::string& list : options.Keep)
@@ -108,7 +108,7 @@ CLI::Option* AddBudgetOption(CLI::App& command, MergeOptions& options) {
 // and ordered by use, so that tile numbers here are the ones the editor shows.
 struct OpenedMap {
     TIndexedImage Map;
-    TEditingState State;
+    EditingState State;
     TileCatalog Catalog;
 };
 

@@ -2,7 +2,7 @@
 
 namespace quarvel::cli {
 
-std::string TileGridCsv(const TEditingState& state) {
+std::string TileGridCsv(const EditingState& state) {
     std::string csv;
     if (state.MapTilesX <= 0 || state.MapTilesY <= 0)
         return csv;

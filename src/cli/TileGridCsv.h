@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 
 #include <string>
 
@@ -8,6 +8,6 @@ namespace quarvel::cli {
 
 // The tile number of every cell: one map row per line, numbers separated by
 // commas, every line ended by "\n". A map without cells gives no lines.
-std::string TileGridCsv(const TEditingState& state);
+std::string TileGridCsv(const EditingState& state);
 
 }  // namespace quarvel::cli

@@ -8,7 +8,7 @@
 #include "imaging/PictureFile.h"
 #include "imaging/PictureLimits.h"
 #include "tiles/CutMap.h"
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 #include "views/TileSheetExport.h"
 #include "views/CursorPalette.h"
 
@@ -41,7 +41,7 @@ void CheckSheetWidth(const TilesOptions& options) {
                          std::to_string(MaxSheetWidth) + " pixels");
 }
 
-std::string TilesJson(const TEditingState& state) {
+std::string TilesJson(const EditingState& state) {
     Json json;
     json["tile_size"] = state.TileSize;
     json["cells_x"] = state.MapTilesX;
@@ -72,7 +72,7 @@ CommandRun AddTilesCommand(CLI::App& tool) {
         CheckSheetWidth(*options);
         TIndexedImage map = ReadPictureFile(options->MapPath, options->Colors);
         ApplyCursorColors(map, clLime, clYellow);
-        const TEditingState state = CutMap(map, options->TileSize);
+        const EditingState state = CutMap(map, options->TileSize);
         if (!options->SheetPath.empty())
             WritePictureFile(MakeTileSheet(state, map, int32_t(options->Columns)), options->SheetPath);
         if (!options->GridPath.empty())

@@ -18,11 +18,11 @@ namespace quarvel {
 
 namespace {
 
-bool IsUsedTile(const TEditingState& state, int32_t tile) { return tile >= 0 && tile < state.TileCount; }
+bool IsUsedTile(const EditingState& state, int32_t tile) { return tile >= 0 && tile < state.TileCount; }
 
 // A step whose cells go from the tiles of the current grid to those of `grid`.
 // Each distinct tile is kept once in the pool, whichever side needs it.
-EditStep StepFromGrid(const TEditingState& state, const std::vector<uint16_t>& grid) {
+EditStep StepFromGrid(const EditingState& state, const std::vector<uint16_t>& grid) {
     EditStep step;
     step.MapTilesX = state.MapTilesX;
     const size_t tileBytes = size_t(TileBytes(state));
@@ -101,11 +101,11 @@ StepSelection Document::CurrentSelection() const { return {state_.TileSize, stat
 RedrawResult Document::Load(const std::string& path, ColorReduction colors) {
     TIndexedImage map = ReadPictureFile(path, colors);
     std::string colorNote = ColorReductionNote(map.Origin, map.CountUsedIndices());
-    const TPalette palette = map.ReadPalette();
-    std::array<TRgb, ReservedEntryCount> reserved{};
+    const PaletteColors palette = map.ReadPalette();
+    std::array<Rgb, ReservedEntryCount> reserved{};
     for (size_t i = 0; i < reserved.size(); ++i)
         reserved[i] = palette[FirstReservedEntry + i];
-    TEditingState cut = CutMap(map, state_.TileSize);
+    EditingState cut = CutMap(map, state_.TileSize);
 
     // From here on nothing can fail before the new map is in place. The
     // stroke belongs to the old map; it is dropped with it.
@@ -136,7 +136,7 @@ void Document::WritePlainMap(const std::function<void(const TIndexedImage&)>& wr
 
     // The file gets the map's own colours in the reserved entries; the shown
     // picture keeps the cursor colours, whatever the writer does.
-    const TPalette shown = pictures_.ImageMap.ReadPalette();
+    const PaletteColors shown = pictures_.ImageMap.ReadPalette();
     pictures_.ImageMap.WritePalette(MapPalette());
     try {
         write(pictures_.ImageMap);
@@ -353,7 +353,7 @@ RedrawResult Document::ApplyCells(const EditStep& step, bool after, const StepSe
     // The picture is plain between commands: the cells go straight in.
     TIndexedImage& map = pictures_.ImageMap;
     WriteStepCells(step, after, map);
-    TEditingState cut;
+    EditingState cut;
     try {
         cut = CutMap(map, state_.TileSize);
     } catch (...) {

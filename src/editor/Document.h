@@ -5,7 +5,7 @@
 #include "imaging/QuarvelError.h"
 #include "imaging/TIndexedImage.h"
 #include "tiles/MergePlan.h"
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 #include "tiles/TileCatalog.h"
 #include "views/CursorPalette.h"
 #include "views/Redraw.h"
@@ -56,7 +56,7 @@ class Document {
 public:
     explicit Document(size_t historyBytes = EditHistory::DefaultMaxBytes);
 
-    const TEditingState& State() const { return state_; }
+    const EditingState& State() const { return state_; }
     const ViewPictures& Pictures() const { return pictures_; }
     const ViewSettings& Settings() const { return settings_; }
     const EditHistory& History() const { return history_; }
@@ -166,7 +166,7 @@ public:
     uint64_t PictureId() const { return picture_; }
     // The map's own colours: the picture's palette with entries 252 to 255 as
     // the loaded file had them, not the cursor colours shown in their place.
-    TPalette MapPalette() const;
+    PaletteColors MapPalette() const;
     // Copies for work done away from the document (another thread may read
     // them while the document goes on): the used tiles with their uses and
     // first cells in the map's own colours, and the plain map picture (no
@@ -300,7 +300,7 @@ private:
     int32_t FlipClassCount() const;
     StepSelection CurrentSelection() const;
 
-    TEditingState state_;
+    EditingState state_;
     int32_t penColor_ = 0;
     ViewPictures pictures_;
     ViewSettings settings_;
@@ -318,7 +318,7 @@ private:
     mutable bool seamsFlips_ = false;
     std::string colorNote_;
     std::string path_;
-    std::array<TRgb, ReservedEntryCount> fileReserved_{};  // as the loaded file had them
+    std::array<Rgb, ReservedEntryCount> fileReserved_{};  // as the loaded file had them
     uint64_t picture_ = 0;                // identifies the picture's content
     uint64_t exportedPicture_ = 0;
     uint64_t nextPicture_ = 1;

@@ -14,8 +14,8 @@
 
 namespace quarvel {
 
-TPalette Document::MapPalette() const {
-    TPalette palette = pictures_.ImageMap.ReadPalette();
+PaletteColors Document::MapPalette() const {
+    PaletteColors palette = pictures_.ImageMap.ReadPalette();
     if (HasMap())
         for (size_t i = 0; i < fileReserved_.size(); ++i)
             palette[FirstReservedEntry + i] = fileReserved_[i];
@@ -137,7 +137,7 @@ namespace {
 // Refuses a plan that would merge a kept tile away or move pixels of the
 // transparent entry, before anything changes. Steps that name no tile are
 // left to the engine's own check, which names them.
-void CheckRules(const TEditingState& state, const std::vector<int32_t>& kept, int32_t transparent,
+void CheckRules(const EditingState& state, const std::vector<int32_t>& kept, int32_t transparent,
                 const MergePlan& plan) {
     for (const MergeStep& step : plan.Steps) {
         const uint8_t* from = TileSlot(state, step.From);
@@ -156,7 +156,7 @@ void CheckRules(const TEditingState& state, const std::vector<int32_t>& kept, in
 
 // The same for a plan with flips, cell by cell: no cell of a kept tile
 // changes, and the transparent entry stays where it was in every cell.
-void CheckFlipRules(const TEditingState& state, const std::vector<int32_t>& kept, int32_t transparent,
+void CheckFlipRules(const EditingState& state, const std::vector<int32_t>& kept, int32_t transparent,
                     const std::vector<CellChange>& changes) {
     std::vector<uint8_t> drawn(size_t(TileBytes(state)));
     for (const CellChange& change : changes) {
@@ -177,7 +177,7 @@ void CheckFlipRules(const TEditingState& state, const std::vector<int32_t>& kept
 
 // The cells a plan with flips changes as a step: each cell's tile before,
 // and the survivor drawn as the cell now draws it after.
-EditStep StepFromChanges(const TEditingState& state, const std::vector<CellChange>& changes) {
+EditStep StepFromChanges(const EditingState& state, const std::vector<CellChange>& changes) {
     EditStep step;
     step.MapTilesX = state.MapTilesX;
     const size_t tileBytes = size_t(TileBytes(state));

@@ -7,7 +7,7 @@
 
 namespace quarvel {
 
-RedrawResult RefreshAll(TEditingState& state, ViewPictures& pictures, const ViewSettings& settings,
+RedrawResult RefreshAll(EditingState& state, ViewPictures& pictures, const ViewSettings& settings,
                         const KeptTileMarks& kept) {
     DrawMap(state, pictures.ImageMap, false, settings.ModeA, settings.ModeB);
     AdoptCut(state, CutMap(pictures.ImageMap, state.TileSize));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 #include "views/Redraw.h"
 
 namespace quarvel {
@@ -12,7 +12,7 @@ namespace quarvel {
 // grid and store as they were, when the painted map has too many tiles.
 // `kept` marks kept tiles; the same picture cuts to the same numbers, so
 // marks counted for the cut in force hold for the new one.
-RedrawResult RefreshAll(TEditingState& state, ViewPictures& pictures, const ViewSettings& settings,
+RedrawResult RefreshAll(EditingState& state, ViewPictures& pictures, const ViewSettings& settings,
                         const KeptTileMarks& kept = {});
 
 }  // namespace quarvel

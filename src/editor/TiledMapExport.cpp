@@ -59,7 +59,7 @@ std::string XmlAttribute(const std::string& text) {
 }
 
 // What both forms say about the one tileset.
-struct TTileset {
+struct Tileset {
     std::string Name;
     std::string Image;  // relative to the map
     int32_t TileSize = 0;
@@ -75,7 +75,7 @@ constexpr uint32_t TiledFlipVertical = 0x40000000u;
 
 // Every cell's gid, row-major: its tile number + 1 (0 is Tiled's empty cell)
 // with the flags of the orientation it is drawn in, when there are any.
-std::vector<uint32_t> CellGids(const TEditingState& state, const std::vector<Orientation>& orientations) {
+std::vector<uint32_t> CellGids(const EditingState& state, const std::vector<Orientation>& orientations) {
     std::vector<uint32_t> gids(state.TileMap.size());
     for (size_t cell = 0; cell < gids.size(); ++cell) {
         uint32_t gid = uint32_t(state.TileMap[cell]) + 1;
@@ -88,7 +88,7 @@ std::vector<uint32_t> CellGids(const TEditingState& state, const std::vector<Ori
     return gids;
 }
 
-std::string Tmx(const TEditingState& state, const TTileset& tileset, const std::vector<uint32_t>& gids) {
+std::string Tmx(const EditingState& state, const Tileset& tileset, const std::vector<uint32_t>& gids) {
     const std::string size = std::to_string(state.TileSize);
     std::string text;
     text.reserve(size_t(state.MapTilesX) * size_t(state.MapTilesY) * 4 + 1024);
@@ -119,7 +119,7 @@ std::string Tmx(const TEditingState& state, const TTileset& tileset, const std::
     return text;
 }
 
-std::string Tmj(const TEditingState& state, const TTileset& tileset, std::vector<uint32_t> data) {
+std::string Tmj(const EditingState& state, const Tileset& tileset, std::vector<uint32_t> data) {
     using Json = nlohmann::ordered_json;
 
     Json layer;
@@ -188,7 +188,7 @@ std::string TiledTilesetPicturePath(const std::string& mapPath) {
 TiledExportResult ExportTiledMap(const TIndexedImage& map, const std::string& mapPath,
                                  const TiledExportOptions& options) {
     CheckOptions(map, options);
-    TEditingState state = CutMap(map, options.TileSize);
+    EditingState state = CutMap(map, options.TileSize);
     std::vector<Orientation> orientations;
     if (options.Flips) {
         FlipClassMap classes = MapOfFlipClasses(state, FindFlipClasses(state));
@@ -206,7 +206,7 @@ TiledExportResult ExportTiledMap(const TIndexedImage& map, const std::string& ma
     result.RightStrip = map.Width() % options.TileSize;
     result.BottomStrip = map.Height() % options.TileSize;
 
-    TTileset tileset;
+    Tileset tileset;
     tileset.Name = StemOf(mapPath);
     tileset.Image = NameOf(result.TilesetPicturePath);
     tileset.TileSize = options.TileSize;

@@ -26,13 +26,13 @@ std::string Reason(int errorNumber) {
     return reason;
 }
 
-class TDescriptor {
+class Descriptor {
 public:
-    TDescriptor() = default;
-    explicit TDescriptor(int fd) : fd_(fd) {}
-    ~TDescriptor() { Reset(); }
-    TDescriptor(TDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    TDescriptor& operator=(TDescriptor&& other) noexcept {
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { Reset(); }
+    Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    Descriptor& operator=(Descriptor&& other) noexcept {
         if (this != &other) {
             Reset();
             fd_ = other.fd_;
@@ -40,8 +40,8 @@ public:
         }
         return *this;
     }
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
 
     int Get() const { return fd_; }
     bool Valid() const { return fd_ >= 0; }
@@ -95,17 +95,17 @@ std::string FollowLinks(const std::string& path) {
 
 // The existing target opened for writing, or an invalid descriptor when there
 // is none. Opening it is how we learn whether this user may write it.
-TDescriptor OpenExistingTarget(const std::string& target, const std::string& path, struct stat& info) {
+Descriptor OpenExistingTarget(const std::string& target, const std::string& path, struct stat& info) {
     if (::stat(target.c_str(), &info) != 0) {
         if (errno == ENOENT)
-            return TDescriptor();
+            return Descriptor();
         FailCannotCreate(path, Reason(errno));
     }
     if (S_ISDIR(info.st_mode))
         FailCannotCreate(path, "it is a folder");
     if (!S_ISREG(info.st_mode))
         FailCannotCreate(path, "it is not a regular file");
-    TDescriptor fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    Descriptor fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.Valid())
         FailCannotCreate(path, Reason(errno));
     if (::fstat(fd.Get(), &info) != 0)
@@ -135,12 +135,12 @@ int WriteAllAt(int fd, const uint8_t* data, size_t size, off_t offset) {
 // The folder entry becomes durable only once the folder itself is flushed.
 // File systems that cannot flush a folder are not an error.
 void FlushFolder(const std::string& folder) {
-    TDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.Valid())
         (void)::fsync(fd.Get());
 }
 
-void WriteInPlace(TDescriptor& fd, const std::string& path, const uint8_t* data, size_t size) {
+void WriteInPlace(Descriptor& fd, const std::string& path, const uint8_t* data, size_t size) {
     if (size > 0 && ::fallocate(fd.Get(), 0, 0, off_t(size)) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
         FailWrite(path, Reason(errno) + "; the file was left as it was");
     if (int error = WriteAllAt(fd.Get(), data, size, 0))
@@ -155,13 +155,13 @@ void WriteInPlace(TDescriptor& fd, const std::string& path, const uint8_t* data,
 // until then it is removed again when it goes out of scope. Unnamed
 // (O_TMPFILE) where the file system allows, so that even a killed process
 // leaves nothing behind.
-class TTemporaryFile {
+class TemporaryFile {
 public:
     // Invalid when the folder refuses new files; Error() says why.
-    TTemporaryFile(const std::string& target, bool unnamed) : target_(target), folder_(FolderOf(target)) {
+    TemporaryFile(const std::string& target, bool unnamed) : target_(target), folder_(FolderOf(target)) {
 #ifdef O_TMPFILE
         if (unnamed) {
-            fd_ = TDescriptor(::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+            fd_ = Descriptor(::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
             if (fd_.Valid())
                 return;
             error_ = errno;
@@ -174,14 +174,14 @@ public:
         CreateNamed();
     }
 
-    ~TTemporaryFile() {
+    ~TemporaryFile() {
         fd_.Reset();
         if (!name_.empty())
             ::unlink(name_.c_str());
     }
 
-    TTemporaryFile(const TTemporaryFile&) = delete;
-    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     bool Valid() const { return fd_.Valid(); }
     int Error() const { return error_; }
@@ -241,7 +241,7 @@ private:
     void CreateNamed() {
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::string candidate = NextName();
-            fd_ = TDescriptor(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            fd_ = Descriptor(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
             if (fd_.Valid()) {
                 name_ = candidate;
                 return;
@@ -255,13 +255,13 @@ private:
     std::string target_;
     std::string folder_;
     std::string name_;  // empty while the file is unnamed or once it has been renamed
-    TDescriptor fd_;
+    Descriptor fd_;
     int error_ = 0;
 };
 
 // Gives the temporary file the replaced file's owner, group and permission
 // bits; false when this process may not give them.
-bool TakeIdentity(const TTemporaryFile& temporary, const struct stat& existing) {
+bool TakeIdentity(const TemporaryFile& temporary, const struct stat& existing) {
     struct stat created {};
     if (::fstat(temporary.Fd(), &created) != 0)
         return false;
@@ -272,19 +272,19 @@ bool TakeIdentity(const TTemporaryFile& temporary, const struct stat& existing) 
     return ::fchmod(temporary.Fd(), existing.st_mode & 07777) == 0;
 }
 
-enum class TReplaceOutcome { Done, FolderRefused, IdentityWouldChange, UnnamedUnavailable };
+enum class ReplaceOutcome { Done, FolderRefused, IdentityWouldChange, UnnamedUnavailable };
 
-TReplaceOutcome ReplaceThroughTemporary(const std::string& target, const std::string& path, const uint8_t* data,
+ReplaceOutcome ReplaceThroughTemporary(const std::string& target, const std::string& path, const uint8_t* data,
                                         size_t size, const struct stat* existing, bool unnamed) {
-    TTemporaryFile temporary(target, unnamed);
+    TemporaryFile temporary(target, unnamed);
     if (!temporary.Valid()) {
         const int error = temporary.Error();
         if (existing && (error == EACCES || error == EPERM || error == EROFS))
-            return TReplaceOutcome::FolderRefused;
+            return ReplaceOutcome::FolderRefused;
         FailCannotCreate(path, Reason(error));
     }
     if (existing && !TakeIdentity(temporary, *existing))
-        return TReplaceOutcome::IdentityWouldChange;
+        return ReplaceOutcome::IdentityWouldChange;
     if (int error = WriteAllAt(temporary.Fd(), data, size, 0))
         FailWrite(path, Reason(error));
     if (::fsync(temporary.Fd()) != 0)
@@ -292,26 +292,26 @@ TReplaceOutcome ReplaceThroughTemporary(const std::string& target, const std::st
     if (int error = temporary.Commit()) {
         // Without /proc an unnamed file cannot be linked in: try again named.
         if (temporary.Unnamed())
-            return TReplaceOutcome::UnnamedUnavailable;
+            return ReplaceOutcome::UnnamedUnavailable;
         FailCannotCreate(path, Reason(error));
     }
     FlushFolder(FolderOf(target));
-    return TReplaceOutcome::Done;
+    return ReplaceOutcome::Done;
 }
 
 // One file of a set on its way into place.
-struct TGroupFile {
+struct GroupFile {
     const FileToWrite* File = nullptr;
     std::string Target;
-    TDescriptor Existing;  // the old file, open for writing, when there is one
+    Descriptor Existing;  // the old file, open for writing, when there is one
     struct stat Info {};
-    std::unique_ptr<TTemporaryFile> Temporary;  // null: to be written in place
+    std::unique_ptr<TemporaryFile> Temporary;  // null: to be written in place
     enum { Staged, Exchanged, Renamed } Placed = Staged;
 };
 
 // Writes the new bytes of `entry` completely beside its target, or leaves it
 // to be written in place where a new file could not keep the old identity.
-void StageGroupFile(TGroupFile& entry) {
+void StageGroupFile(GroupFile& entry) {
     const FileToWrite& file = *entry.File;
     const auto* bytes = static_cast<const uint8_t*>(file.Data);
     entry.Target = FollowLinks(file.Path);
@@ -320,7 +320,7 @@ void StageGroupFile(TGroupFile& entry) {
     if (exists && entry.Info.st_nlink != 1)
         return;
     // Named from the start: all must stay until every one is written.
-    auto temporary = std::make_unique<TTemporaryFile>(entry.Target, false);
+    auto temporary = std::make_unique<TemporaryFile>(entry.Target, false);
     if (!temporary->Valid()) {
         const int error = temporary->Error();
         if (exists && (error == EACCES || error == EPERM || error == EROFS))
@@ -338,11 +338,11 @@ void StageGroupFile(TGroupFile& entry) {
     entry.Temporary = std::move(temporary);
 }
 
-int PlaceGroupFile(TGroupFile& entry) {
+int PlaceGroupFile(GroupFile& entry) {
     if (entry.Existing.Valid()) {
         const int error = entry.Temporary->Exchange();
         if (error == 0) {
-            entry.Placed = TGroupFile::Exchanged;
+            entry.Placed = GroupFile::Exchanged;
             return 0;
         }
         if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
@@ -350,31 +350,31 @@ int PlaceGroupFile(TGroupFile& entry) {
     }
     if (int error = entry.Temporary->Rename())
         return error;
-    entry.Placed = TGroupFile::Renamed;
+    entry.Placed = GroupFile::Renamed;
     return 0;
 }
 
 // Gives back the old state of every file placed so far, last placed first.
-void PutBack(std::vector<TGroupFile>& entries) {
+void PutBack(std::vector<GroupFile>& entries) {
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        if (entry->Placed == TGroupFile::Exchanged)
+        if (entry->Placed == GroupFile::Exchanged)
             (void)entry->Temporary->Exchange();  // the new file returns to the temporary name and goes with it
-        else if (entry->Placed == TGroupFile::Renamed && !entry->Existing.Valid())
+        else if (entry->Placed == GroupFile::Renamed && !entry->Existing.Valid())
             (void)::unlink(entry->Target.c_str());
-        entry->Placed = TGroupFile::Staged;
+        entry->Placed = GroupFile::Staged;
     }
 }
 
 }  // namespace
 
 void WriteFilesAtomically(const std::vector<FileToWrite>& files) {
-    std::vector<TGroupFile> entries(files.size());
+    std::vector<GroupFile> entries(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
         entries[i].File = &files[i];
         StageGroupFile(entries[i]);
     }
     // From here on the targets change; every failure puts them back.
-    for (TGroupFile& entry : entries) {
+    for (GroupFile& entry : entries) {
         if (!entry.Temporary)
             continue;
         if (int error = PlaceGroupFile(entry)) {
@@ -382,7 +382,7 @@ void WriteFilesAtomically(const std::vector<FileToWrite>& files) {
             FailCannotCreate(entry.File->Path, Reason(error));
         }
     }
-    for (TGroupFile& entry : entries) {
+    for (GroupFile& entry : entries) {
         if (entry.Temporary)
             continue;
         try {
@@ -393,7 +393,7 @@ void WriteFilesAtomically(const std::vector<FileToWrite>& files) {
             throw;
         }
     }
-    for (const TGroupFile& entry : entries)
+    for (const GroupFile& entry : entries)
         FlushFolder(FolderOf(entry.Target));
 }
 
@@ -401,16 +401,16 @@ void WriteFileAtomically(const std::string& path, const void* data, size_t size)
     const auto* bytes = static_cast<const uint8_t*>(data);
     const std::string target = FollowLinks(path);
     struct stat info {};
-    TDescriptor existing = OpenExistingTarget(target, path, info);
+    Descriptor existing = OpenExistingTarget(target, path, info);
     const struct stat* existingInfo = existing.Valid() ? &info : nullptr;
 
-    TReplaceOutcome outcome = TReplaceOutcome::IdentityWouldChange;
+    ReplaceOutcome outcome = ReplaceOutcome::IdentityWouldChange;
     if (!existing.Valid() || info.st_nlink == 1) {
         outcome = ReplaceThroughTemporary(target, path, bytes, size, existingInfo, true);
-        if (outcome == TReplaceOutcome::UnnamedUnavailable)
+        if (outcome == ReplaceOutcome::UnnamedUnavailable)
             outcome = ReplaceThroughTemporary(target, path, bytes, size, existingInfo, false);
     }
-    if (outcome == TReplaceOutcome::Done)
+    if (outcome == ReplaceOutcome::Done)
         return;
     if (!existing.Valid())
         FailCannotCreate(path, Reason(EACCES));

@@ -18,7 +18,7 @@ constexpr size_t RowsPerRead = 512;
 // 8-bit rows go from the file straight into their picture rows, padding into a
 // scrap buffer, so the pixels are copied once and never touched before. Rows
 // or parts of rows the file does not hold become index 0.
-void ReadEightBitRows(const TBmpLayout& layout, TIndexedImage& image) {
+void ReadEightBitRows(const BmpLayout& layout, TIndexedImage& image) {
     const size_t width = size_t(layout.Width);
     const size_t padding = layout.Stride - width;
     uint8_t scrap[4];
@@ -64,7 +64,7 @@ void UnpackRow(const uint8_t* stored, uint16_t bitCount, uint8_t* out, size_t wi
         out[x] = uint8_t((stored[x / 8] >> (7 - x % 8)) & 1);
 }
 
-void ReadPackedRows(const TBmpLayout& layout, TIndexedImage& image) {
+void ReadPackedRows(const BmpLayout& layout, TIndexedImage& image) {
     StoredRows rows(layout);
     for (int32_t stored = 0; stored < layout.Height; ++stored) {
         const int32_t row = layout.StoredTopDown ? stored : layout.Height - 1 - stored;
@@ -74,7 +74,7 @@ void ReadPackedRows(const TBmpLayout& layout, TIndexedImage& image) {
 
 }  // namespace
 
-TIndexedImage DecodeIndexedBmp(const TBmpLayout& layout) {
+TIndexedImage DecodeIndexedBmp(const BmpLayout& layout) {
     TIndexedImage image;
     image.Allocate(layout.Width, layout.Height);
     image.WritePalette(layout.ColorTable);

@@ -9,7 +9,7 @@ namespace quarvel::bmp {
 namespace {
 
 // The fields of either header form, widened so that no later check can overflow.
-struct THeader {
+struct BmpHeader {
     bool Core = false;
     uint32_t Size = 0;
     int64_t Width = 0;
@@ -32,10 +32,10 @@ void ReadPart(ByteSource& source, uint64_t offset, uint8_t* into, size_t size, c
         FailRead(source.Name(), std::string("the file ends inside ") + part);
 }
 
-THeader ReadCoreHeader(ByteSource& source) {
+BmpHeader ReadCoreHeader(ByteSource& source) {
     uint8_t field[CoreHeaderSize];
     ReadPart(source, FileHeaderSize, field, CoreHeaderSize, "the bitmap header");
-    THeader header;
+    BmpHeader header;
     header.Core = true;
     header.Size = CoreHeaderSize;
     header.Width = LoadU16(field + 4);
@@ -47,14 +47,14 @@ THeader ReadCoreHeader(ByteSource& source) {
 
 // Only the fields we use are read (the masks at most); the rest of a longer
 // header is stepped over.
-THeader ReadInfoHeader(ByteSource& source, uint32_t headerSize) {
+BmpHeader ReadInfoHeader(ByteSource& source, uint32_t headerSize) {
     if (headerSize < InfoHeaderSize)
         FailNotValid(source.Name(), "a bitmap header of " + std::to_string(headerSize) + " bytes is not supported");
     if (source.Size() < uint64_t(FileHeaderSize) + headerSize)
         FailRead(source.Name(), "the file ends inside the bitmap header");
     uint8_t field[MasksInHeaderSize];
     ReadPart(source, FileHeaderSize, field, std::min(headerSize, MasksInHeaderSize), "the bitmap header");
-    THeader header;
+    BmpHeader header;
     header.Size = headerSize;
     header.Width = LoadI32(field + 4);
     header.Height = LoadI32(field + 8);
@@ -77,7 +77,7 @@ bool IsDefinedDepth(uint16_t bitCount) {
     return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
 }
 
-void CheckFormat(const THeader& header, const std::string& name) {
+void CheckFormat(const BmpHeader& header, const std::string& name) {
     if (header.Planes != 1)
         FailNotValid(name, "planes must be 1");
     const std::string depth = std::to_string(header.BitCount) + " bits per pixel";
@@ -105,7 +105,7 @@ void CheckFormat(const THeader& header, const std::string& name) {
     }
 }
 
-void CheckSize(const THeader& header, const std::string& name) {
+void CheckSize(const BmpHeader& header, const std::string& name) {
     if (header.Width <= 0)
         FailNotValid(name, "the width must be at least 1");
     if (header.Height == 0)
@@ -118,14 +118,14 @@ void CheckSize(const THeader& header, const std::string& name) {
                                " pixels is larger than a map can be");
 }
 
-uint64_t ColorTableEntries(const THeader& header) {
+uint64_t ColorTableEntries(const BmpHeader& header) {
     if (header.ClrUsed != 0 && !header.Core)
         return header.ClrUsed;
     return header.BitCount <= 8 ? uint64_t(1) << header.BitCount : 0;
 }
 
 // How many bytes of pixel data the headers promise; the file may hold fewer.
-uint64_t ExpectedPixelBytes(const THeader& header, uint64_t stride, uint64_t height) {
+uint64_t ExpectedPixelBytes(const BmpHeader& header, uint64_t stride, uint64_t height) {
     const uint64_t full = stride * height;
     switch (header.Compression) {
     case BiRle8:
@@ -140,13 +140,13 @@ uint64_t ExpectedPixelBytes(const THeader& header, uint64_t stride, uint64_t hei
 
 }  // namespace
 
-bool TBmpLayout::IsCompressed() const { return Compression == BiRle8 || Compression == BiRle4; }
+bool BmpLayout::IsCompressed() const { return Compression == BiRle8 || Compression == BiRle4; }
 
 uint64_t MaxRunLengthBytes(int64_t width, int64_t height) {
     return uint64_t(height) * (4 * uint64_t(width) + 4) + 2;
 }
 
-TBmpLayout ParseBmpLayout(ByteSource& source) {
+BmpLayout ParseBmpLayout(ByteSource& source) {
     const std::string& name = source.Name();
     const uint64_t size = source.Size();
     uint8_t fileHeader[FileHeaderSize + 4];
@@ -156,11 +156,11 @@ TBmpLayout ParseBmpLayout(ByteSource& source) {
     const uint32_t pixelOffsetField = LoadU32(fileHeader + 10);
     ReadPart(source, FileHeaderSize, fileHeader + FileHeaderSize, 4, "the bitmap header");
     const uint32_t headerSize = LoadU32(fileHeader + FileHeaderSize);
-    const THeader header = headerSize == CoreHeaderSize ? ReadCoreHeader(source) : ReadInfoHeader(source, headerSize);
+    const BmpHeader header = headerSize == CoreHeaderSize ? ReadCoreHeader(source) : ReadInfoHeader(source, headerSize);
     CheckFormat(header, name);
     CheckSize(header, name);
 
-    TBmpLayout layout;
+    BmpLayout layout;
     layout.CoreHeader = header.Core;
     layout.Width = int32_t(header.Width);
     layout.Height = int32_t(header.Height < 0 ? -header.Height : header.Height);
@@ -196,7 +196,7 @@ TBmpLayout ParseBmpLayout(ByteSource& source) {
         ReadPart(source, offset, table, kept * entrySize, "the colour table");
         for (size_t i = 0; i < kept; ++i) {
             const uint8_t* entry = table + i * entrySize;
-            layout.ColorTable[i] = TRgb{entry[2], entry[1], entry[0]};
+            layout.ColorTable[i] = Rgb{entry[2], entry[1], entry[0]};
         }
     }
     const uint64_t tableEnd = offset + entries * entrySize;

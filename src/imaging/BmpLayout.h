@@ -13,7 +13,7 @@ namespace quarvel::bmp {
 // headers and checked: the size is sane, the bit count and compression form a
 // combination we decode, and the pixel span lies inside the file and inside
 // what the declared picture can need.
-struct TBmpLayout {
+struct BmpLayout {
     bool CoreHeader = false;
     int32_t Width = 0;   // 1 .. MaxSide
     int32_t Height = 0;  // 1 .. MaxSide, already made positive
@@ -25,7 +25,7 @@ struct TBmpLayout {
     uint32_t RedMask = 0;
     uint32_t GreenMask = 0;
     uint32_t BlueMask = 0;
-    TPalette ColorTable{};  // entries the file does not define are black
+    PaletteColors ColorTable{};  // entries the file does not define are black
     size_t Stride = 0;
     ByteSource* Source = nullptr;
     uint64_t PixelOffset = 0;  // where the pixel data starts in the source
@@ -51,6 +51,6 @@ uint64_t MaxRunLengthBytes(int64_t width, int64_t height);
 // Throws BmpError (NotValidBitmap or ReadError) naming the source, or
 // FileError (ReadError) when the source cannot be read. The source must not be
 // empty and must outlive the layout.
-TBmpLayout ParseBmpLayout(ByteSource& source);
+BmpLayout ParseBmpLayout(ByteSource& source);
 
 }  // namespace quarvel::bmp

@@ -12,14 +12,14 @@
 namespace quarvel {
 namespace {
 
-enum class TExtensionKind { Bitmap, OtherPicture, Unknown };
+enum class ExtensionKind { Bitmap, OtherPicture, Unknown };
 
-TExtensionKind KindOfExtension(const std::string& extension) {
+ExtensionKind KindOfExtension(const std::string& extension) {
     if (extension == "bmp")
-        return TExtensionKind::Bitmap;
+        return ExtensionKind::Bitmap;
     if (extension == "ico" || extension == "emf" || extension == "wmf")
-        return TExtensionKind::OtherPicture;
-    return TExtensionKind::Unknown;
+        return ExtensionKind::OtherPicture;
+    return ExtensionKind::Unknown;
 }
 
 }  // namespace
@@ -27,7 +27,7 @@ TExtensionKind KindOfExtension(const std::string& extension) {
 TIndexedImage ReadBmpSource(ByteSource& source, ColorReduction reduction) {
     if (source.Size() == 0)
         return TIndexedImage();
-    const bmp::TBmpLayout layout = bmp::ParseBmpLayout(source);
+    const bmp::BmpLayout layout = bmp::ParseBmpLayout(source);
     try {
         if (!layout.IsIndexed())
             return bmp::DecodeTrueColorBmp(layout, reduction);
@@ -48,12 +48,12 @@ TIndexedImage ReadBmpBytes(const uint8_t* data, size_t size, const std::string& 
 
 TIndexedImage ReadBmpFile(const std::string& path, ColorReduction reduction) {
     const std::string extension = FileNameExtension(path);
-    const TExtensionKind kind = KindOfExtension(extension);
-    if (kind == TExtensionKind::Unknown)
+    const ExtensionKind kind = KindOfExtension(extension);
+    if (kind == ExtensionKind::Unknown)
         FailUnknownExtension(path, extension);
     RegularFile file(path);
     // Icons and metafiles are not bitmaps: once the file opens, the map is simply empty.
-    if (kind == TExtensionKind::OtherPicture)
+    if (kind == ExtensionKind::OtherPicture)
         return TIndexedImage();
     return ReadBmpSource(file, reduction);
 }

@@ -12,9 +12,9 @@ constexpr uint8_t EndOfLine = 0;
 constexpr uint8_t EndOfBitmap = 1;
 constexpr uint8_t Delta = 2;
 
-class TRleExpander {
+class RleExpander {
 public:
-    TRleExpander(const TBmpLayout& layout, TIndexedImage& image)
+    RleExpander(const BmpLayout& layout, TIndexedImage& image)
         : in_(*layout.Source, layout.PixelOffset, layout.PixelBytes),
           fourBits_(layout.Compression == BiRle4),
           width_(layout.Width),
@@ -94,6 +94,6 @@ private:
 
 }  // namespace
 
-void DecodeRle(const TBmpLayout& layout, TIndexedImage& image) { TRleExpander(layout, image).Run(); }
+void DecodeRle(const BmpLayout& layout, TIndexedImage& image) { RleExpander(layout, image).Run(); }
 
 }  // namespace quarvel::bmp

@@ -10,6 +10,6 @@ namespace quarvel::bmp {
 // clipped, never wrapped; decoding stops at the end-of-bitmap code, at the top
 // row or where the data ends, whichever comes first. The data is read through
 // a small buffer, never more of it than the layout's PixelBytes.
-void DecodeRle(const TBmpLayout& layout, TIndexedImage& image);
+void DecodeRle(const BmpLayout& layout, TIndexedImage& image);
 
 }  // namespace quarvel::bmp

@@ -5,7 +5,7 @@
 
 namespace quarvel::bmp {
 
-StoredRows::StoredRows(const TBmpLayout& layout)
+StoredRows::StoredRows(const BmpLayout& layout)
     : layout_(layout),
       rowsPerBlock_(int32_t(std::clamp<size_t>(BlockBytes / layout.Stride, 1, size_t(layout.Height)))),
       buffer_(size_t(rowsPerBlock_) * layout.Stride) {}

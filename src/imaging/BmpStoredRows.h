@@ -16,7 +16,7 @@ class StoredRows {
 public:
     static constexpr size_t BlockBytes = size_t(256) << 10;
 
-    explicit StoredRows(const TBmpLayout& layout);
+    explicit StoredRows(const BmpLayout& layout);
 
     // Stored row `stored` (0 = the first in the file), Stride bytes, valid
     // until the next call. Throws FileError (ReadError) when the source fails.
@@ -25,7 +25,7 @@ public:
 private:
     void Load(int32_t block);
 
-    const TBmpLayout& layout_;
+    const BmpLayout& layout_;
     int32_t rowsPerBlock_;
     int32_t loaded_ = -1;
     std::vector<uint8_t> buffer_;

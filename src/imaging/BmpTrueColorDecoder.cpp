@@ -16,9 +16,9 @@ constexpr uint32_t Rgb555Masks[3] = {0x7C00, 0x03E0, 0x001F};
 
 // One colour channel of a bit-field pixel, scaled to 0..255. Masks may have
 // any width and position, even gaps; a zero mask reads as 0.
-class TChannel {
+class Channel {
 public:
-    explicit TChannel(uint32_t mask) : mask_(mask) {
+    explicit Channel(uint32_t mask) : mask_(mask) {
         if (mask == 0)
             return;
         while (((mask >> shift_) & 1) == 0)
@@ -53,7 +53,7 @@ uint32_t Packed(uint32_t red, uint32_t green, uint32_t blue) { return (red << 16
 
 class TrueColorRows {
 public:
-    explicit TrueColorRows(const TBmpLayout& layout)
+    explicit TrueColorRows(const BmpLayout& layout)
         : layout_(layout),
           bitfields_(layout.Compression == BiBitfields || layout.BitCount == 16),
           red_(layout.Compression == BiBitfields ? layout.RedMask : Rgb555Masks[0]),
@@ -88,17 +88,17 @@ private:
         }
     }
 
-    const TBmpLayout& layout_;
+    const BmpLayout& layout_;
     bool bitfields_;
-    TChannel red_;
-    TChannel green_;
-    TChannel blue_;
+    Channel red_;
+    Channel green_;
+    Channel blue_;
     StoredRows stored_;
 };
 
 }  // namespace
 
-TIndexedImage DecodeTrueColorBmp(const TBmpLayout& layout, ColorReduction reduction) {
+TIndexedImage DecodeTrueColorBmp(const BmpLayout& layout, ColorReduction reduction) {
     TIndexedImage image;
     image.Allocate(layout.Width, layout.Height);
     image.CoreHeader = layout.CoreHeader;

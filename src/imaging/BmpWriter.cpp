@@ -53,7 +53,7 @@ uint8_t* PutInfoHeader(uint8_t* out, const TIndexedImage& image, uint32_t pixelA
     bmp::StoreU32(out + 32, 256);
     bmp::StoreU32(out + 36, 0);
     out += bmp::InfoHeaderSize;
-    for (const TRgb& entry : image.Palette()) {
+    for (const Rgb& entry : image.Palette()) {
         *out++ = entry.Blue;
         *out++ = entry.Green;
         *out++ = entry.Red;
@@ -69,7 +69,7 @@ uint8_t* PutCoreHeader(uint8_t* out, const TIndexedImage& image) {
     bmp::StoreU16(out + 8, 1);
     bmp::StoreU16(out + 10, 8);
     out += bmp::CoreHeaderSize;
-    for (const TRgb& entry : image.Palette()) {
+    for (const Rgb& entry : image.Palette()) {
         *out++ = entry.Blue;
         *out++ = entry.Green;
         *out++ = entry.Red;

@@ -13,7 +13,7 @@ namespace quarvel {
 // the editor overwrites them with its own colours after every import.
 constexpr int ConversionColorCount = int(FirstReservedEntry);
 
-const TPalette& ConversionPalette();
+const PaletteColors& ConversionPalette();
 
 // The entry of ConversionPalette() nearest to the colour (squared distance in
 // RGB); always below ConversionColorCount.

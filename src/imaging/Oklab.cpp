@@ -21,7 +21,7 @@ const std::array<double, 256>& LinearChannels() {
 
 }  // namespace
 
-OklabColor ToOklab(const TRgb& color) {
+OklabColor ToOklab(const Rgb& color) {
     const std::array<double, 256>& linear = LinearChannels();
     const double r = linear[color.Red];
     const double g = linear[color.Green];

@@ -12,7 +12,7 @@ struct OklabColor {
     double A = 0;
     double B = 0;
 };
-OklabColor ToOklab(const TRgb& color);
+OklabColor ToOklab(const Rgb& color);
 
 // Squared Euclidean distance of two OKLab colours.
 inline double SquaredDistance(const OklabColor& a, const OklabColor& b) {

@@ -27,7 +27,7 @@ namespace {
 constexpr uint64_t AncillaryAllowance = uint64_t(16) << 20;
 
 // The stream libspng reads through: front to back, never beyond `Budget`.
-struct TPngStream {
+struct PngStream {
     ByteSource* Source = nullptr;
     std::string Name;
     uint64_t Position = 0;
@@ -39,7 +39,7 @@ struct TPngStream {
 };
 
 int ReadFromStream(spng_ctx*, void* user, void* destination, size_t length) {
-    auto& stream = *static_cast<TPngStream*>(user);
+    auto& stream = *static_cast<PngStream*>(user);
     if (stream.Position + length > stream.Budget) {
         stream.OverBudget = true;
         return SPNG_IO_ERROR;
@@ -73,7 +73,7 @@ std::string SizeText(uint64_t width, uint64_t height) {
 }
 
 // Turns a libspng result into our error, naming the file.
-void Check(int result, const TPngStream& stream) {
+void Check(int result, const PngStream& stream) {
     if (result == 0)
         return;
     if (stream.ReadFailure)
@@ -116,10 +116,10 @@ uint64_t RawDataSize(const spng_ihdr& header) {
     return uint64_t(header.height) * (rowBytes + 1) + uint64_t(header.height) * 2 * 7;
 }
 
-struct TContextDeleter {
+struct ContextDeleter {
     void operator()(spng_ctx* context) const { spng_ctx_free(context); }
 };
-using TContext = std::unique_ptr<spng_ctx, TContextDeleter>;
+using Context = std::unique_ptr<spng_ctx, ContextDeleter>;
 
 // Unpacks rows of 1, 2 or 4-bit indices (leftmost pixel in the high bits)
 // into one byte per pixel.
@@ -141,7 +141,7 @@ void UnpackIndices(const uint8_t* packed, size_t rowBytes, int bitDepth, TIndexe
 // that a file damaged after the last row of pixels is noticed too. Nothing
 // more is inflated. libspng takes an end chunk whose checksum is cut off as
 // complete; a file cut there is refused as one without an end chunk is.
-void ReadToTheEnd(spng_ctx* context, TPngStream& stream) {
+void ReadToTheEnd(spng_ctx* context, PngStream& stream) {
     spng_time time{};
     const int result = spng_get_time(context, &time);
     if (result != SPNG_ECHUNKAVAIL)
@@ -150,12 +150,12 @@ void ReadToTheEnd(spng_ctx* context, TPngStream& stream) {
         FailRead(stream.Name, "the file ends before the picture is complete");
 }
 
-void DecodeIndexed(spng_ctx* context, const spng_ihdr& header, TPngStream& stream, TIndexedImage& image) {
+void DecodeIndexed(spng_ctx* context, const spng_ihdr& header, PngStream& stream, TIndexedImage& image) {
     spng_plte plte{};
     Check(spng_get_plte(context, &plte), stream);
-    TPalette palette{};
+    PaletteColors palette{};
     for (uint32_t i = 0; i < plte.n_entries && i < 256; ++i)
-        palette[i] = TRgb{plte.entries[i].red, plte.entries[i].green, plte.entries[i].blue};
+        palette[i] = Rgb{plte.entries[i].red, plte.entries[i].green, plte.entries[i].blue};
 
     size_t size = 0;
     Check(spng_decoded_image_size(context, SPNG_FMT_PNG, &size), stream);
@@ -177,13 +177,13 @@ void DecodeIndexed(spng_ctx* context, const spng_ihdr& header, TPngStream& strea
 
 // A libspng context reading the stream from its start, limited by the caps,
 // with the header read and checked.
-TContext OpenAtStart(TPngStream& stream, spng_ihdr& header) {
+Context OpenAtStart(PngStream& stream, spng_ihdr& header) {
     stream.Position = 0;
     stream.EndedEarly = false;
     // Until the header tells the picture's size, only room for what may come
     // before the picture data.
     stream.Budget = AncillaryAllowance;
-    TContext context(spng_ctx_new(0));
+    Context context(spng_ctx_new(0));
     if (!context)
         FailRead(stream.Name, "not enough memory to decode the picture");
     spng_set_png_stream(context.get(), ReadFromStream, &stream);
@@ -207,9 +207,9 @@ void PackColors(const uint8_t* rgb, size_t width, uint32_t* colors) {
 // Rows of a non-interlaced picture, decoded one at a time as the indexer asks
 // for them; asking for an earlier row decodes again from the start (the
 // indexer's second pass over a picture of many colours).
-class TProgressiveRows {
+class ProgressiveRows {
 public:
-    TProgressiveRows(TContext context, TPngStream& stream, size_t width)
+    ProgressiveRows(Context context, PngStream& stream, size_t width)
         : context_(std::move(context)), stream_(stream), row_(width * 3) {
         Start();
     }
@@ -237,19 +237,19 @@ private:
         next_ = 0;
     }
 
-    TContext context_;
-    TPngStream& stream_;
+    Context context_;
+    PngStream& stream_;
     std::vector<uint8_t> row_;
     int32_t next_ = 0;
 };
 
 // Non-interlaced pictures cost one row beside the picture; interlaced ones
 // are decoded whole first, 3 bytes per pixel, since their rows come in passes.
-void DecodeTrueColor(TContext context, const spng_ihdr& header, TPngStream& stream, TIndexedImage& image,
+void DecodeTrueColor(Context context, const spng_ihdr& header, PngStream& stream, TIndexedImage& image,
                      ColorReduction reduction) {
     const size_t width = size_t(image.Width());
     if (header.interlace_method == SPNG_INTERLACE_NONE) {
-        TProgressiveRows rows(std::move(context), stream, width);
+        ProgressiveRows rows(std::move(context), stream, width);
         IndexTrueColor([&rows](int32_t y, uint32_t* colors) { rows.Read(y, colors); }, image, reduction);
         return;
     }
@@ -268,11 +268,11 @@ TIndexedImage ReadPngSource(ByteSource& source, ColorReduction reduction) {
     if (source.Size() == 0)
         return TIndexedImage();
     const std::string& name = source.Name();
-    TPngStream stream;
+    PngStream stream;
     stream.Source = &source;
     stream.Name = name;
     spng_ihdr header{};
-    TContext context = OpenAtStart(stream, header);
+    Context context = OpenAtStart(stream, header);
 
     TIndexedImage image;
     try {

@@ -12,7 +12,7 @@
 namespace quarvel {
 namespace {
 
-struct TContextDeleter {
+struct ContextDeleter {
     void operator()(spng_ctx* context) const { spng_ctx_free(context); }
 };
 
@@ -28,7 +28,7 @@ void Check(int result) {
 std::vector<uint8_t> EncodePng(const TIndexedImage& image) {
     if (image.IsEmpty())
         return {};
-    std::unique_ptr<spng_ctx, TContextDeleter> context(spng_ctx_new(SPNG_CTX_ENCODER));
+    std::unique_ptr<spng_ctx, ContextDeleter> context(spng_ctx_new(SPNG_CTX_ENCODER));
     if (!context)
         throw std::bad_alloc();
     Check(spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1));
@@ -43,7 +43,7 @@ std::vector<uint8_t> EncodePng(const TIndexedImage& image) {
     spng_plte plte{};
     plte.n_entries = 256;
     for (int i = 0; i < 256; ++i) {
-        const TRgb& entry = image.Palette()[size_t(i)];
+        const Rgb& entry = image.Palette()[size_t(i)];
         plte.entries[i].red = entry.Red;
         plte.entries[i].green = entry.Green;
         plte.entries[i].blue = entry.Blue;

@@ -8,18 +8,18 @@
 
 namespace quarvel {
 
-struct TRgb {
+struct Rgb {
     uint8_t Red = 0;
     uint8_t Green = 0;
     uint8_t Blue = 0;
 
-    friend bool operator==(const TRgb& a, const TRgb& b) {
+    friend bool operator==(const Rgb& a, const Rgb& b) {
         return a.Red == b.Red && a.Green == b.Green && a.Blue == b.Blue;
     }
-    friend bool operator!=(const TRgb& a, const TRgb& b) { return !(a == b); }
+    friend bool operator!=(const Rgb& a, const Rgb& b) { return !(a == b); }
 };
 
-using TPalette = std::array<TRgb, 256>;
+using PaletteColors = std::array<Rgb, 256>;
 
 // Palette entries 252 to 255 are the editor's own: it shows its overlay greys
 // and cursor colours in them. No conversion of a true-colour picture uses
@@ -95,9 +95,9 @@ public:
     uint8_t* Pixels() { return pixels_.data(); }
     const uint8_t* Pixels() const { return pixels_.data(); }
 
-    TPalette ReadPalette() const { return palette_; }
-    const TPalette& Palette() const { return palette_; }
-    void WritePalette(const TPalette& entries) { palette_ = entries; }
+    PaletteColors ReadPalette() const { return palette_; }
+    const PaletteColors& Palette() const { return palette_; }
+    void WritePalette(const PaletteColors& entries) { palette_ = entries; }
     void CopyPaletteFrom(const TIndexedImage& source) { palette_ = source.palette_; }
 
     void FillWhite();
@@ -117,7 +117,7 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     std::vector<uint8_t, UninitializedAllocator<uint8_t>> pixels_;
-    TPalette palette_{};
+    PaletteColors palette_{};
 };
 
 }  // namespace quarvel

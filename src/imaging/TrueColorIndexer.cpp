@@ -16,7 +16,7 @@
 namespace quarvel {
 namespace {
 
-TRgb Unpack(uint32_t color) { return TRgb{uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color)}; }
+Rgb Unpack(uint32_t color) { return Rgb{uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color)}; }
 
 // A tiny open-addressing set of at most ConversionColorCount colours, each
 // with the palette entry it was given.
@@ -41,8 +41,8 @@ public:
 
     size_t Count() const { return colors_.size(); }
 
-    TPalette Palette() const {
-        TPalette palette{};
+    PaletteColors Palette() const {
+        PaletteColors palette{};
         for (size_t i = 0; i < colors_.size(); ++i)
             palette[i] = Unpack(colors_[i]);
         return palette;
@@ -211,7 +211,7 @@ struct LiqResultFree {
 
 // The palette libimagequant makes for the histogram; its size is the number
 // of colours it chose (at most ConversionColorCount).
-std::vector<TRgb> QuantizedPalette(ColorHistogram& histogram) {
+std::vector<Rgb> QuantizedPalette(ColorHistogram& histogram) {
     std::unique_ptr<liq_attr, LiqAttrFree> attr(liq_attr_create());
     if (!attr)
         throw std::bad_alloc();
@@ -221,7 +221,7 @@ std::vector<TRgb> QuantizedPalette(ColorHistogram& histogram) {
         throw std::bad_alloc();
     std::vector<liq_histogram_entry> entries;
     histogram.ForEach([&entries](uint32_t color, uint32_t& count) {
-        const TRgb rgb = Unpack(color);
+        const Rgb rgb = Unpack(color);
         entries.push_back(liq_histogram_entry{liq_color{rgb.Red, rgb.Green, rgb.Blue, 255}, count});
     });
     if (liq_histogram_add_colors(liqHistogram.get(), attr.get(), entries.data(), int(entries.size()), 0) != LIQ_OK)
@@ -231,9 +231,9 @@ std::vector<TRgb> QuantizedPalette(ColorHistogram& histogram) {
         throw std::bad_alloc();
     std::unique_ptr<liq_result, LiqResultFree> result(raw);
     const liq_palette* palette = liq_get_palette(result.get());
-    std::vector<TRgb> colors;
+    std::vector<Rgb> colors;
     for (unsigned i = 0; i < palette->count && i < unsigned(ConversionColorCount); ++i)
-        colors.push_back(TRgb{palette->entries[i].r, palette->entries[i].g, palette->entries[i].b});
+        colors.push_back(Rgb{palette->entries[i].r, palette->entries[i].g, palette->entries[i].b});
     return colors;
 }
 
@@ -257,15 +257,15 @@ void Quantize(const ColorRowSource& readRow, TIndexedImage& image) {
     ColorHistogram histogram;
     CountColors(readRow, image, colors, histogram);
 
-    const std::vector<TRgb> chosen = QuantizedPalette(histogram);
+    const std::vector<Rgb> chosen = QuantizedPalette(histogram);
     std::vector<OklabColor> lab;
     lab.reserve(chosen.size());
-    for (const TRgb& color : chosen)
+    for (const Rgb& color : chosen)
         lab.push_back(ToOklab(color));
     // Each table entry's count gives way to its palette entry.
     histogram.ForEach([&lab](uint32_t color, uint32_t& value) { value = NearestEntry(ToOklab(Unpack(color)), lab); });
 
-    TPalette palette{};
+    PaletteColors palette{};
     std::copy(chosen.begin(), chosen.end(), palette.begin());
     image.WritePalette(palette);
     for (int32_t row = 0; row < image.Height(); ++row) {

@@ -4,7 +4,7 @@
 
 namespace quarvel {
 
-ColorDistanceTable::ColorDistanceTable(const TPalette& palette) : entries_(256 * 256, 0) {
+ColorDistanceTable::ColorDistanceTable(const PaletteColors& palette) : entries_(256 * 256, 0) {
     OklabColor lab[256];
     for (size_t i = 0; i < 256; ++i)
         lab[i] = ToOklab(palette[i]);

@@ -16,7 +16,7 @@ namespace quarvel {
 class ColorDistanceTable {
 public:
     ColorDistanceTable() : entries_(256 * 256, 0) {}
-    explicit ColorDistanceTable(const TPalette& palette);
+    explicit ColorDistanceTable(const PaletteColors& palette);
 
     uint16_t operator()(uint8_t a, uint8_t b) const { return entries_[size_t(a) * 256 + b]; }
 

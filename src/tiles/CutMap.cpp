@@ -13,16 +13,16 @@ void CheckTileSize(int32_t tileSize) {
         throw QuarvelError("Tiles are 8 or 16 pixels wide, not " + std::to_string(tileSize) + ".");
 }
 
-TEditingState CutMap(const TIndexedImage& map, int32_t tileSize) {
+EditingState CutMap(const TIndexedImage& map, int32_t tileSize) {
     CheckTileSize(tileSize);
-    TEditingState cut;
+    EditingState cut;
     cut.TileSize = tileSize;
     SliceMap(cut, map);
     SortTilesByUse(cut);
     return cut;
 }
 
-void AdoptCut(TEditingState& state, TEditingState&& cut) noexcept {
+void AdoptCut(EditingState& state, EditingState&& cut) noexcept {
     state.TileSize = cut.TileSize;
     state.TileMap = std::move(cut.TileMap);
     state.MapTilesX = cut.MapTilesX;

@@ -2,7 +2,7 @@
 
 #include "imaging/QuarvelError.h"
 #include "imaging/TIndexedImage.h"
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 
 #include <array>
 #include <cstdint>
@@ -27,10 +27,10 @@ void CheckTileSize(int32_t tileSize);
 // tool, the exports) cuts through here, so they all agree on the numbers.
 // Linear in the picture plus TileCount log TileCount. Throws QuarvelError for
 // a size that is not a tile size, TileLimitError over the tile limit.
-TEditingState CutMap(const TIndexedImage& map, int32_t tileSize);
+EditingState CutMap(const TIndexedImage& map, int32_t tileSize);
 
 // Puts the cut's tile size, grid and store in place of those of `state`; the
 // selections, the pen and the zooms stay. Cannot fail.
-void AdoptCut(TEditingState& state, TEditingState&& cut) noexcept;
+void AdoptCut(EditingState& state, EditingState&& cut) noexcept;
 
 }  // namespace quarvel

@@ -39,7 +39,7 @@ void OrientTile(const uint8_t* tile, int32_t size, Orientation orientation, uint
     }
 }
 
-FlipClasses FindFlipClasses(const TEditingState& state, const ProgressHook& progress) {
+FlipClasses FindFlipClasses(const EditingState& state, const ProgressHook& progress) {
     FlipClasses classes;
     const size_t bytes = size_t(TileBytes(state));
     const size_t count = size_t(std::max(state.TileCount, 0));
@@ -81,10 +81,10 @@ FlipClasses FindFlipClasses(const TEditingState& state, const ProgressHook& prog
     return classes;
 }
 
-FlipClassMap MapOfFlipClasses(const TEditingState& state, const FlipClasses& classes) {
+FlipClassMap MapOfFlipClasses(const EditingState& state, const FlipClasses& classes) {
     FlipClassMap result;
     result.State = state;
-    TEditingState& out = result.State;
+    EditingState& out = result.State;
     const size_t bytes = size_t(TileBytes(state));
     out.Tiles.assign(size_t(classes.Count) * bytes, 0);
     out.TileCount = classes.Count;

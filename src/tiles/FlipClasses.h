@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tiles/MergeProgress.h"
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 
 #include <cstdint>
 #include <optional>
@@ -42,16 +42,16 @@ struct FlipClasses {
 // orientations give a tile, the first of horizontal, vertical, both is
 // named. Linear in the tile pixels (each tile and its mirrors are hashed);
 // throws MergeCancelledError when `progress` says stop.
-FlipClasses FindFlipClasses(const TEditingState& state, const ProgressHook& progress = {});
+FlipClasses FindFlipClasses(const EditingState& state, const ProgressHook& progress = {});
 
 // The map with one tile per class: a state whose grid holds class numbers
 // and whose store holds each class's representative (the other fields are
 // those of `state`), and the orientation every cell draws it in. Drawing
 // every cell's class tile in its orientation gives back the map exactly.
 struct FlipClassMap {
-    TEditingState State;
+    EditingState State;
     std::vector<Orientation> CellOrientations;  // per cell, row-major
 };
-FlipClassMap MapOfFlipClasses(const TEditingState& state, const FlipClasses& classes);
+FlipClassMap MapOfFlipClasses(const EditingState& state, const FlipClasses& classes);
 
 }  // namespace quarvel

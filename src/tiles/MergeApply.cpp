@@ -24,7 +24,7 @@ void CheckTile(const std::vector<CellPosition>& first, size_t step, const char* 
                              ": the plan was made for another map.");
 }
 
-std::vector<CellChange> FlipPlanCellChanges(const TEditingState& state, const MergePlan& plan,
+std::vector<CellChange> FlipPlanCellChanges(const EditingState& state, const MergePlan& plan,
                                             const std::vector<CellPosition>& first) {
     const FlipClasses classes = FindFlipClasses(state);
     const auto classOf = [&](int32_t tile) { return classes.ClassOf[size_t(tile)]; };
@@ -63,7 +63,7 @@ std::vector<CellChange> FlipPlanCellChanges(const TEditingState& state, const Me
 
 }  // namespace
 
-std::vector<CellChange> PlanCellChanges(const TEditingState& state, const MergePlan& plan) {
+std::vector<CellChange> PlanCellChanges(const EditingState& state, const MergePlan& plan) {
     if (plan.TileSize != state.TileSize)
         throw MergePlanError("The plan is for " + std::to_string(plan.TileSize) + "x" +
                              std::to_string(plan.TileSize) + " tiles, but the map is cut into " +

@@ -2,7 +2,7 @@
 
 #include "imaging/TIndexedImage.h"
 #include "tiles/MergePlan.h"
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 
 #include <cstdint>
 #include <vector>
@@ -29,6 +29,6 @@ struct CellChange {
 // with how that tile mirrors From, so a cell that drew From mirrored draws
 // the survivor mirrored the same way. The checks then hold for classes (no
 // class merged twice, none into itself, no survivor's class merged away).
-std::vector<CellChange> PlanCellChanges(const TEditingState& state, const MergePlan& plan);
+std::vector<CellChange> PlanCellChanges(const EditingState& state, const MergePlan& plan);
 
 }  // namespace quarvel

@@ -4,7 +4,7 @@
 
 namespace quarvel {
 
-PaletteEntryMarks MarkPaletteEntries(const TPalette& palette, const uint8_t* tiles, int32_t count, int32_t area) {
+PaletteEntryMarks MarkPaletteEntries(const PaletteColors& palette, const uint8_t* tiles, int32_t count, int32_t area) {
     PaletteEntryMarks marks;
     const size_t bytes = count > 0 && area > 0 ? size_t(count) * size_t(area) : 0;
     for (size_t i = 0; i < bytes; ++i)

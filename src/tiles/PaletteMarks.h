@@ -18,6 +18,6 @@ struct PaletteEntryMarks {
 // duplicates: an unused entry of a used colour makes no extra tile, and a
 // palette padded with one colour would otherwise flag every entry. Linear in
 // the tile pixels.
-PaletteEntryMarks MarkPaletteEntries(const TPalette& palette, const uint8_t* tiles, int32_t count, int32_t area);
+PaletteEntryMarks MarkPaletteEntries(const PaletteColors& palette, const uint8_t* tiles, int32_t count, int32_t area);
 
 }  // namespace quarvel

@@ -208,7 +208,7 @@ void CutPicture(const TIndexedImage& map, int32_t tileSize, SliceResult& result)
 TileLimitError::TileLimitError(int64_t distinctTiles, int32_t tileSize)
     : QuarvelError(LimitMessage(distinctTiles, tileSize)), distinct_(distinctTiles) {}
 
-void SliceMap(TEditingState& state, const TIndexedImage& map) {
+void SliceMap(EditingState& state, const TIndexedImage& map) {
     SliceResult result;
     CutPicture(map, state.TileSize, result);
     if (result.Count > MaxDistinctTiles)

@@ -2,7 +2,7 @@
 
 #include "imaging/QuarvelError.h"
 #include "imaging/TIndexedImage.h"
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 
 #include <cstdint>
 
@@ -26,6 +26,6 @@ private:
 // MapTilesX, MapTilesY, Tiles, TileCount and TileCapacity (blocks of 1024, the
 // first block zeroed). Linear in the picture. Throws TileLimitError before
 // anything is changed when the map has more than 65536 distinct tiles.
-void SliceMap(TEditingState& state, const TIndexedImage& map);
+void SliceMap(EditingState& state, const TIndexedImage& map);
 
 }  // namespace quarvel

@@ -93,7 +93,7 @@ void ReorderStore(std::vector<uint8_t>& store, size_t tileBytes, const std::vect
 
 }  // namespace
 
-void SortTilesByUse(TEditingState& state) {
+void SortTilesByUse(EditingState& state) {
     if (state.TileCount <= 1)
         return;
     const std::vector<int32_t> order = OrderByUse(CountTileUses(state));

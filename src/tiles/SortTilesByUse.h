@@ -1,12 +1,12 @@
 #pragma once
 
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 
 namespace quarvel {
 
 // Renumbers the tiles by descending use, ties kept in the order of their old
 // numbers; rewrites the grid and moves the used slots of the store. Linear in
 // cells plus TileCount log TileCount.
-void SortTilesByUse(TEditingState& state);
+void SortTilesByUse(EditingState& state);
 
 }  // namespace quarvel

@@ -106,7 +106,7 @@ int32_t Oriented(int32_t size, Orientation how, int32_t x, int32_t y) {
 // `orientations` (per cell, or null: every cell as is) says how each cell
 // draws its tile; each tile's border pairs are then its own, in its frame,
 // and so is the pixel met in the neighbour's tile.
-std::shared_ptr<const SeamContext> FindSeamContext(const TileCatalog& catalog, const TEditingState& state,
+std::shared_ptr<const SeamContext> FindSeamContext(const TileCatalog& catalog, const EditingState& state,
                                                    const std::vector<Orientation>* orientations) {
     const int32_t size = catalog.TileSize;
     const int32_t pairs = 4 * size;
@@ -198,7 +198,7 @@ void AddTransparentMasks(TileCatalog& catalog) {
 
 namespace {
 
-TileCatalog BuildCatalog(const TEditingState& state, const TPalette& palette, const CatalogOptions& options,
+TileCatalog BuildCatalog(const EditingState& state, const PaletteColors& palette, const CatalogOptions& options,
                          const std::vector<Orientation>* orientations) {
     TileCatalog catalog;
     catalog.TileSize = state.TileSize;
@@ -244,7 +244,7 @@ TileCatalog BuildCatalog(const TEditingState& state, const TPalette& palette, co
 
 }  // namespace
 
-TileCatalog MakeTileCatalog(const TEditingState& state, const TPalette& palette, const CatalogOptions& options) {
+TileCatalog MakeTileCatalog(const EditingState& state, const PaletteColors& palette, const CatalogOptions& options) {
     if (!options.Flips)
         return BuildCatalog(state, palette, options, nullptr);
     const FlipClasses classes = FindFlipClasses(state);
@@ -268,7 +268,7 @@ TileCatalog MakeTileCatalog(const TEditingState& state, const TPalette& palette,
     return catalog;
 }
 
-std::vector<CellPosition> FirstCells(const TEditingState& state) {
+std::vector<CellPosition> FirstCells(const EditingState& state) {
     std::vector<CellPosition> first(size_t(std::max(state.TileCount, 0)), CellPosition{-1, -1});
     for (size_t cell = 0; cell < state.TileMap.size(); ++cell) {
         const uint16_t tile = state.TileMap[cell];
@@ -278,7 +278,7 @@ std::vector<CellPosition> FirstCells(const TEditingState& state) {
     return first;
 }
 
-std::vector<int32_t> TilesUsedInCells(const TEditingState& state, int32_t column, int32_t row, int32_t columns,
+std::vector<int32_t> TilesUsedInCells(const EditingState& state, int32_t column, int32_t row, int32_t columns,
                                       int32_t rows) {
     std::vector<int32_t> tiles;
     const int32_t left = std::max(column, 0);

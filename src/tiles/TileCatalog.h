@@ -3,7 +3,7 @@
 #include "imaging/TIndexedImage.h"
 #include "tiles/ColorDistance.h"
 #include "tiles/FlipClasses.h"
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 #include "tiles/TileMeasure.h"
 
 #include <cstdint>
@@ -48,7 +48,7 @@ struct TileCatalog {
     std::vector<int64_t> Uses;       // cells per tile
     std::vector<CellPosition> FirstCell;
     ColorDistanceTable Distances;
-    TPalette Palette{};
+    PaletteColors Palette{};
 
     DamageMeasure Measure = DamageMeasure::Color;
     // What a changed pixel costs: Distances under Color; under Shape the same
@@ -124,17 +124,17 @@ struct CatalogOptions {
 // Copies the used tiles of `state` (cut, normally ordered by use) with the
 // colours of `palette`. Linear in cells and tile pixels (times the border
 // pixels under Shape); with flips four times the pixels are held.
-TileCatalog MakeTileCatalog(const TEditingState& state, const TPalette& palette, const CatalogOptions& options = {});
+TileCatalog MakeTileCatalog(const EditingState& state, const PaletteColors& palette, const CatalogOptions& options = {});
 
 // Where each tile 0..TileCount-1 is first used, scanning the grid row by row;
 // {-1, -1} for a tile no cell uses. Plans name tiles by number and this cell.
 // Linear in the grid.
-std::vector<CellPosition> FirstCells(const TEditingState& state);
+std::vector<CellPosition> FirstCells(const EditingState& state);
 
 // The distinct tiles the cells of a rectangle use (`columns` x `rows` cells
 // from column `column`, row `row`), ascending; the part outside the grid is
 // ignored. Linear in the rectangle's cells.
-std::vector<int32_t> TilesUsedInCells(const TEditingState& state, int32_t column, int32_t row, int32_t columns,
+std::vector<int32_t> TilesUsedInCells(const EditingState& state, int32_t column, int32_t row, int32_t columns,
                                       int32_t rows);
 
 // Positions where tiles `a` and `b` (`area` bytes each) differ.

@@ -19,7 +19,7 @@ constexpr long PixelStride = long(1) << 20;
 
 }  // namespace
 
-std::vector<PaletteDuplicate> FindPaletteDuplicates(const TEditingState& state, const TIndexedImage& map,
+std::vector<PaletteDuplicate> FindPaletteDuplicates(const EditingState& state, const TIndexedImage& map,
                                                     const ProgressHook& progress) {
     bool used[256] = {};
     const int32_t size = state.TileSize;
@@ -31,7 +31,7 @@ std::vector<PaletteDuplicate> FindPaletteDuplicates(const TEditingState& state, 
         for (int32_t x = 0; x < state.MapTilesX * size; ++x)
             used[row[x]] = true;
     }
-    const TPalette& palette = map.Palette();
+    const PaletteColors& palette = map.Palette();
     std::vector<PaletteDuplicate> duplicates;
     bool grouped[256] = {};
     for (int32_t i = 0; i < 256; ++i) {
@@ -49,7 +49,7 @@ std::vector<PaletteDuplicate> FindPaletteDuplicates(const TEditingState& state, 
     return duplicates;
 }
 
-std::vector<UsesBin> UsesHistogram(const TEditingState& state) {
+std::vector<UsesBin> UsesHistogram(const EditingState& state) {
     const std::vector<int32_t> uses = CountTileUses(state);
     std::vector<UsesBin> bins;
     if (uses.empty())
@@ -79,7 +79,7 @@ const char* FlipName(Flip flip) {
     return "";
 }
 
-FlipReport FindFlipTwins(const TEditingState& state, const ProgressHook& progress) {
+FlipReport FindFlipTwins(const EditingState& state, const ProgressHook& progress) {
     const FlipClasses classes = FindFlipClasses(state, progress);
     FlipReport report;
     report.Distinct = classes.Count;
@@ -235,7 +235,7 @@ std::vector<OffsetCount> CountTilesAtOffsets(const TIndexedImage& map, int32_t t
     return counts;
 }
 
-MapReport ReportOnMap(const TEditingState& state, const TIndexedImage& map, const ProgressHook& progress) {
+MapReport ReportOnMap(const EditingState& state, const TIndexedImage& map, const ProgressHook& progress) {
     MapReport report;
     // Shares of the work: the palette and the flips read the pixels about
     // once each, the offsets once per offset and again to sort.

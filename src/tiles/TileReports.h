@@ -2,7 +2,7 @@
 
 #include "imaging/TIndexedImage.h"
 #include "tiles/MergeProgress.h"
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,14 +14,14 @@ namespace quarvel {
 // Palette entries with one colour that the picture uses under several
 // indices: tiles that look alike but count as different.
 struct PaletteDuplicate {
-    TRgb Color;
+    Rgb Color;
     std::vector<int32_t> Indices;  // ascending, two or more, each used by some cell
 };
 
 // Groups of used indices with equal RGB, ordered by their lowest index. Only
 // the pixels inside cells count as used. One pass over the picture; throws
 // MergeCancelledError when `progress` says stop.
-std::vector<PaletteDuplicate> FindPaletteDuplicates(const TEditingState& state, const TIndexedImage& map,
+std::vector<PaletteDuplicate> FindPaletteDuplicates(const EditingState& state, const TIndexedImage& map,
                                                     const ProgressHook& progress = {});
 
 // Tiles by how often they are used: bins 1, 2, 3-4, 5-8, ... up to the bin
@@ -31,7 +31,7 @@ struct UsesBin {
     int64_t Most = 0;
     int32_t Tiles = 0;
 };
-std::vector<UsesBin> UsesHistogram(const TEditingState& state);
+std::vector<UsesBin> UsesHistogram(const EditingState& state);
 
 // A tile equal to an earlier-numbered one when flipped.
 enum class Flip { Horizontal, Vertical, Both };
@@ -50,7 +50,7 @@ struct FlipReport {
     int32_t Distinct = 0;
     std::vector<FlipTwin> Twins;
 };
-FlipReport FindFlipTwins(const TEditingState& state, const ProgressHook& progress = {});
+FlipReport FindFlipTwins(const EditingState& state, const ProgressHook& progress = {});
 
 // The distinct tiles when the grid starts dx pixels right and dy down (the
 // strips before and after are in no cell).
@@ -84,6 +84,6 @@ struct MapReport {
 // The report on `map` cut as `state` says. Costs what CountTilesAtOffsets
 // costs plus linear passes over the tiles; throws MergeCancelledError when
 // `progress` says stop.
-MapReport ReportOnMap(const TEditingState& state, const TIndexedImage& map, const ProgressHook& progress = {});
+MapReport ReportOnMap(const EditingState& state, const TIndexedImage& map, const ProgressHook& progress = {});
 
 }  // namespace quarvel

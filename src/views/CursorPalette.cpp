@@ -4,21 +4,21 @@ namespace quarvel {
 
 namespace {
 
-constexpr TRgb HideDarkGrey{192, 192, 192};
-constexpr TRgb HideLightGrey{240, 240, 240};
+constexpr Rgb HideDarkGrey{192, 192, 192};
+constexpr Rgb HideLightGrey{240, 240, 240};
 
 }  // namespace
 
-TRgb ColorToRgb(TColor color) {
-    return TRgb{uint8_t(color & 0xFF), uint8_t((color >> 8) & 0xFF), uint8_t((color >> 16) & 0xFF)};
+Rgb ColorToRgb(TColor color) {
+    return Rgb{uint8_t(color & 0xFF), uint8_t((color >> 8) & 0xFF), uint8_t((color >> 16) & 0xFF)};
 }
 
-TColor RgbToColor(TRgb rgb) {
+TColor RgbToColor(Rgb rgb) {
     return TColor(rgb.Red) | (TColor(rgb.Green) << 8) | (TColor(rgb.Blue) << 16);
 }
 
 void ApplyCursorColors(TIndexedImage& image, TColor colorA, TColor colorB) {
-    TPalette palette = image.ReadPalette();
+    PaletteColors palette = image.ReadPalette();
     palette[CursorIndexA] = ColorToRgb(colorA);
     palette[CursorIndexB] = ColorToRgb(colorB);
     palette[HideIndexDark] = HideDarkGrey;

@@ -19,8 +19,8 @@ constexpr uint8_t CursorIndexB = FirstReservedEntry + 2;
 constexpr uint8_t CursorIndexA = FirstReservedEntry + 3;
 static_assert(CursorIndexA == FirstReservedEntry + ReservedEntryCount - 1, "the overlays use every reserved entry");
 
-TRgb ColorToRgb(TColor color);
-TColor RgbToColor(TRgb rgb);
+Rgb ColorToRgb(TColor color);
+TColor RgbToColor(Rgb rgb);
 
 // Entry 255 takes colorA, 254 colorB, 253 grey 192, 252 grey 240; the other
 // entries and every pixel stay as they are.

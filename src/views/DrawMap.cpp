@@ -7,7 +7,7 @@
 
 namespace quarvel {
 
-MapMarks MapMarksFor(const TEditingState& state, bool showSelection, DisplayMode modeA, DisplayMode modeB) {
+MapMarks MapMarksFor(const EditingState& state, bool showSelection, DisplayMode modeA, DisplayMode modeB) {
     MapMarks marks;
     if (!showSelection)
         return marks;
@@ -26,19 +26,19 @@ using namespace tilerows;
 
 // The part of the grid that can be drawn without leaving the picture, the
 // grid or the store.
-struct TDrawableCells {
+struct CellsToDraw {
     int32_t Columns = 0;
     int32_t Rows = 0;
     int64_t Slots = 0;
 };
 
-TDrawableCells DrawableCells(const TEditingState& state, const TIndexedImage& map) {
-    TDrawableCells cells;
+CellsToDraw DrawableCells(const EditingState& state, const TIndexedImage& map) {
+    CellsToDraw cells;
     const int32_t size = state.TileSize;
     cells.Columns = std::min(state.MapTilesX, map.Width() / size);
     cells.Rows = std::min(state.MapTilesY, map.Height() / size);
     if (cells.Columns <= 0 || cells.Rows <= 0)
-        return TDrawableCells{};
+        return CellsToDraw{};
     const int64_t gridRows = int64_t(state.TileMap.size()) / state.MapTilesX;
     cells.Rows = int32_t(std::min<int64_t>(cells.Rows, gridRows));
     cells.Slots = UsableSlots(state.Tiles.size(), size, state.TileCapacity);
@@ -51,7 +51,7 @@ TDrawableCells DrawableCells(const TEditingState& state, const TIndexedImage& ma
 // below the other would hit the same cache set on every row of a picture
 // whose width is a power of two.
 template <int32_t FixedWords>
-void DrawCells(const TEditingState& state, TIndexedImage& map, const TDrawableCells& cells,
+void DrawCells(const EditingState& state, TIndexedImage& map, const CellsToDraw& cells,
                const MapMarks& marks, int32_t runtimeWords) {
     const int32_t words = FixedWords != 0 ? FixedWords : runtimeWords;
     const int32_t size = 8 * words;
@@ -113,11 +113,11 @@ void DrawCells(const TEditingState& state, TIndexedImage& map, const TDrawableCe
 
 }  // namespace
 
-void DrawMap(const TEditingState& state, TIndexedImage& map, bool showSelection, DisplayMode modeA,
+void DrawMap(const EditingState& state, TIndexedImage& map, bool showSelection, DisplayMode modeA,
              DisplayMode modeB) {
     if (!FitsWords(state.TileSize))
         return;
-    const TDrawableCells cells = DrawableCells(state, map);
+    const CellsToDraw cells = DrawableCells(state, map);
     if (cells.Rows <= 0 || cells.Columns <= 0)
         return;
     const MapMarks marks = MapMarksFor(state, showSelection, modeA, modeB);
@@ -134,11 +134,11 @@ void DrawMap(const TEditingState& state, TIndexedImage& map, bool showSelection,
     }
 }
 
-void ComposeMapRow(const TEditingState& state, const TIndexedImage& map, const MapMarks& marks, int32_t y,
+void ComposeMapRow(const EditingState& state, const TIndexedImage& map, const MapMarks& marks, int32_t y,
                    int32_t x0, int32_t x1, uint8_t* target) {
     const uint8_t* source = map.PixelRow(y);
     const int32_t size = state.TileSize;
-    TDrawableCells cells;
+    CellsToDraw cells;
     if (FitsWords(size))
         cells = DrawableCells(state, map);
     const bool marked = marks.A >= 0 || marks.B >= 0 || marks.Solo || !marks.Kept.Tiles.empty();
@@ -192,7 +192,7 @@ void ComposeMapRow(const TEditingState& state, const TIndexedImage& map, const M
     }
 }
 
-TIndexedImage ComposeMap(const TEditingState& state, const TIndexedImage& map, const MapMarks& marks) {
+TIndexedImage ComposeMap(const EditingState& state, const TIndexedImage& map, const MapMarks& marks) {
     TIndexedImage shown = map;
     for (int32_t y = 0; y < map.Height(); ++y)
         ComposeMapRow(state, map, marks, y, 0, map.Width(), shown.PixelRow(y));

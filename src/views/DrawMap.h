@@ -1,7 +1,7 @@
 #pragma once
 
 #include "imaging/TIndexedImage.h"
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 #include "views/KeptMarks.h"
 
 #include <cstdint>
@@ -27,7 +27,7 @@ struct MapMarks {
 
 // The marks DrawMap(showSelection, ...) draws for the state's selections
 // (DrawMap marks no kept tiles).
-MapMarks MapMarksFor(const TEditingState& state, bool showSelection, DisplayMode modeA, DisplayMode modeB);
+MapMarks MapMarksFor(const EditingState& state, bool showSelection, DisplayMode modeA, DisplayMode modeB);
 
 // Writes every whole cell of the grid back into `map` from the store: plainly
 // when showSelection is false, otherwise with the cursor dither on the selected
@@ -35,7 +35,7 @@ MapMarks MapMarksFor(const TEditingState& state, bool showSelection, DisplayMode
 // cell. Edge strips narrower than a tile are never written. Cells whose tile
 // lies outside the store, and cells the picture is too small to hold, are left
 // as they are. Draws nothing unless TileSize is a positive multiple of 8.
-void DrawMap(const TEditingState& state, TIndexedImage& map, bool showSelection, DisplayMode modeA,
+void DrawMap(const EditingState& state, TIndexedImage& map, bool showSelection, DisplayMode modeA,
              DisplayMode modeB);
 
 // The map as the view shows it, composed while it is shown rather than kept:
@@ -47,12 +47,12 @@ void DrawMap(const TEditingState& state, TIndexedImage& map, bool showSelection,
 // come from the picture unchanged. The row must lie inside the picture and
 // 0 <= x0 <= x1 <= Width. Costs the pixels written plus one grid look-up per
 // cell touched, whatever the map's size.
-void ComposeMapRow(const TEditingState& state, const TIndexedImage& map, const MapMarks& marks, int32_t y,
+void ComposeMapRow(const EditingState& state, const TIndexedImage& map, const MapMarks& marks, int32_t y,
                    int32_t x0, int32_t x1, uint8_t* target);
 
 // The whole composed map as a picture of its own with the map's palette, for
 // checks and tests: a full copy of the picture.
-TIndexedImage ComposeMap(const TEditingState& state, const TIndexedImage& map, const MapMarks& marks);
+TIndexedImage ComposeMap(const EditingState& state, const TIndexedImage& map, const MapMarks& marks);
 
 // Draws one tile-sized square of `target` whose top-left pixel is (left, top)
 // with the cursor dither: pixels with x + y even keep the tile, the others take

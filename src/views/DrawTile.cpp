@@ -5,7 +5,7 @@
 
 namespace quarvel {
 
-void DrawTile(const TEditingState& state, const TIndexedImage& sheet, TIndexedImage& closeUp, int32_t tile) {
+void DrawTile(const EditingState& state, const TIndexedImage& sheet, TIndexedImage& closeUp, int32_t tile) {
     const int32_t size = state.TileSize > 0 ? state.TileSize : 0;
     closeUp.Resize(size, size);
     closeUp.CopyPaletteFrom(sheet);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "imaging/TIndexedImage.h"
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 
 #include <cstdint>
 
@@ -9,6 +9,6 @@ namespace quarvel {
 
 // Makes `closeUp` TileSize x TileSize with the sheet's palette and copies the
 // store slot of `tile` into it. A slot outside the store shows index 0.
-void DrawTile(const TEditingState& state, const TIndexedImage& sheet, TIndexedImage& closeUp, int32_t tile);
+void DrawTile(const EditingState& state, const TIndexedImage& sheet, TIndexedImage& closeUp, int32_t tile);
 
 }  // namespace quarvel

@@ -8,7 +8,7 @@ namespace quarvel {
 
 namespace {
 
-int32_t Luma(const TRgb& rgb) { return 299 * rgb.Red + 587 * rgb.Green + 114 * rgb.Blue; }
+int32_t Luma(const Rgb& rgb) { return 299 * rgb.Red + 587 * rgb.Green + 114 * rgb.Blue; }
 
 // 0 outside the corner, 1 on the fold, 2 on the flap: the flap lies against
 // the tile's top and right edges, the fold is its diagonal.
@@ -19,7 +19,7 @@ int CornerPixel(int32_t tileSize, int32_t side, int32_t x, int32_t y) {
 
 }  // namespace
 
-KeptTileMarks MakeKeptTileMarks(const std::vector<int32_t>& kept, int32_t tileCount, const TPalette& palette) {
+KeptTileMarks MakeKeptTileMarks(const std::vector<int32_t>& kept, int32_t tileCount, const PaletteColors& palette) {
     KeptTileMarks marks;
     for (int32_t tile : kept)
         if (tile >= 0 && tile < tileCount) {

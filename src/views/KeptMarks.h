@@ -29,7 +29,7 @@ struct KeptTileMarks {
 // are left out), drawn with the darkest and the lightest colour among the
 // map's own entries 0 to 251 and the editor's greys (253 and 252), so the
 // two inks always stand apart. Linear in the tiles.
-KeptTileMarks MakeKeptTileMarks(const std::vector<int32_t>& kept, int32_t tileCount, const TPalette& palette);
+KeptTileMarks MakeKeptTileMarks(const std::vector<int32_t>& kept, int32_t tileCount, const PaletteColors& palette);
 
 // The side of the corner, in tile pixels: 3 for 8-pixel tiles, 6 for 16.
 int32_t KeptCornerSide(int32_t tileSize);

@@ -13,7 +13,7 @@ constexpr uint32_t EveryChange = ChangedSelection | ChangedModes | ChangedMapZoo
 
 }  // namespace
 
-RedrawResult RedrawViews(const TEditingState& state, ViewPictures& pictures, const ViewSettings& settings, Cut cut,
+RedrawResult RedrawViews(const EditingState& state, ViewPictures& pictures, const ViewSettings& settings, Cut cut,
                          const KeptTileMarks& kept) {
     if (cut == Cut::New) {
         pictures.Drawn.TileUses = CountTileUses(state);
@@ -25,7 +25,7 @@ RedrawResult RedrawViews(const TEditingState& state, ViewPictures& pictures, con
     return result;
 }
 
-RedrawResult RedrawChanged(const TEditingState& state, ViewPictures& pictures, const ViewSettings& settings,
+RedrawResult RedrawChanged(const EditingState& state, ViewPictures& pictures, const ViewSettings& settings,
                             uint32_t changes, const KeptTileMarks& kept) {
     ViewMemo& drawn = pictures.Drawn;
     ++drawn.Redraws;
@@ -88,7 +88,7 @@ RedrawResult RedrawChanged(const TEditingState& state, ViewPictures& pictures, c
     return result;
 }
 
-TIndexedImage ShownMap(const TEditingState& state, const ViewPictures& pictures) {
+TIndexedImage ShownMap(const EditingState& state, const ViewPictures& pictures) {
     return ComposeMap(state, pictures.ImageMap, pictures.Drawn.Marks);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "imaging/TIndexedImage.h"
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 #include "views/CursorPalette.h"
 #include "views/DrawMap.h"
 #include "views/StatusInfo.h"
@@ -102,7 +102,7 @@ enum class Cut { Same, New };
 // both close-ups, the map's overlays and the texts. After a new cut it also
 // counts the tiles' uses again (one pass over the grid). `kept` marks the
 // tiles kept from merges, numbered for this very cut.
-RedrawResult RedrawViews(const TEditingState& state, ViewPictures& pictures, const ViewSettings& settings, Cut cut,
+RedrawResult RedrawViews(const EditingState& state, ViewPictures& pictures, const ViewSettings& settings, Cut cut,
                          const KeptTileMarks& kept = {});
 
 // Redraws only what `changes` (ViewChangeBits) touch, without cutting, for a
@@ -114,10 +114,10 @@ RedrawResult RedrawViews(const TEditingState& state, ViewPictures& pictures, con
 // result's Views says which ones changed. Constant time but for the sheet,
 // which is drawn whole when its layout changed, and a comparison of the kept
 // flags when any tile is kept.
-RedrawResult RedrawChanged(const TEditingState& state, ViewPictures& pictures, const ViewSettings& settings,
+RedrawResult RedrawChanged(const EditingState& state, ViewPictures& pictures, const ViewSettings& settings,
                             uint32_t changes, const KeptTileMarks& kept = {});
 
 // The map as the map view shows it now, overlays included (a full copy).
-TIndexedImage ShownMap(const TEditingState& state, const ViewPictures& pictures);
+TIndexedImage ShownMap(const EditingState& state, const ViewPictures& pictures);
 
 }  // namespace quarvel

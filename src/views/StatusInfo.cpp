@@ -25,15 +25,15 @@ std::string ColorReductionNote(const ColorOrigin& origin, uint32_t shownColors) 
 
 namespace {
 
-struct TSelectionUses {
+struct SelectionUses {
     int32_t A = 0;
     int32_t B = 0;
 };
 
 // One pass over the grid for just the two numbers the texts show. A number at
 // or above TileCount has no tile and so no uses.
-TSelectionUses CountSelectionUses(const TEditingState& state, int32_t a, int32_t b) {
-    TSelectionUses uses;
+SelectionUses CountSelectionUses(const EditingState& state, int32_t a, int32_t b) {
+    SelectionUses uses;
     const bool countA = a >= 0 && a < state.TileCount;
     const bool countB = b >= 0 && b < state.TileCount;
     if (!countA && !countB)
@@ -57,8 +57,8 @@ std::string SelectionText(int32_t tile, int32_t uses) {
 
 namespace {
 
-StatusInfo InfoFrom(const TEditingState& state, const TIndexedImage& map, int32_t mapZoom, int32_t a, int32_t b,
-                    const TSelectionUses& uses) {
+StatusInfo InfoFrom(const EditingState& state, const TIndexedImage& map, int32_t mapZoom, int32_t a, int32_t b,
+                    const SelectionUses& uses) {
     StatusInfo info;
     info.Info = std::to_string(state.TileCount) + " tiles";
     info.InfoTileA = SelectionText(a, uses.A);
@@ -70,14 +70,14 @@ StatusInfo InfoFrom(const TEditingState& state, const TIndexedImage& map, int32_
 
 }  // namespace
 
-StatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map, int32_t mapZoom) {
+StatusInfo UpdateInfo(const EditingState& state, const TIndexedImage& map, int32_t mapZoom) {
     const bool empty = state.TileCount <= 0;
     const int32_t a = empty ? 0 : state.TileA;
     const int32_t b = empty ? 0 : state.TileB;
     return InfoFrom(state, map, mapZoom, a, b, CountSelectionUses(state, a, b));
 }
 
-StatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map, int32_t mapZoom,
+StatusInfo UpdateInfo(const EditingState& state, const TIndexedImage& map, int32_t mapZoom,
                       const std::vector<int32_t>& uses) {
     if (uses.size() != size_t(std::max(state.TileCount, 0)))
         return UpdateInfo(state, map, mapZoom);
@@ -85,7 +85,7 @@ StatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map, int3
     const int32_t a = empty ? 0 : state.TileA;
     const int32_t b = empty ? 0 : state.TileB;
     auto usesOf = [&](int32_t tile) { return tile >= 0 && tile < state.TileCount ? uses[size_t(tile)] : 0; };
-    return InfoFrom(state, map, mapZoom, a, b, TSelectionUses{usesOf(a), usesOf(b)});
+    return InfoFrom(state, map, mapZoom, a, b, SelectionUses{usesOf(a), usesOf(b)});
 }
 
 }  // namespace quarvel

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "imaging/TIndexedImage.h"
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 
 #include <cstdint>
 #include <string>
@@ -25,12 +25,12 @@ std::string ColorReductionNote(const ColorOrigin& origin, uint32_t shownColors);
 // A selection at or above TileCount shows 0 entries; the map view is the
 // picture `mapZoom` times. Counts the selections' uses in one pass over the
 // grid.
-StatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map, int32_t mapZoom);
+StatusInfo UpdateInfo(const EditingState& state, const TIndexedImage& map, int32_t mapZoom);
 
 // The same texts from `uses`, the number of cells of each tile of this very
 // grid (as CountTileUses gives it): constant time. Falls back to counting
 // when the table does not have TileCount entries.
-StatusInfo UpdateInfo(const TEditingState& state, const TIndexedImage& map, int32_t mapZoom,
+StatusInfo UpdateInfo(const EditingState& state, const TIndexedImage& map, int32_t mapZoom,
                       const std::vector<int32_t>& uses);
 
 }  // namespace quarvel

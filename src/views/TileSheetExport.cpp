@@ -22,9 +22,9 @@ SheetLayout FixedColumnLayout(int32_t columns, int32_t tileSize, int32_t tileCou
 
 }  // namespace
 
-TIndexedImage MakeTileSheet(const TEditingState& state, const TIndexedImage& map, int32_t columns) {
+TIndexedImage MakeTileSheet(const EditingState& state, const TIndexedImage& map, int32_t columns) {
     // Selection numbers that name no tile mark nothing on the sheet.
-    TEditingState unselected = state;
+    EditingState unselected = state;
     unselected.TileA = -1;
     unselected.TileB = -1;
     TIndexedImage sheet;

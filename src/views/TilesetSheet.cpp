@@ -31,7 +31,7 @@ namespace {
 
 // The tiles the sheet shows: the walk ends at the picture's end even when the
 // layout was made for fewer tiles than the store holds.
-int64_t DrawableTiles(const TEditingState& state, const TIndexedImage& sheet) {
+int64_t DrawableTiles(const EditingState& state, const TIndexedImage& sheet) {
     const int32_t size = state.TileSize;
     const int32_t columns = sheet.Width() / size;
     const int32_t rows = sheet.Height() / size;
@@ -39,7 +39,7 @@ int64_t DrawableTiles(const TEditingState& state, const TIndexedImage& sheet) {
     return std::min<int64_t>({int64_t(state.TileCount), int64_t(columns) * rows, slots});
 }
 
-void DrawSheetCell(const TEditingState& state, TIndexedImage& sheet, int64_t tile, const CursorDithers& cursor,
+void DrawSheetCell(const EditingState& state, TIndexedImage& sheet, int64_t tile, const CursorDithers& cursor,
                    const KeptTileMarks& kept) {
     const int32_t size = state.TileSize;
     const int32_t columns = sheet.Width() / size;
@@ -60,7 +60,7 @@ void DrawSheetCell(const TEditingState& state, TIndexedImage& sheet, int64_t til
 
 }  // namespace
 
-void DrawTileset(const TEditingState& state, const SheetLayout& layout, const TIndexedImage& map,
+void DrawTileset(const EditingState& state, const SheetLayout& layout, const TIndexedImage& map,
                  TIndexedImage& sheet, const KeptTileMarks& kept) {
     sheet.Resize(layout.PictureWidth, layout.PictureHeight);
     sheet.CopyPaletteFrom(map);
@@ -74,7 +74,7 @@ void DrawTileset(const TEditingState& state, const SheetLayout& layout, const TI
         DrawSheetCell(state, sheet, tile, cursor, kept);
 }
 
-void RedrawTilesetCells(const TEditingState& state, TIndexedImage& sheet, const int32_t* tiles, size_t count,
+void RedrawTilesetCells(const EditingState& state, TIndexedImage& sheet, const int32_t* tiles, size_t count,
                         const KeptTileMarks& kept) {
     if (!FitsWords(state.TileSize))
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "imaging/TIndexedImage.h"
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 #include "views/KeptMarks.h"
 
 #include <cstddef>
@@ -50,7 +50,7 @@ SheetLayout LayoutTileset(const SheetGeometry& geometry, int32_t tileSize, int32
 // Sizes `sheet` to the layout's picture, gives it the map's palette, fills it
 // white and draws tiles 0..TileCount-1 in number order, the selected ones with
 // the cursor dither whatever the display modes, the kept ones with their corner.
-void DrawTileset(const TEditingState& state, const SheetLayout& layout, const TIndexedImage& map,
+void DrawTileset(const EditingState& state, const SheetLayout& layout, const TIndexedImage& map,
                  TIndexedImage& sheet, const KeptTileMarks& kept = {});
 
 // Draws again, in place, the cells of `tiles` on a sheet that DrawTileset
@@ -58,7 +58,7 @@ void DrawTileset(const TEditingState& state, const SheetLayout& layout, const TI
 // cursor dither as TileA and TileB now say, and with the corner where `kept`
 // has the tile. Numbers without a cell on the sheet are skipped. What a
 // change of selection needs: a few tiles' bytes.
-void RedrawTilesetCells(const TEditingState& state, TIndexedImage& sheet, const int32_t* tiles, size_t count,
+void RedrawTilesetCells(const EditingState& state, TIndexedImage& sheet, const int32_t* tiles, size_t count,
                         const KeptTileMarks& kept = {});
 
 }  // namespace quarvel

@@ -168,10 +168,10 @@ TEST_F(Commands, SwatchColorReachesEveryPicture) {
     const ViewPictures& pictures = window.Pictures();
     for (const TIndexedImage* picture :
          {&pictures.ImageMap, &pictures.ImageTileset, &pictures.ImageTileA, &pictures.ImageTileB}) {
-        EXPECT_EQ(picture->Palette()[255], (TRgb{255, 0, 0}));
-        EXPECT_EQ(picture->Palette()[254], (TRgb{0, 0, 255}));
-        EXPECT_EQ(picture->Palette()[253], (TRgb{192, 192, 192}));
-        EXPECT_EQ(picture->Palette()[252], (TRgb{240, 240, 240}));
+        EXPECT_EQ(picture->Palette()[255], (Rgb{255, 0, 0}));
+        EXPECT_EQ(picture->Palette()[254], (Rgb{0, 0, 255}));
+        EXPECT_EQ(picture->Palette()[253], (Rgb{192, 192, 192}));
+        EXPECT_EQ(picture->Palette()[252], (Rgb{240, 240, 240}));
     }
 }
 
@@ -181,7 +181,7 @@ TEST_F(Commands, CancelledColorDialogKeepsTheColorAndStillRefreshes) {
     QTest::mouseClick(shapeA, Qt::LeftButton, {}, {3, 3});
     EXPECT_EQ(window.Dialogs->ColorsOffered.size(), 1u);
     EXPECT_EQ(shapeA->Color(), clLime);
-    EXPECT_EQ(window.Pictures().ImageMap.Palette()[255], (TRgb{0, 255, 0}));
+    EXPECT_EQ(window.Pictures().ImageMap.Palette()[255], (Rgb{0, 255, 0}));
     EXPECT_TRUE(HasOverlay(window.ShownMap()));
 }
 

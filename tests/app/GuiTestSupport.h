@@ -85,10 +85,10 @@ private:
 };
 
 // Palette entry i is (i, 255 - i, (i * 7) & 255): every entry is distinct.
-inline TPalette DistinctPalette() {
-    TPalette palette{};
+inline PaletteColors DistinctPalette() {
+    PaletteColors palette{};
     for (int i = 0; i < 256; ++i)
-        palette[size_t(i)] = TRgb{uint8_t(i), uint8_t(255 - i), uint8_t((i * 7) & 255)};
+        palette[size_t(i)] = Rgb{uint8_t(i), uint8_t(255 - i), uint8_t((i * 7) & 255)};
     return palette;
 }
 
@@ -130,7 +130,7 @@ inline TIndexedImage LetterMapImage(int32_t tileSize, int32_t columns, const std
 }
 
 // The current number of the tile with these pixels, -1 when none has them.
-inline int32_t NumberOfTile(const TEditingState& state, const std::vector<uint8_t>& pixels) {
+inline int32_t NumberOfTile(const EditingState& state, const std::vector<uint8_t>& pixels) {
     for (int32_t t = 0; t < state.TileCount; ++t)
         if (std::memcmp(TileSlot(state, t), pixels.data(), pixels.size()) == 0)
             return t;
@@ -206,7 +206,7 @@ public:
     }
     QToolButton* Button(const char* name) const { return Control<QToolButton>(name); }
     QString Text(const char* label) const { return Control<QLabel>(label)->text(); }
-    const TEditingState& State() const { return Form->State(); }
+    const EditingState& State() const { return Form->State(); }
     const ViewSettings& Settings() const { return Form->EditorDocument().Settings(); }
     int32_t PenColor() const { return Form->EditorDocument().PenColor(); }
     const ViewPictures& Pictures() const { return Form->Pictures(); }

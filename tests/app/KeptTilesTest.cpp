@@ -105,7 +105,7 @@ public:
     // The colour the widget shows at `at`.
     static QColor ShownAt(QWidget* view, QPoint at) { return view->grab().toImage().pixelColor(at); }
     QColor Entry(uint8_t index) const {
-        const TRgb rgb = window.Pictures().ImageMap.Palette()[index];
+        const Rgb rgb = window.Pictures().ImageMap.Palette()[index];
         return QColor(rgb.Red, rgb.Green, rgb.Blue);
     }
 

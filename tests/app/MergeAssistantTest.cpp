@@ -121,7 +121,7 @@ TEST_F(MergeAssistant, ListsTheNearDuplicatesWithBothTilesDrawn) {
     EXPECT_EQ(table->model()->index(0, 1).data().toInt(), only.To);
     const QIcon survivor = table->model()->index(0, 1).data(Qt::DecorationRole).value<QIcon>();
     EXPECT_EQ(survivor.availableSizes(), QList<QSize>({QSize(32, 32)}));
-    const TRgb five = DistinctPalette()[5];
+    const Rgb five = DistinctPalette()[5];
     for (QIcon::Mode mode : {QIcon::Normal, QIcon::Selected})
         EXPECT_EQ(survivor.pixmap(QSize(32, 32), mode).toImage().pixelColor(20, 20),
                   QColor(five.Red, five.Green, five.Blue));
@@ -360,7 +360,7 @@ class PaletteWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         TIndexedImage image = TileMapImage(16, 3, {0, 1, 2}, {SolidTile(16, 1), SolidTile(16, 2), SolidTile(16, 20)});
-        TPalette palette = DistinctPalette();
+        PaletteColors palette = DistinctPalette();
         palette[20] = palette[1];
         palette[40] = palette[2];
         image.WritePalette(palette);
@@ -377,7 +377,7 @@ protected:
         return window.Control(closeUp)->cursor().pixmap().toImage().pixelColor(PenCursorCentre, PenCursorCentre);
     }
     QColor Shown(int entry) const {
-        const TRgb rgb = window.Pictures().ImageMap.Palette()[size_t(entry)];
+        const Rgb rgb = window.Pictures().ImageMap.Palette()[size_t(entry)];
         return QColor(rgb.Red, rgb.Green, rgb.Blue);
     }
 

@@ -87,7 +87,7 @@ TEST_F(RedrawCost, TheMapViewPaintsTheOverlaysOverThePlainPicture) {
     EXPECT_EQ(QColor(shown.pixel(34, 0)), QColor(0, 255, 0));  // clLime
     EXPECT_EQ(window.Pictures().ImageMap.PixelRow(0)[16 + 1], 2);
     // Pixel (0, 0) keeps the tile's own colour.
-    const TRgb own = window.Pictures().ImageMap.Palette()[2];
+    const Rgb own = window.Pictures().ImageMap.Palette()[2];
     EXPECT_EQ(QColor(shown.pixel(32, 0)), QColor(own.Red, own.Green, own.Blue));
 
     // Solo hides every cell of neither selection (cell 3, C) behind the

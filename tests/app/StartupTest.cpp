@@ -33,7 +33,7 @@ TEST(Startup, WithoutArgumentShowsTheEmptyEditor) {
 
     // The first refresh has run before any input: the store exists and both
     // close-ups show its cleared slot 0.
-    const TEditingState& state = window.State();
+    const EditingState& state = window.State();
     EXPECT_EQ(state.TileSize, 16);
     EXPECT_EQ(window.Settings().MapZoom, 2);
     EXPECT_EQ(window.Settings().TilesetZoom, 2);

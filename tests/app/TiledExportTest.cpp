@@ -87,7 +87,7 @@ TEST(TiledExport, TmxParsedBackGivesTheGridAndATilesetEqualToTheSheet) {
     const TIndexedImage tileset = ReadPngFile(result.TilesetPicturePath);
     EXPECT_EQ(test::CompareRendering(tiled, tileset, map), "");
 
-    TEditingState state;
+    EditingState state;
     SetStartDefaults(state);
     state.TileSize = 16;
     SliceMap(state, map);

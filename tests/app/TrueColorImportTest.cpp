@@ -49,7 +49,7 @@ TEST(TrueColorImport, TheWindowSaysWhenAndHowFarAnImportReducedTheColours) {
     // The Import dialog's option takes the fixed palette instead.
     window.Dialogs->ImportColorsAnswer = ColorReduction::Fixed;
     window.Import(many);
-    const TPalette& palette = window.Pictures().ImageMap.Palette();
+    const PaletteColors& palette = window.Pictures().ImageMap.Palette();
     EXPECT_TRUE(std::equal(palette.begin(), palette.begin() + 252, ConversionPalette().begin()));
     EXPECT_TRUE(window.Text("LabelColorNote").startsWith(QStringLiteral("Reduced 300 colours to ")));
 }

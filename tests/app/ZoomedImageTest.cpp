@@ -21,7 +21,7 @@ TIndexedImage Numbered(int32_t width, int32_t height) {
 }
 
 QRgb ColorOf(const TIndexedImage& image, int32_t x, int32_t y) {
-    const TRgb rgb = image.Palette()[image.PixelRow(y)[x]];
+    const Rgb rgb = image.Palette()[image.PixelRow(y)[x]];
     return qRgb(rgb.Red, rgb.Green, rgb.Blue);
 }
 

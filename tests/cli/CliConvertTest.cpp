@@ -14,9 +14,9 @@ namespace {
 // conversion keeps both the indices and those colours.
 TIndexedImage PictureWithRedReservedEntries() {
     TIndexedImage picture = MakePicture(5, 3, [](int32_t x, int32_t y) { return uint8_t(250 + (x + y) % 6); });
-    TPalette palette = picture.ReadPalette();
+    PaletteColors palette = picture.ReadPalette();
     for (int i = 252; i < 256; ++i)
-        palette[size_t(i)] = TRgb{255, 0, 0};
+        palette[size_t(i)] = Rgb{255, 0, 0};
     picture.WritePalette(palette);
     return picture;
 }
@@ -24,18 +24,18 @@ TIndexedImage PictureWithRedReservedEntries() {
 // The editor's export shows the cursor colours but writes the map's own.
 std::vector<uint8_t> ExpectedExport(const TIndexedImage& picture) { return EncodeBmp(picture); }
 
-struct TFormCase {
+struct FormCase {
     const char* Name;
     bool CoreHeader;
     bool TopDown;
 };
 
-void PrintTo(const TFormCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.Name; }
 
-class CliConvertForms : public testing::TestWithParam<TFormCase> {};
+class CliConvertForms : public testing::TestWithParam<FormCase> {};
 
 TEST_P(CliConvertForms, WritesWhatTheEditorExportsAfterAnImport) {
-    TTempDir dir;
+    TempDir dir;
     TIndexedImage picture = PictureWithRedReservedEntries();
     picture.CoreHeader = GetParam().CoreHeader;
     picture.TopDown = GetParam().TopDown;
@@ -43,7 +43,7 @@ TEST_P(CliConvertForms, WritesWhatTheEditorExportsAfterAnImport) {
     picture.YPelsPerMeter = GetParam().CoreHeader ? 0 : 3100;
     WriteBmpFixture(picture, dir.Path("in.bmp"));
 
-    const TCliResult result = RunCli({"convert", dir.Path("in.bmp"), dir.Path("out.bmp")});
+    const CliResult result = RunCli({"convert", dir.Path("in.bmp"), dir.Path("out.bmp")});
 
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(result.Out, "");
@@ -52,14 +52,14 @@ TEST_P(CliConvertForms, WritesWhatTheEditorExportsAfterAnImport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, CliConvertForms,
-                         testing::Values(TFormCase{"InfoHeader", false, false}, TFormCase{"CoreHeader", true, false},
-                                         TFormCase{"TopDown", false, true}),
-                         [](const testing::TestParamInfo<TFormCase>& info) { return std::string(info.param.Name); });
+                         testing::Values(FormCase{"InfoHeader", false, false}, FormCase{"CoreHeader", true, false},
+                                         FormCase{"TopDown", false, true}),
+                         [](const testing::TestParamInfo<FormCase>& info) { return std::string(info.param.Name); });
 
 // Many colours are quantised by default; --colors fixed keeps the fixed
 // conversion palette, pixel for pixel what the editor gave before.
 TEST(CliConvert, QuantisesManyColoursUnlessTheFixedPaletteIsAsked) {
-    TTempDir dir;
+    TempDir dir;
     const std::vector<uint8_t> art = TrueColorBmp(64, 32, 300);
     WriteFileBytes(dir.Path("art.bmp"), art);
     ASSERT_EQ(RunCli({"convert", dir.Path("art.bmp"), dir.Path("quantized.png")}).ExitCode, 0);
@@ -76,37 +76,37 @@ TEST(CliConvert, QuantisesManyColoursUnlessTheFixedPaletteIsAsked) {
 }
 
 TEST(CliConvert, ReplacesAnExistingOutputFile) {
-    TTempDir dir;
+    TempDir dir;
     const TIndexedImage picture = PictureWithRedReservedEntries();
     WriteBmpFixture(picture, dir.Path("in.bmp"));
     WriteFileBytes(dir.Path("out.bmp"), std::vector<uint8_t>(5000, 0xAB));
 
-    const TCliResult result = RunCli({"convert", dir.Path("in.bmp"), dir.Path("out.bmp")});
+    const CliResult result = RunCli({"convert", dir.Path("in.bmp"), dir.Path("out.bmp")});
 
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(ReadFileBytes(dir.Path("out.bmp")), ExpectedExport(picture));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.bmp", "out.bmp"}));
 }
 
-struct TReadFailureCase {
+struct ReadFailureCase {
     const char* Name;
     const char* InputName;
     bool CreateInput;
 };
 
-void PrintTo(const TReadFailureCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const ReadFailureCase& c, std::ostream* os) { *os << c.Name; }
 
-class CliConvertReadFailure : public testing::TestWithParam<TReadFailureCase> {};
+class CliConvertReadFailure : public testing::TestWithParam<ReadFailureCase> {};
 
 TEST_P(CliConvertReadFailure, LeavesAnExistingOutputByteForByte) {
-    const TReadFailureCase& c = GetParam();
-    TTempDir dir;
+    const ReadFailureCase& c = GetParam();
+    TempDir dir;
     if (c.CreateInput)
         WriteFileBytes(dir.Path(c.InputName), {'B', 'X', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
     const std::vector<uint8_t> previous{'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
     WriteFileBytes(dir.Path("out.bmp"), previous);
 
-    const TCliResult result = RunCli({"convert", dir.Path(c.InputName), dir.Path("out.bmp")});
+    const CliResult result = RunCli({"convert", dir.Path(c.InputName), dir.Path("out.bmp")});
 
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_NE(result.Err.find(c.InputName), std::string::npos) << result.Err;
@@ -114,18 +114,18 @@ TEST_P(CliConvertReadFailure, LeavesAnExistingOutputByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, CliConvertReadFailure,
-                         testing::Values(TReadFailureCase{"Missing", "missing.bmp", false},
-                                         TReadFailureCase{"NotABitmap", "wrong.bmp", true},
-                                         TReadFailureCase{"UnknownExtension", "wrong.gif", true}),
-                         [](const testing::TestParamInfo<TReadFailureCase>& info) {
+                         testing::Values(ReadFailureCase{"Missing", "missing.bmp", false},
+                                         ReadFailureCase{"NotABitmap", "wrong.bmp", true},
+                                         ReadFailureCase{"UnknownExtension", "wrong.gif", true}),
+                         [](const testing::TestParamInfo<ReadFailureCase>& info) {
                              return std::string(info.param.Name);
                          });
 
 TEST(CliConvert, OutputInAMissingFolderFailsWithoutWritingAnything) {
-    TTempDir dir;
+    TempDir dir;
     WriteBmpFixture(PictureWithRedReservedEntries(), dir.Path("in.bmp"));
 
-    const TCliResult result = RunCli({"convert", dir.Path("in.bmp"), dir.Path("nowhere/out.bmp")});
+    const CliResult result = RunCli({"convert", dir.Path("in.bmp"), dir.Path("nowhere/out.bmp")});
 
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_NE(result.Err.find("out.bmp"), std::string::npos) << result.Err;
@@ -133,11 +133,11 @@ TEST(CliConvert, OutputInAMissingFolderFailsWithoutWritingAnything) {
 }
 
 TEST(CliConvert, OutputThatIsAFolderFailsAndLeavesNoTemporaryFile) {
-    TTempDir dir;
+    TempDir dir;
     WriteBmpFixture(PictureWithRedReservedEntries(), dir.Path("in.bmp"));
     std::filesystem::create_directory(dir.Path("out.bmp"));
 
-    const TCliResult result = RunCli({"convert", dir.Path("in.bmp"), dir.Path("out.bmp")});
+    const CliResult result = RunCli({"convert", dir.Path("in.bmp"), dir.Path("out.bmp")});
 
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_FALSE(result.Err.empty());

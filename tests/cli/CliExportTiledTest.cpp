@@ -11,8 +11,8 @@ namespace quarvel::test {
 namespace {
 
 TEST(CliExportTiled, WritesTheMapAndItsTilesetAndDescribesThem) {
-    TTempDir dir;
-    const TCliResult result = RunCli({"export-tiled", SampleMapPath(), dir.Path("sample.tmx")});
+    TempDir dir;
+    const CliResult result = RunCli({"export-tiled", SampleMapPath(), dir.Path("sample.tmx")});
 
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(result.Err, "");
@@ -30,11 +30,11 @@ TEST(CliExportTiled, WritesTheMapAndItsTilesetAndDescribesThem) {
 }
 
 TEST(CliExportTiled, JsonFormWhenTheNameEndsInTmjAndANoteForTheStrips) {
-    TTempDir dir;
+    TempDir dir;
     // 3 x 2 cells of 8 pixels and 2 pixels over at the right.
     WriteBmpFixture(MakePicture(26, 16, [](int32_t x, int32_t y) { return uint8_t((x / 8 + y / 8) % 3); }),
                     dir.Path("map.bmp"));
-    const TCliResult result = RunCli({"export-tiled", dir.Path("map.bmp"), dir.Path("map.tmj"), "--size", "8"});
+    const CliResult result = RunCli({"export-tiled", dir.Path("map.bmp"), dir.Path("map.tmj"), "--size", "8"});
 
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(result.Err,
@@ -49,8 +49,8 @@ TEST(CliExportTiled, JsonFormWhenTheNameEndsInTmjAndANoteForTheStrips) {
 }
 
 TEST(CliExportTiled, UnreadableMapExitsOneAndWritesNothing) {
-    TTempDir dir;
-    const TCliResult result = RunCli({"export-tiled", dir.Path("missing.png"), dir.Path("out.tmx")});
+    TempDir dir;
+    const CliResult result = RunCli({"export-tiled", dir.Path("missing.png"), dir.Path("out.tmx")});
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_NE(result.Err.find("missing.png"), std::string::npos) << result.Err;
     EXPECT_TRUE(dir.Names().empty());

@@ -11,7 +11,7 @@ TIndexedImage InfoPicture() {
     return MakePicture(40, 24, [](int32_t x, int32_t y) { return uint8_t(20 + (x / 8 + y / 8) % 3); });
 }
 
-struct TTraitsCase {
+struct TraitsCase {
     const char* Name;
     bool CoreHeader;
     bool TopDown;
@@ -20,13 +20,13 @@ struct TTraitsCase {
     const char* Expected;
 };
 
-void PrintTo(const TTraitsCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const TraitsCase& c, std::ostream* os) { *os << c.Name; }
 
-class CliInfoTraits : public testing::TestWithParam<TTraitsCase> {};
+class CliInfoTraits : public testing::TestWithParam<TraitsCase> {};
 
 TEST_P(CliInfoTraits, PrintsSizeTraitsAndTileCountsOnOneLine) {
-    const TTraitsCase& c = GetParam();
-    TTempDir dir;
+    const TraitsCase& c = GetParam();
+    TempDir dir;
     TIndexedImage picture = InfoPicture();
     picture.CoreHeader = c.CoreHeader;
     picture.TopDown = c.TopDown;
@@ -34,7 +34,7 @@ TEST_P(CliInfoTraits, PrintsSizeTraitsAndTileCountsOnOneLine) {
     picture.YPelsPerMeter = c.YPels;
     WriteBmpFixture(picture, dir.Path("map.bmp"));
 
-    const TCliResult result = RunCli({"info", dir.Path("map.bmp")});
+    const CliResult result = RunCli({"info", dir.Path("map.bmp")});
 
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Out, std::string(c.Expected) + "\n");
@@ -44,26 +44,26 @@ TEST_P(CliInfoTraits, PrintsSizeTraitsAndTileCountsOnOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, CliInfoTraits,
     testing::Values(
-        TTraitsCase{"InfoHeaderBottomUp", false, false, 2835, 3780,
+        TraitsCase{"InfoHeaderBottomUp", false, false, 2835, 3780,
                     R"({"width":40,"height":24,"core_header":false,"top_down":false,"x_pels_per_meter":2835,)"
                     R"("y_pels_per_meter":3780,"colors":{"source":3,"method":"exact"},)"
                     R"("tiles":{"8":{"cells":15,"distinct":3},"16":{"cells":2,"distinct":2}}})"},
         // A core header has no resolution fields, so none survives the round trip.
-        TTraitsCase{"CoreHeader", true, false, 2835, 3780,
+        TraitsCase{"CoreHeader", true, false, 2835, 3780,
                     R"({"width":40,"height":24,"core_header":true,"top_down":false,"x_pels_per_meter":0,)"
                     R"("y_pels_per_meter":0,"colors":{"source":3,"method":"exact"},)"
                     R"("tiles":{"8":{"cells":15,"distinct":3},"16":{"cells":2,"distinct":2}}})"},
-        TTraitsCase{"TopDown", false, true, 1000, 2000,
+        TraitsCase{"TopDown", false, true, 1000, 2000,
                     R"({"width":40,"height":24,"core_header":false,"top_down":true,"x_pels_per_meter":1000,)"
                     R"("y_pels_per_meter":2000,"colors":{"source":3,"method":"exact"},)"
                     R"("tiles":{"8":{"cells":15,"distinct":3},"16":{"cells":2,"distinct":2}}})"}),
-    [](const testing::TestParamInfo<TTraitsCase>& info) { return std::string(info.param.Name); });
+    [](const testing::TestParamInfo<TraitsCase>& info) { return std::string(info.param.Name); });
 
 TEST(CliInfo, ZeroLengthBitmapIsAnEmptyMap) {
-    TTempDir dir;
+    TempDir dir;
     WriteFileBytes(dir.Path("empty.bmp"), {});
 
-    const TCliResult result = RunCli({"info", dir.Path("empty.bmp")});
+    const CliResult result = RunCli({"info", dir.Path("empty.bmp")});
 
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Out,
@@ -74,10 +74,10 @@ TEST(CliInfo, ZeroLengthBitmapIsAnEmptyMap) {
 }
 
 TEST(CliInfo, PictureSmallerThanATileHasNoCells) {
-    TTempDir dir;
+    TempDir dir;
     WriteBmpFixture(MakePicture(7, 100, [](int32_t x, int32_t y) { return uint8_t(x + y); }), dir.Path("thin.bmp"));
 
-    const TCliResult result = RunCli({"info", dir.Path("thin.bmp")});
+    const CliResult result = RunCli({"info", dir.Path("thin.bmp")});
 
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_NE(result.Out.find(R"("tiles":{"8":{"cells":0,"distinct":0},"16":{"cells":0,"distinct":0}})"),
@@ -88,7 +88,7 @@ TEST(CliInfo, PictureSmallerThanATileHasNoCells) {
 // A true-colour map says how many colours it had and how they were indexed;
 // --colors fixed gives the fixed palette, exactly as before the quantiser.
 TEST(CliInfo, SaysHowATrueColourMapWasIndexed) {
-    TTempDir dir;
+    TempDir dir;
     struct ColorsCase {
         int Colors;
         std::vector<std::string> Option;
@@ -103,18 +103,18 @@ TEST(CliInfo, SaysHowATrueColourMapWasIndexed) {
         WriteFileBytes(path, TrueColorBmp(64, 32, c.Colors));
         std::vector<std::string> args{"info", path};
         args.insert(args.end(), c.Option.begin(), c.Option.end());
-        const TCliResult result = RunCli(args);
+        const CliResult result = RunCli(args);
         EXPECT_EQ(result.ExitCode, 0) << result.Err;
         EXPECT_NE(result.Out.find(c.Expected), std::string::npos) << result.Out;
     }
-    const TCliResult wrong = RunCli({"info", dir.Path("art300.bmp"), "--colors", "dither"});
+    const CliResult wrong = RunCli({"info", dir.Path("art300.bmp"), "--colors", "dither"});
     EXPECT_EQ(wrong.ExitCode, 2);
     EXPECT_NE(wrong.Err.find("must be quantize or fixed, not 'dither'"), std::string::npos) << wrong.Err;
 }
 
 // With --flips the counts give the tiles that differ only by a flip once.
 TEST(CliInfo, FlipsCountMirroredTilesOnce) {
-    TTempDir dir;
+    TempDir dir;
     // 8-pixel cells: a tile and its mirror left-right, top-bottom and both.
     WriteBmpFixture(MakePicture(32, 8,
                                 [](int32_t x, int32_t y) {
@@ -124,32 +124,32 @@ TEST(CliInfo, FlipsCountMirroredTilesOnce) {
                                     return uint8_t(sy * 8 + sx);
                                 }),
                     dir.Path("mirrors.bmp"));
-    const TCliResult plain = RunCli({"info", dir.Path("mirrors.bmp")});
+    const CliResult plain = RunCli({"info", dir.Path("mirrors.bmp")});
     EXPECT_NE(plain.Out.find(R"("8":{"cells":4,"distinct":4})"), std::string::npos) << plain.Out;
-    const TCliResult flips = RunCli({"info", "--flips", dir.Path("mirrors.bmp")});
+    const CliResult flips = RunCli({"info", "--flips", dir.Path("mirrors.bmp")});
     EXPECT_EQ(flips.ExitCode, 0) << flips.Err;
     EXPECT_NE(flips.Out.find(R"("8":{"cells":4,"distinct":4,"with_flips":1})"), std::string::npos) << flips.Out;
 }
 
-struct TUnreadableCase {
+struct UnreadableCase {
     const char* Name;
     const char* FileName;
     std::vector<uint8_t> Content;  // empty with Create false: the file does not exist
     bool Create;
 };
 
-void PrintTo(const TUnreadableCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.Name; }
 
-class CliInfoUnreadable : public testing::TestWithParam<TUnreadableCase> {};
+class CliInfoUnreadable : public testing::TestWithParam<UnreadableCase> {};
 
 TEST_P(CliInfoUnreadable, ExitsOneWithTheMessageOnStderr) {
-    const TUnreadableCase& c = GetParam();
-    TTempDir dir;
+    const UnreadableCase& c = GetParam();
+    TempDir dir;
     const std::string path = dir.Path(c.FileName);
     if (c.Create)
         WriteFileBytes(path, c.Content);
 
-    const TCliResult result = RunCli({"info", path});
+    const CliResult result = RunCli({"info", path});
 
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(result.Out, "");
@@ -159,12 +159,12 @@ TEST_P(CliInfoUnreadable, ExitsOneWithTheMessageOnStderr) {
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, CliInfoUnreadable,
-    testing::Values(TUnreadableCase{"Missing", "missing.bmp", {}, false},
-                    TUnreadableCase{"NotABitmap", "text.bmp", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd',
+    testing::Values(UnreadableCase{"Missing", "missing.bmp", {}, false},
+                    UnreadableCase{"NotABitmap", "text.bmp", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd',
                                                                  '!', '!', '!', '!', '!'}, true},
-                    TUnreadableCase{"HeaderCutShort", "short.bmp", {'B', 'M', 0, 0}, true},
-                    TUnreadableCase{"UnknownExtension", "map.png", {'B', 'M'}, true}),
-    [](const testing::TestParamInfo<TUnreadableCase>& info) { return std::string(info.param.Name); });
+                    UnreadableCase{"HeaderCutShort", "short.bmp", {'B', 'M', 0, 0}, true},
+                    UnreadableCase{"UnknownExtension", "map.png", {'B', 'M'}, true}),
+    [](const testing::TestParamInfo<UnreadableCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace quarvel::test

@@ -7,15 +7,15 @@ namespace {
 
 const std::string Replacement = "\xef\xbf\xbd";  // U+FFFD in UTF-8
 
-struct TQuoteCase {
+struct QuoteCase {
     const char* Name;
     std::string Raw;
     std::string Quoted;
 };
 
-void PrintTo(const TQuoteCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const QuoteCase& c, std::ostream* os) { *os << c.Name; }
 
-class JsonTextStrings : public testing::TestWithParam<TQuoteCase> {};
+class JsonTextStrings : public testing::TestWithParam<QuoteCase> {};
 
 // File names and error messages end up in the output; whatever bytes they
 // hold, the line must stay JSON.
@@ -26,18 +26,18 @@ TEST_P(JsonTextStrings, EscapesWhatJsonRequiresAndReplacesBrokenUtf8) {
 
 INSTANTIATE_TEST_SUITE_P(
     Strings, JsonTextStrings,
-    testing::Values(TQuoteCase{"Plain", "map.bmp", R"("map.bmp")"},
-                    TQuoteCase{"QuoteAndBackslash", R"(a"b\c)", R"("a\"b\\c")"},
-                    TQuoteCase{"NamedControls", "\b\f\n\r\t", R"("\b\f\n\r\t")"},
-                    TQuoteCase{"OtherControls", std::string("\x01\x1f\0x", 4), R"("\u0001\u001f\u0000x")"},
-                    TQuoteCase{"Utf8PassesThrough", "K\xc3\xa4rte \xe2\x82\xac \xf0\x9f\x97\xba",
+    testing::Values(QuoteCase{"Plain", "map.bmp", R"("map.bmp")"},
+                    QuoteCase{"QuoteAndBackslash", R"(a"b\c)", R"("a\"b\\c")"},
+                    QuoteCase{"NamedControls", "\b\f\n\r\t", R"("\b\f\n\r\t")"},
+                    QuoteCase{"OtherControls", std::string("\x01\x1f\0x", 4), R"("\u0001\u001f\u0000x")"},
+                    QuoteCase{"Utf8PassesThrough", "K\xc3\xa4rte \xe2\x82\xac \xf0\x9f\x97\xba",
                                "\"K\xc3\xa4rte \xe2\x82\xac \xf0\x9f\x97\xba\""},
-                    TQuoteCase{"StrayByte", "a\xff" "b", "\"a" + Replacement + "b\""},
-                    TQuoteCase{"CutSequence", "\xe2\x82", "\"" + Replacement + "\""},
-                    TQuoteCase{"Overlong", "\xc0\xaf", "\"" + Replacement + Replacement + "\""},
-                    TQuoteCase{"BeyondUnicode", "\xf4\x90\x80\x80",
+                    QuoteCase{"StrayByte", "a\xff" "b", "\"a" + Replacement + "b\""},
+                    QuoteCase{"CutSequence", "\xe2\x82", "\"" + Replacement + "\""},
+                    QuoteCase{"Overlong", "\xc0\xaf", "\"" + Replacement + Replacement + "\""},
+                    QuoteCase{"BeyondUnicode", "\xf4\x90\x80\x80",
                                "\"" + Replacement + Replacement + Replacement + Replacement + "\""}),
-    [](const testing::TestParamInfo<TQuoteCase>& info) { return std::string(info.param.Name); });
+    [](const testing::TestParamInfo<QuoteCase>& info) { return std::string(info.param.Name); });
 
 TEST(JsonText, KeepsMembersInTheOrderTheyWereAddedWithoutSpaces) {
     Json json;

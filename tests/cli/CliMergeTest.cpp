@@ -33,8 +33,8 @@ protected:
     void ExpectPlanFileMergesAsTheBudget(const std::vector<std::string>& options) {
         std::vector<std::string> byBudgetArgs{"merge", MapPath(), Path("budget.bmp")};
         byBudgetArgs.insert(byBudgetArgs.end(), options.begin(), options.end());
-        const TCliResult byBudget = RunCli(byBudgetArgs);
-        const TCliResult byPlan = RunCli({"merge", MapPath(), Path("plan.bmp"), "--plan", Path("plan.json")});
+        const CliResult byBudget = RunCli(byBudgetArgs);
+        const CliResult byPlan = RunCli({"merge", MapPath(), Path("plan.bmp"), "--plan", Path("plan.json")});
 
         ASSERT_EQ(byBudget.ExitCode, 0) << byBudget.Err;
         ASSERT_EQ(byPlan.ExitCode, 0) << byPlan.Err;
@@ -43,13 +43,13 @@ protected:
         EXPECT_EQ(ReadFileBytes(Path("plan.bmp")), ReadFileBytes(Path("budget.bmp")));
     }
 
-    TTempDir dir_;
+    TempDir dir_;
 };
 
 TEST_F(CliMerge, SuggestListsTheKnownPairsOfTheHandMadeMap) {
     const std::string step = std::to_string(ColorDistanceTable(hand::Palette())(hand::Red, hand::DarkRed));
 
-    const TCliResult result = RunCli({"suggest", MapPath(), "--size", "8", "--measure", "color"});
+    const CliResult result = RunCli({"suggest", MapPath(), "--size", "8", "--measure", "color"});
 
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(result.Err, "");
@@ -60,8 +60,8 @@ TEST_F(CliMerge, SuggestListsTheKnownPairsOfTheHandMadeMap) {
 }
 
 TEST_F(CliMerge, SuggestStopsAtTheLimitAndHonoursTheRadius) {
-    const TCliResult limited = RunCli({"suggest", MapPath(), "--size", "8", "--limit", "1"});
-    const TCliResult close = RunCli({"suggest", MapPath(), "--size", "8", "--max-pixels", "1"});
+    const CliResult limited = RunCli({"suggest", MapPath(), "--size", "8", "--limit", "1"});
+    const CliResult close = RunCli({"suggest", MapPath(), "--size", "8", "--max-pixels", "1"});
 
     ASSERT_EQ(limited.ExitCode, 0) << limited.Err;
     EXPECT_EQ(Json::parse(limited.Out)["candidates"].size(), 1u);
@@ -75,7 +75,7 @@ TEST_F(CliMerge, SuggestStopsAtTheLimitAndHonoursTheRadius) {
 }
 
 TEST_F(CliMerge, PlanPrintsTheStepsAndWritesTheSameToItsFile) {
-    const TCliResult result = RunCli(
+    const CliResult result = RunCli(
         {"plan", MapPath(), "--size", "8", "--budget", "2", "--out", Path("plan.json"), "--measure", "color"});
 
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
@@ -98,14 +98,14 @@ TEST_F(CliMerge, MergeWithAPlanFileWritesWhatMergeWithTheBudgetWrites) {
     ASSERT_EQ(RunCli({"plan", MapPath(), "--size", "8", "--budget", "3", "--out", Path("plan.json")}).ExitCode, 0);
 
     ExpectPlanFileMergesAsTheBudget({"--size", "8", "--budget", "3"});
-    const TCliResult info = RunCli({"info", Path("plan.bmp")});
+    const CliResult info = RunCli({"info", Path("plan.bmp")});
     EXPECT_EQ(Json::parse(info.Out)["tiles"]["8"]["distinct"], 3);
 }
 
 // With --flips: D is A mirrored left to right, so A and D are one class of
 // four cells.
 TEST_F(CliMerge, WithFlipsSuggestCountsClassesAndNamesTheOrientationOfEachMerge) {
-    const TCliResult result = RunCli({"suggest", MapPath(), "--size", "8", "--measure", "color", "--flips"});
+    const CliResult result = RunCli({"suggest", MapPath(), "--size", "8", "--measure", "color", "--flips"});
 
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     const Json json = Json::parse(result.Out);
@@ -127,14 +127,14 @@ TEST_F(CliMerge, WithoutFlipsTheOutputsCarryNoTraceOfThem) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"suggest", MapPath(), "--size", "8"},
           std::vector<std::string>{"plan", MapPath(), "--size", "8", "--budget", "2"}}) {
-        const TCliResult result = RunCli(args);
+        const CliResult result = RunCli(args);
         ASSERT_EQ(result.ExitCode, 0) << result.Err;
         EXPECT_EQ(result.Out.find("flip"), std::string::npos) << args[0];
     }
 }
 
 TEST_F(CliMerge, WithFlipsPlanAndMergeCountClassesAndAPlanFileReproducesTheMergedMap) {
-    const TCliResult planned =
+    const CliResult planned =
         RunCli({"plan", MapPath(), "--size", "8", "--budget", "2", "--flips", "--out", Path("plan.json")});
     ASSERT_EQ(planned.ExitCode, 0) << planned.Err;
     const Json plan = Json::parse(planned.Out);
@@ -166,7 +166,7 @@ TEST_F(CliMerge, WithFlipsAMirroredMergeSurvivesTheRoundTripThroughThePlanFile) 
         return uint8_t((sy * 8 + x % 8) % 32);
     });
     WriteBmpFixture(map, Path("mirror.bmp"));
-    const TCliResult planned =
+    const CliResult planned =
         RunCli({"plan", Path("mirror.bmp"), "--size", "8", "--budget", "1", "--flips", "--out", Path("plan.json")});
     ASSERT_EQ(planned.ExitCode, 0) << planned.Err;
     const Json plan = Json::parse(planned.Out);
@@ -174,7 +174,7 @@ TEST_F(CliMerge, WithFlipsAMirroredMergeSurvivesTheRoundTripThroughThePlanFile) 
     EXPECT_EQ(plan["steps"][0]["flip"], "vertical");
     EXPECT_EQ(plan["steps"][0]["pixels"], 1);
 
-    const TCliResult merged = RunCli({"merge", Path("mirror.bmp"), Path("out.bmp"), "--plan", Path("plan.json")});
+    const CliResult merged = RunCli({"merge", Path("mirror.bmp"), Path("out.bmp"), "--plan", Path("plan.json")});
     ASSERT_EQ(merged.ExitCode, 0) << merged.Err;
     EXPECT_EQ(merged.Out, planned.Out);
     const Json info = Json::parse(RunCli({"info", Path("out.bmp"), "--flips"}).Out);
@@ -184,7 +184,7 @@ TEST_F(CliMerge, WithFlipsAMirroredMergeSurvivesTheRoundTripThroughThePlanFile) 
 
 TEST_F(CliMerge, RefusesFlipsForAPlanMadeWithoutThemAndAFlipsStepWithoutItsOrientation) {
     ASSERT_EQ(RunCli({"plan", MapPath(), "--size", "8", "--budget", "3", "--out", Path("plain.json")}).ExitCode, 0);
-    const TCliResult mixed = RunCli({"merge", MapPath(), Path("out.bmp"), "--plan", Path("plain.json"), "--flips"});
+    const CliResult mixed = RunCli({"merge", MapPath(), Path("out.bmp"), "--plan", Path("plain.json"), "--flips"});
     EXPECT_EQ(mixed.ExitCode, 2);
     EXPECT_NE(mixed.Err.find("without --flips"), std::string::npos) << mixed.Err;
 
@@ -195,7 +195,7 @@ TEST_F(CliMerge, RefusesFlipsForAPlanMadeWithoutThemAndAFlipsStepWithoutItsOrien
     plan["steps"][0].erase("flip");
     const std::string text = plan.dump();
     WriteFileBytes(Path("broken.json"), std::vector<uint8_t>(text.begin(), text.end()));
-    const TCliResult broken = RunCli({"merge", MapPath(), Path("out.bmp"), "--plan", Path("broken.json")});
+    const CliResult broken = RunCli({"merge", MapPath(), Path("out.bmp"), "--plan", Path("broken.json")});
     EXPECT_EQ(broken.ExitCode, 1);
     EXPECT_NE(broken.Err.find("\"flip\""), std::string::npos) << broken.Err;
 }
@@ -207,7 +207,7 @@ TEST_F(CliMerge, MergeKeepsTheMapsOwnColorsInTheReservedEntries) {
     });
     WriteBmpFixture(input, Path("reserved.bmp"));
 
-    const TCliResult result = RunCli({"merge", Path("reserved.bmp"), Path("out.bmp"), "--size", "8", "--budget", "1"});
+    const CliResult result = RunCli({"merge", Path("reserved.bmp"), Path("out.bmp"), "--size", "8", "--budget", "1"});
 
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     const TIndexedImage output = ReadBmpFile(Path("out.bmp"));
@@ -216,7 +216,7 @@ TEST_F(CliMerge, MergeKeepsTheMapsOwnColorsInTheReservedEntries) {
 }
 
 TEST_F(CliMerge, ReportNamesThePaletteTwinTheFlipAndTheUses) {
-    const TCliResult result = RunCli({"report", MapPath(), "--size", "8"});
+    const CliResult result = RunCli({"report", MapPath(), "--size", "8"});
 
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     const Json report = Json::parse(result.Out);
@@ -243,13 +243,13 @@ class CliMergePlanFile : public ::testing::TestWithParam<PlanFileCase> {};
 
 TEST_P(CliMergePlanFile, IsRefusedAtOnceWithoutWritingTheMap) {
     const PlanFileCase& c = GetParam();
-    TTempDir dir;
+    TempDir dir;
     WriteBmpFixture(hand::Map(), dir.Path("map.bmp"));
     c.Make(dir.Path("plan.json"));
-    TCliSetting setting;
+    CliSetting setting;
     setting.TimeLimit = 20;
 
-    const TCliResult result =
+    const CliResult result =
         RunCliWith({"merge", dir.Path("map.bmp"), dir.Path("out.bmp"), "--plan", dir.Path("plan.json")}, setting);
 
     EXPECT_EQ(result.ExitCode, 1) << result.Err;
@@ -313,7 +313,7 @@ std::string ValidPlanWith(const std::string& step, int tileSize = 8) {
 
 TEST_P(CliMergeBadInput, ExitsWithTheStatusAndAMessageNamingTheProblem) {
     const BadInputCase& c = GetParam();
-    TTempDir dir;
+    TempDir dir;
     WriteBmpFixture(hand::Map(), dir.Path("map.bmp"));
     if (!c.PlanText.empty())
         WriteFileBytes(dir.Path("plan.json"), std::vector<uint8_t>(c.PlanText.begin(), c.PlanText.end()));
@@ -327,7 +327,7 @@ TEST_P(CliMergeBadInput, ExitsWithTheStatusAndAMessageNamingTheProblem) {
             arg = dir.Path("plan.json");
     }
 
-    const TCliResult result = RunCli(args);
+    const CliResult result = RunCli(args);
 
     EXPECT_EQ(result.ExitCode, c.ExitCode) << result.Err;
     EXPECT_EQ(result.Out, "");

@@ -18,7 +18,7 @@ TIndexedImage TwoTileMap() {
 }
 
 TEST(CliPng, EveryCommandReadsAPngAsItReadsTheSameBitmap) {
-    TTempDir dir;
+    TempDir dir;
     WriteBmpFixture(TwoTileMap(), dir.Path("map.bmp"));
     WritePngFile(TwoTileMap(), dir.Path("map.png"));
     for (const std::vector<std::string>& command : {std::vector<std::string>{"info"}, {"tiles", "--size", "8"}}) {
@@ -26,15 +26,15 @@ TEST(CliPng, EveryCommandReadsAPngAsItReadsTheSameBitmap) {
         fromBmp.insert(fromBmp.begin() + 1, dir.Path("map.bmp"));
         std::vector<std::string> fromPng = command;
         fromPng.insert(fromPng.begin() + 1, dir.Path("map.png"));
-        const TCliResult bmp = RunCli(fromBmp);
-        const TCliResult png = RunCli(fromPng);
+        const CliResult bmp = RunCli(fromBmp);
+        const CliResult png = RunCli(fromPng);
         ASSERT_EQ(png.ExitCode, 0) << png.Err;
         EXPECT_EQ(png.Out, bmp.Out) << command[0];
     }
 }
 
 TEST(CliPng, ConvertAndSheetWriteThePngTheExtensionAsksFor) {
-    TTempDir dir;
+    TempDir dir;
     WriteBmpFixture(TwoTileMap(), dir.Path("map.bmp"));
     ASSERT_EQ(RunCli({"convert", dir.Path("map.bmp"), dir.Path("out.png")}).ExitCode, 0);
     ASSERT_EQ(RunCli({"convert", dir.Path("map.bmp"), dir.Path("out.bmp")}).ExitCode, 0);
@@ -53,19 +53,19 @@ TEST(CliPng, ConvertAndSheetWriteThePngTheExtensionAsksFor) {
 }
 
 TEST(CliPng, UnknownExtensionIsStillRefused) {
-    TTempDir dir;
+    TempDir dir;
     WritePngFile(TwoTileMap(), dir.Path("map.gif"));
-    const TCliResult result = RunCli({"info", dir.Path("map.gif")});
+    const CliResult result = RunCli({"info", dir.Path("map.gif")});
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_NE(result.Err.find("unknown file name extension"), std::string::npos) << result.Err;
 }
 
 TEST(CliPng, DamagedPngExitsOneNamingTheFile) {
-    TTempDir dir;
+    TempDir dir;
     std::vector<uint8_t> bytes = EncodePng(TwoTileMap());
     bytes.resize(bytes.size() / 2);
     WriteFileBytes(dir.Path("broken.png"), bytes);
-    const TCliResult result = RunCli({"info", dir.Path("broken.png")});
+    const CliResult result = RunCli({"info", dir.Path("broken.png")});
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_NE(result.Err.find(dir.Path("broken.png")), std::string::npos) << result.Err;
 }

@@ -87,12 +87,12 @@ int ForkWithLimitAndWait(std::vector<std::string> argv, const std::string& outPa
 
 }  // namespace
 
-TCliResult RunCliWith(const std::vector<std::string>& args, const TCliSetting& setting) {
-    TTempDir capture;
+CliResult RunCliWith(const std::vector<std::string>& args, const CliSetting& setting) {
+    TempDir capture;
     std::vector<std::string> argv{QUARVEL_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     const std::string outPath = setting.StdoutPath.empty() ? capture.Path("out") : setting.StdoutPath;
-    TCliResult result;
+    CliResult result;
     result.ExitCode = ForkWithLimitAndWait(argv, outPath, capture.Path("err"), setting.FileSizeLimit,
                                            setting.TimeLimit);
     if (setting.StdoutPath.empty())
@@ -101,30 +101,30 @@ TCliResult RunCliWith(const std::vector<std::string>& args, const TCliSetting& s
     return result;
 }
 
-TCliResult RunCli(const std::vector<std::string>& args) {
-    TTempDir capture;
+CliResult RunCli(const std::vector<std::string>& args) {
+    TempDir capture;
     std::vector<std::string> argv{QUARVEL_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    TCliResult result;
+    CliResult result;
     result.ExitCode = SpawnAndWait(argv, capture.Path("out"), capture.Path("err"));
     result.Out = ReadText(capture.Path("out"));
     result.Err = ReadText(capture.Path("err"));
     return result;
 }
 
-TTempDir::TTempDir() {
+TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quarvel-cli-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create a temporary folder");
     root_ = pattern;
 }
 
-TTempDir::~TTempDir() {
+TempDir::~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
 }
 
-std::vector<std::string> TTempDir::Names() const {
+std::vector<std::string> TempDir::Names() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(root_))
         names.push_back(entry.path().filename().string());
@@ -144,11 +144,11 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
         throw std::runtime_error("cannot write fixture " + path);
 }
 
-TPalette TestPalette() {
-    TPalette palette{};
+PaletteColors TestPalette() {
+    PaletteColors palette{};
     for (int i = 0; i < 256; ++i)
-        palette[size_t(i)] = TRgb{uint8_t(i), uint8_t(i / 2), uint8_t(255 - i)};
-    palette[9] = TRgb{255, 255, 255};
+        palette[size_t(i)] = Rgb{uint8_t(i), uint8_t(i / 2), uint8_t(255 - i)};
+    palette[9] = Rgb{255, 255, 255};
     return palette;
 }
 

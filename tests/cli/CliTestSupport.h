@@ -9,32 +9,32 @@
 
 namespace quarvel::test {
 
-struct TCliResult {
+struct CliResult {
     int ExitCode = -1;  // -1 when the tool did not exit normally
     std::string Out;
     std::string Err;
 };
 
 // Runs the built quarvel-cli with `args` and collects what it printed.
-TCliResult RunCli(const std::vector<std::string>& args);
+CliResult RunCli(const std::vector<std::string>& args);
 
 // How RunCliWith changes the tool's surroundings.
-struct TCliSetting {
+struct CliSetting {
     std::string StdoutPath;      // where standard output goes (e.g. /dev/full); empty: collected
     uint64_t FileSizeLimit = 0;  // when not 0, writing a file past this many bytes fails (RLIMIT_FSIZE)
     unsigned TimeLimit = 0;      // when not 0, the tool is ended (ExitCode -1) after this many seconds
 };
 
 // RunCli in a changed setting; Out stays empty when StdoutPath is given.
-TCliResult RunCliWith(const std::vector<std::string>& args, const TCliSetting& setting);
+CliResult RunCliWith(const std::vector<std::string>& args, const CliSetting& setting);
 
 // A fresh folder for one test, removed with everything in it afterwards.
-class TTempDir {
+class TempDir {
 public:
-    TTempDir();
-    ~TTempDir();
-    TTempDir(const TTempDir&) = delete;
-    TTempDir& operator=(const TTempDir&) = delete;
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
 
     std::string Path(const std::string& name) const { return root_ + "/" + name; }
     std::vector<std::string> Names() const;
@@ -50,7 +50,7 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // A palette whose only pure white is entry 9 and whose entries are all different.
-TPalette TestPalette();
+PaletteColors TestPalette();
 
 // A picture of the given size with the test palette and pixel(x, y) = index(x, y).
 TIndexedImage MakePicture(int32_t width, int32_t height, const std::function<uint8_t(int32_t, int32_t)>& index);

@@ -22,7 +22,7 @@ TIndexedImage AllDistinctAt8() {
 }
 
 std::string TileLimitMessage(const TIndexedImage& map) {
-    TEditingState state;
+    EditingState state;
     SetStartDefaults(state);
     state.TileSize = 8;
     try {
@@ -36,7 +36,7 @@ std::string TileLimitMessage(const TIndexedImage& map) {
 class CliTileLimit : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new TTempDir;
+        dir_ = new TempDir;
         const TIndexedImage map = AllDistinctAt8();
         limitMessage_ = TileLimitMessage(map);
         WriteBmpFixture(map, dir_->Path("huge.bmp"));
@@ -47,7 +47,7 @@ protected:
     }
     static std::string MapPath() { return dir_->Path("huge.bmp"); }
 
-    static inline TTempDir* dir_ = nullptr;
+    static inline TempDir* dir_ = nullptr;
     static inline std::string limitMessage_;
 };
 
@@ -55,7 +55,7 @@ TEST_F(CliTileLimit, InfoReportsNullAndTheReasonForTheSizeOverTheLimit) {
     ASSERT_FALSE(limitMessage_.empty()) << "the fixture must exceed the limit";
     ASSERT_EQ(limitMessage_.find_first_of("\"\\\n"), std::string::npos) << "message needs escaping: " << limitMessage_;
 
-    const TCliResult result = RunCli({"info", MapPath()});
+    const CliResult result = RunCli({"info", MapPath()});
 
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(result.Out,
@@ -66,7 +66,7 @@ TEST_F(CliTileLimit, InfoReportsNullAndTheReasonForTheSizeOverTheLimit) {
 }
 
 TEST_F(CliTileLimit, TilesOverTheLimitExitsOneWithTheReason) {
-    const TCliResult result = RunCli({"tiles", MapPath(), "--size", "8"});
+    const CliResult result = RunCli({"tiles", MapPath(), "--size", "8"});
 
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_TRUE(result.Out.empty()) << result.Out.substr(0, 200);
@@ -77,13 +77,13 @@ TEST_F(CliTileLimit, TilesOverTheLimitExitsOneWithTheReason) {
 // editor exports right after opening it) refuses it too, with the same
 // message, and writes nothing; at 16 pixels both take it.
 TEST_F(CliTileLimit, ConvertRefusesAMapTheEditorRefusesAtThatSize) {
-    TTempDir out;
-    const TCliResult refused = RunCli({"convert", MapPath(), out.Path("out.bmp"), "--size", "8"});
+    TempDir out;
+    const CliResult refused = RunCli({"convert", MapPath(), out.Path("out.bmp"), "--size", "8"});
     EXPECT_EQ(refused.ExitCode, 1);
     EXPECT_NE(refused.Err.find(limitMessage_), std::string::npos) << refused.Err;
     EXPECT_FALSE(std::filesystem::exists(out.Path("out.bmp")));
 
-    const TCliResult taken = RunCli({"convert", MapPath(), out.Path("out.bmp")});
+    const CliResult taken = RunCli({"convert", MapPath(), out.Path("out.bmp")});
     EXPECT_EQ(taken.ExitCode, 0) << taken.Err;
     EXPECT_EQ(ReadFileBytes(out.Path("out.bmp")), ReadFileBytes(MapPath()));
 }

@@ -25,7 +25,7 @@ TIndexedImage LetterMap(const std::vector<std::string>& rows, int32_t tileSize, 
     });
 }
 
-struct TGridCase {
+struct GridCsvCase {
     const char* Name;
     std::vector<std::string> Rows;
     int32_t TileSize;
@@ -35,10 +35,10 @@ struct TGridCase {
     std::string Csv;
 };
 
-void PrintTo(const TGridCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const GridCsvCase& c, std::ostream* os) { *os << c.Name; }
 
-const std::vector<TGridCase>& GridCases() {
-    static const std::vector<TGridCase> cases{
+const std::vector<GridCsvCase>& GridCases() {
+    static const std::vector<GridCsvCase> cases{
         // A is used 4 times; B and C twice each, C first seen first, so C comes before B.
         {"Size16TieGoesToFirstSeen", {"CABA", "BACA"}, 16, true, "ACB",
          R"({"tile_size":16,"cells_x":4,"cells_y":2,"tile_count":3,"tile_capacity":1024,"uses":[4,2,2]})",
@@ -57,23 +57,23 @@ const std::vector<TGridCase>& GridCases() {
     return cases;
 }
 
-std::vector<std::string> TilesArgs(const TGridCase& c, const std::string& mapPath) {
+std::vector<std::string> TilesArgs(const GridCsvCase& c, const std::string& mapPath) {
     std::vector<std::string> args{"tiles", mapPath};
     if (c.PassSize)
         args.insert(args.end(), {"--size", std::to_string(c.TileSize)});
     return args;
 }
 
-class CliTilesGrid : public testing::TestWithParam<TGridCase> {};
+class CliTilesGrid : public testing::TestWithParam<GridCsvCase> {};
 
 TEST_P(CliTilesGrid, PrintsUsesInNumberOrderAndWritesTheGrid) {
-    const TGridCase& c = GetParam();
-    TTempDir dir;
+    const GridCsvCase& c = GetParam();
+    TempDir dir;
     WriteBmpFixture(LetterMap(c.Rows, c.TileSize, 6, 5), dir.Path("map.bmp"));
     std::vector<std::string> args = TilesArgs(c, dir.Path("map.bmp"));
     args.insert(args.end(), {"--grid", dir.Path("grid.csv")});
 
-    const TCliResult result = RunCli(args);
+    const CliResult result = RunCli(args);
 
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(result.Out, c.Json + "\n");
@@ -84,19 +84,19 @@ TEST_P(CliTilesGrid, PrintsUsesInNumberOrderAndWritesTheGrid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, CliTilesGrid, testing::ValuesIn(GridCases()),
-                         [](const testing::TestParamInfo<TGridCase>& info) { return std::string(info.param.Name); });
+                         [](const testing::TestParamInfo<GridCsvCase>& info) { return std::string(info.param.Name); });
 
-struct TSheetCase {
+struct SheetCase {
     size_t GridCase;
     int32_t Columns;  // 0: rely on the default of 16
 };
 
-void PrintTo(const TSheetCase& c, std::ostream* os) { *os << "grid " << c.GridCase << ", columns " << c.Columns; }
+void PrintTo(const SheetCase& c, std::ostream* os) { *os << "grid " << c.GridCase << ", columns " << c.Columns; }
 
-class CliTilesSheet : public testing::TestWithParam<TSheetCase> {};
+class CliTilesSheet : public testing::TestWithParam<SheetCase> {};
 
 // Every sheet pixel: tiles in number order, left to right, then white.
-void ExpectSheetPixels(const TIndexedImage& sheet, const TGridCase& c, int32_t columns) {
+void ExpectSheetPixels(const TIndexedImage& sheet, const GridCsvCase& c, int32_t columns) {
     const int32_t size = c.TileSize;
     const int32_t tileCount = int32_t(c.ByNumber.size());
     const int32_t rows = (tileCount + columns - 1) / columns;
@@ -118,44 +118,44 @@ void ExpectSheetPixels(const TIndexedImage& sheet, const TGridCase& c, int32_t c
 }
 
 TEST_P(CliTilesSheet, HoldsTheTilesInNumberOrderWithoutMarksAndWhiteAfterTheLast) {
-    const TGridCase& c = GridCases()[GetParam().GridCase];
+    const GridCsvCase& c = GridCases()[GetParam().GridCase];
     const int32_t columns = GetParam().Columns == 0 ? 16 : GetParam().Columns;
-    TTempDir dir;
+    TempDir dir;
     WriteBmpFixture(LetterMap(c.Rows, c.TileSize, 0, 0), dir.Path("map.bmp"));
     std::vector<std::string> args = TilesArgs(c, dir.Path("map.bmp"));
     args.insert(args.end(), {"--sheet", dir.Path("sheet.bmp")});
     if (GetParam().Columns != 0)
         args.insert(args.end(), {"--columns", std::to_string(columns)});
 
-    const TCliResult result = RunCli(args);
+    const CliResult result = RunCli(args);
 
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(result.Out, c.Json + "\n");
     const TIndexedImage sheet = ReadBmpFile(dir.Path("sheet.bmp"));
     ExpectSheetPixels(sheet, c, columns);
-    TPalette expectedPalette = TestPalette();
-    expectedPalette[252] = TRgb{240, 240, 240};
-    expectedPalette[253] = TRgb{192, 192, 192};
-    expectedPalette[254] = TRgb{255, 255, 0};
-    expectedPalette[255] = TRgb{0, 255, 0};
+    PaletteColors expectedPalette = TestPalette();
+    expectedPalette[252] = Rgb{240, 240, 240};
+    expectedPalette[253] = Rgb{192, 192, 192};
+    expectedPalette[254] = Rgb{255, 255, 0};
+    expectedPalette[255] = Rgb{0, 255, 0};
     EXPECT_EQ(sheet.ReadPalette(), expectedPalette);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, CliTilesSheet,
-                         testing::Values(TSheetCase{0, 2}, TSheetCase{0, 0}, TSheetCase{0, 1}, TSheetCase{0, 3},
-                                         TSheetCase{2, 2}, TSheetCase{3, 5}),
-                         [](const testing::TestParamInfo<TSheetCase>& info) {
+                         testing::Values(SheetCase{0, 2}, SheetCase{0, 0}, SheetCase{0, 1}, SheetCase{0, 3},
+                                         SheetCase{2, 2}, SheetCase{3, 5}),
+                         [](const testing::TestParamInfo<SheetCase>& info) {
                              return GridCases()[info.param.GridCase].Name + std::string("Columns") +
                                     std::to_string(info.param.Columns);
                          });
 
 TEST(CliTiles, GridReplacesAnExistingFileWhole) {
-    TTempDir dir;
-    const TGridCase& c = GridCases()[0];
+    TempDir dir;
+    const GridCsvCase& c = GridCases()[0];
     WriteBmpFixture(LetterMap(c.Rows, c.TileSize, 0, 0), dir.Path("map.bmp"));
     WriteFileBytes(dir.Path("grid.csv"), std::vector<uint8_t>(4096, 'x'));
 
-    const TCliResult result = RunCli({"tiles", dir.Path("map.bmp"), "--grid", dir.Path("grid.csv")});
+    const CliResult result = RunCli({"tiles", dir.Path("map.bmp"), "--grid", dir.Path("grid.csv")});
 
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     const std::vector<uint8_t> csv = ReadFileBytes(dir.Path("grid.csv"));
@@ -163,21 +163,21 @@ TEST(CliTiles, GridReplacesAnExistingFileWhole) {
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"grid.csv", "map.bmp"}));
 }
 
-struct TOutputFailureCase {
+struct OutputFailureCase {
     const char* Name;
     const char* Option;
 };
 
-void PrintTo(const TOutputFailureCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const OutputFailureCase& c, std::ostream* os) { *os << c.Name; }
 
-class CliTilesOutputFailure : public testing::TestWithParam<TOutputFailureCase> {};
+class CliTilesOutputFailure : public testing::TestWithParam<OutputFailureCase> {};
 
 TEST_P(CliTilesOutputFailure, OutputInAMissingFolderExitsOne) {
-    TTempDir dir;
-    const TGridCase& c = GridCases()[0];
+    TempDir dir;
+    const GridCsvCase& c = GridCases()[0];
     WriteBmpFixture(LetterMap(c.Rows, c.TileSize, 0, 0), dir.Path("map.bmp"));
 
-    const TCliResult result = RunCli({"tiles", dir.Path("map.bmp"), GetParam().Option, dir.Path("nowhere/out")});
+    const CliResult result = RunCli({"tiles", dir.Path("map.bmp"), GetParam().Option, dir.Path("nowhere/out")});
 
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_NE(result.Err.find("nowhere"), std::string::npos) << result.Err;
@@ -186,17 +186,17 @@ TEST_P(CliTilesOutputFailure, OutputInAMissingFolderExitsOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, CliTilesOutputFailure,
-                         testing::Values(TOutputFailureCase{"Sheet", "--sheet"}, TOutputFailureCase{"Grid", "--grid"}),
-                         [](const testing::TestParamInfo<TOutputFailureCase>& info) {
+                         testing::Values(OutputFailureCase{"Sheet", "--sheet"}, OutputFailureCase{"Grid", "--grid"}),
+                         [](const testing::TestParamInfo<OutputFailureCase>& info) {
                              return std::string(info.param.Name);
                          });
 
 // Leading zeros are decimal, not an octal prefix.
 TEST(CliTiles, ColumnsWithALeadingZeroAreDecimal) {
-    TTempDir dir;
+    TempDir dir;
     WriteBmpFixture(LetterMap({"ABCDEFGHIJKL"}, 8, 0, 0), dir.Path("map.bmp"));
 
-    const TCliResult result =
+    const CliResult result =
         RunCli({"tiles", dir.Path("map.bmp"), "--size", "8", "--columns", "010", "--sheet", dir.Path("sheet.bmp")});
 
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
@@ -204,9 +204,9 @@ TEST(CliTiles, ColumnsWithALeadingZeroAreDecimal) {
 }
 
 TEST(CliTiles, UnreadableMapExitsOne) {
-    TTempDir dir;
+    TempDir dir;
 
-    const TCliResult result = RunCli({"tiles", dir.Path("missing.bmp")});
+    const CliResult result = RunCli({"tiles", dir.Path("missing.bmp")});
 
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_NE(result.Err.find("missing.bmp"), std::string::npos) << result.Err;
@@ -214,10 +214,10 @@ TEST(CliTiles, UnreadableMapExitsOne) {
 }
 
 TEST(CliTiles, EmptyMapHasNoTilesAndAnEmptyGrid) {
-    TTempDir dir;
+    TempDir dir;
     WriteFileBytes(dir.Path("empty.bmp"), {});
 
-    const TCliResult result = RunCli({"tiles", dir.Path("empty.bmp"), "--grid", dir.Path("grid.csv")});
+    const CliResult result = RunCli({"tiles", dir.Path("empty.bmp"), "--grid", dir.Path("grid.csv")});
 
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(result.Out,

@@ -9,7 +9,7 @@ namespace quarvel::test {
 namespace {
 
 TEST(CliUsage, HelpGoesToStdoutAndSucceeds) {
-    const TCliResult result = RunCli({"--help"});
+    const CliResult result = RunCli({"--help"});
 
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Err, "");
@@ -50,7 +50,7 @@ TEST(CliUsage, TheOverviewNamesEveryOptionOfEveryCommand) {
 class CliCommandHelp : public testing::TestWithParam<const char*> {};
 
 TEST_P(CliCommandHelp, ListsTheCommandsOwnOptionsOnStdout) {
-    const TCliResult result = RunCli({GetParam(), "--help"});
+    const CliResult result = RunCli({GetParam(), "--help"});
 
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Err, "");
@@ -62,19 +62,19 @@ INSTANTIATE_TEST_SUITE_P(Commands, CliCommandHelp,
                          testing::Values("info", "convert", "tiles", "suggest", "plan", "merge", "report",
                                          "export-tiled"));
 
-struct TMisuseCase {
+struct MisuseCase {
     const char* Name;
     std::vector<std::string> Args;  // "MAP" stands for a readable map file, "OUT.tmx" for one in its folder
 };
 
-void PrintTo(const TMisuseCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const MisuseCase& c, std::ostream* os) { *os << c.Name; }
 
-class CliMisuse : public testing::TestWithParam<TMisuseCase> {};
+class CliMisuse : public testing::TestWithParam<MisuseCase> {};
 
 // A readable map is passed wherever one belongs, so that only the misuse
 // itself can be the reason for the exit status.
 TEST_P(CliMisuse, PrintsUsageOnStderrAndExitsTwo) {
-    TTempDir dir;
+    TempDir dir;
     WriteBmpFixture(MakePicture(32, 32, [](int32_t x, int32_t y) { return uint8_t(x ^ y); }), dir.Path("map.bmp"));
     std::vector<std::string> args = GetParam().Args;
     for (std::string& arg : args)
@@ -83,7 +83,7 @@ TEST_P(CliMisuse, PrintsUsageOnStderrAndExitsTwo) {
         else if (arg == "OUT.tmx")
             arg = dir.Path("out.tmx");
 
-    const TCliResult result = RunCli(args);
+    const CliResult result = RunCli(args);
 
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Out, "");
@@ -93,30 +93,30 @@ TEST_P(CliMisuse, PrintsUsageOnStderrAndExitsTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliMisuse,
-    testing::Values(TMisuseCase{"NoCommand", {}}, TMisuseCase{"UnknownCommand", {"frobnicate", "MAP"}},
-                    TMisuseCase{"InfoWithoutFile", {"info"}}, TMisuseCase{"InfoWithTwoFiles", {"info", "MAP", "MAP"}},
-                    TMisuseCase{"InfoWithOption", {"info", "--verbose", "MAP"}},
-                    TMisuseCase{"ConvertWithOneFile", {"convert", "MAP"}},
-                    TMisuseCase{"ConvertWithThreeFiles", {"convert", "MAP", "MAP", "MAP"}},
-                    TMisuseCase{"TilesWithoutFile", {"tiles", "--size", "8"}},
-                    TMisuseCase{"TilesWithTwoFiles", {"tiles", "MAP", "MAP"}},
-                    TMisuseCase{"SizeTwelve", {"tiles", "MAP", "--size", "12"}},
-                    TMisuseCase{"SizeNotANumber", {"tiles", "MAP", "--size", "big"}},
-                    TMisuseCase{"SizeWithoutValue", {"tiles", "MAP", "--size"}},
-                    TMisuseCase{"ColumnsZero", {"tiles", "MAP", "--columns", "0"}},
-                    TMisuseCase{"ColumnsNegative", {"tiles", "MAP", "--columns", "-3"}},
-                    TMisuseCase{"ColumnsWithUnit", {"tiles", "MAP", "--columns", "4px"}},
-                    TMisuseCase{"ColumnsHuge", {"tiles", "MAP", "--columns", "99999999999999999999"}},
-                    TMisuseCase{"ColumnsWiderThanAReadableSheet", {"tiles", "MAP", "--columns", "65537"}},
-                    TMisuseCase{"SheetWithoutValue", {"tiles", "MAP", "--sheet"}},
-                    TMisuseCase{"GridWithEmptyValue", {"tiles", "MAP", "--grid", ""}},
-                    TMisuseCase{"UnknownOption", {"tiles", "MAP", "--colour", "red"}},
-                    TMisuseCase{"ExportTiledWithoutOut", {"export-tiled", "MAP"}},
-                    TMisuseCase{"ExportTiledSizeTwelve", {"export-tiled", "MAP", "OUT.tmx", "--size", "12"}},
-                    TMisuseCase{"ExportTiledColumnsZero", {"export-tiled", "MAP", "OUT.tmx", "--columns", "0"}},
-                    TMisuseCase{"ExportTiledWiderThanAReadableTileset",
+    testing::Values(MisuseCase{"NoCommand", {}}, MisuseCase{"UnknownCommand", {"frobnicate", "MAP"}},
+                    MisuseCase{"InfoWithoutFile", {"info"}}, MisuseCase{"InfoWithTwoFiles", {"info", "MAP", "MAP"}},
+                    MisuseCase{"InfoWithOption", {"info", "--verbose", "MAP"}},
+                    MisuseCase{"ConvertWithOneFile", {"convert", "MAP"}},
+                    MisuseCase{"ConvertWithThreeFiles", {"convert", "MAP", "MAP", "MAP"}},
+                    MisuseCase{"TilesWithoutFile", {"tiles", "--size", "8"}},
+                    MisuseCase{"TilesWithTwoFiles", {"tiles", "MAP", "MAP"}},
+                    MisuseCase{"SizeTwelve", {"tiles", "MAP", "--size", "12"}},
+                    MisuseCase{"SizeNotANumber", {"tiles", "MAP", "--size", "big"}},
+                    MisuseCase{"SizeWithoutValue", {"tiles", "MAP", "--size"}},
+                    MisuseCase{"ColumnsZero", {"tiles", "MAP", "--columns", "0"}},
+                    MisuseCase{"ColumnsNegative", {"tiles", "MAP", "--columns", "-3"}},
+                    MisuseCase{"ColumnsWithUnit", {"tiles", "MAP", "--columns", "4px"}},
+                    MisuseCase{"ColumnsHuge", {"tiles", "MAP", "--columns", "99999999999999999999"}},
+                    MisuseCase{"ColumnsWiderThanAReadableSheet", {"tiles", "MAP", "--columns", "65537"}},
+                    MisuseCase{"SheetWithoutValue", {"tiles", "MAP", "--sheet"}},
+                    MisuseCase{"GridWithEmptyValue", {"tiles", "MAP", "--grid", ""}},
+                    MisuseCase{"UnknownOption", {"tiles", "MAP", "--colour", "red"}},
+                    MisuseCase{"ExportTiledWithoutOut", {"export-tiled", "MAP"}},
+                    MisuseCase{"ExportTiledSizeTwelve", {"export-tiled", "MAP", "OUT.tmx", "--size", "12"}},
+                    MisuseCase{"ExportTiledColumnsZero", {"export-tiled", "MAP", "OUT.tmx", "--columns", "0"}},
+                    MisuseCase{"ExportTiledWiderThanAReadableTileset",
                                 {"export-tiled", "MAP", "OUT.tmx", "--columns", "65537"}}),
-    [](const testing::TestParamInfo<TMisuseCase>& info) { return std::string(info.param.Name); });
+    [](const testing::TestParamInfo<MisuseCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace quarvel::test

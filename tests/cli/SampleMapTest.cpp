@@ -19,7 +19,7 @@ TEST(SampleMap, IsA512By384MapOf16PixelTilesWithNearDuplicatesToMerge) {
     const TIndexedImage map = ReadBmpFile(SampleMapPath());
     ASSERT_EQ(map.Width(), 512);
     ASSERT_EQ(map.Height(), 384);
-    TEditingState state;
+    EditingState state;
     SetStartDefaults(state);
     SliceMap(state, map);
     ASSERT_GT(state.TileCount, 20);
@@ -33,9 +33,9 @@ TEST(SampleMap, IsA512By384MapOf16PixelTilesWithNearDuplicatesToMerge) {
 }
 
 TEST(SampleMap, IsAlreadyWhatTheEditorExports) {
-    TTempDir dir;
+    TempDir dir;
 
-    const TCliResult result = RunCli({"convert", SampleMapPath(), dir.Path("again.bmp")});
+    const CliResult result = RunCli({"convert", SampleMapPath(), dir.Path("again.bmp")});
 
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(ReadFileBytes(dir.Path("again.bmp")), ReadFileBytes(SampleMapPath()));

@@ -39,12 +39,12 @@ bool SamePicture(const TIndexedImage& a, const TIndexedImage& b) {
 // a command that redrew, the same texts and sheet layout.
 void ExpectAsFullRefresh(const Document& document, const std::optional<RedrawResult>& result,
                          const std::string& when) {
-    TEditingState state = document.State();
+    EditingState state = document.State();
     ViewPictures pictures = document.Pictures();
     const KeptTileMarks kept =
         MakeKeptTileMarks(document.KeptTiles(), state.TileCount, document.Pictures().ImageMap.Palette());
     const RedrawResult full = RefreshAll(state, pictures, document.Settings(), kept);
-    const TEditingState& s = document.State();
+    const EditingState& s = document.State();
     EXPECT_EQ(s.TileMap, state.TileMap) << when;
     EXPECT_EQ(s.Tiles, state.Tiles) << when;
     EXPECT_EQ(s.TileCount, state.TileCount) << when;
@@ -83,9 +83,9 @@ TIndexedImage RedrawMap() {
     for (size_t i = 0; i < ids.size(); ++i)
         ids[i] = int32_t(i < 40 ? (i * 7) % 40 : i % 3 == 0 ? 0 : (i * 11) % 40);
     TIndexedImage map = MapOfTiles(8, 12, 9, ids, 3, 5, 7);
-    TPalette palette{};
+    PaletteColors palette{};
     for (size_t i = 0; i < palette.size(); ++i)
-        palette[i] = TRgb{uint8_t(i), uint8_t(255 - i), uint8_t(i * 5)};
+        palette[i] = Rgb{uint8_t(i), uint8_t(255 - i), uint8_t(i * 5)};
     map.WritePalette(palette);
     return map;
 }
@@ -234,7 +234,7 @@ TEST_F(DocumentRedraw, KeepingATileMarksItsSheetCellAndItsCellsAndUnkeepingRemov
     EXPECT_EQ(kept.Views & (ViewSheet | ViewMap), uint32_t(ViewSheet | ViewMap));
     EXPECT_FALSE(SamePicture(document.Pictures().ImageTileset, sheetBefore));
     const TIndexedImage shown = document.ShownMap();
-    const TEditingState& state = document.State();
+    const EditingState& state = document.State();
     for (int32_t cell = 0; cell < 12 * 9; ++cell) {
         const int32_t left = cell % 12 * 8, top = cell / 12 * 8;
         bool differs = false;
@@ -316,9 +316,9 @@ TEST(DocumentSheet, EmptyCellsTakeTheEntryNearestToWhiteAfterAColorChange) {
     for (int32_t y = 0; y < 8; ++y)
         for (int32_t x = 0; x < 24; ++x)
             map.PixelRow(y)[x] = uint8_t(x / 8 + 1);
-    TPalette palette{};
+    PaletteColors palette{};
     for (size_t i = 0; i < palette.size(); ++i)
-        palette[i] = TRgb{uint8_t(i / 4), uint8_t(i / 4), uint8_t(i / 4)};
+        palette[i] = Rgb{uint8_t(i / 4), uint8_t(i / 4), uint8_t(i / 4)};
     map.WritePalette(palette);
     WriteBmpFile(map, path);
 

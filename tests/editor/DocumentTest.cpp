@@ -25,16 +25,16 @@ using test::TileContent;
 
 using test::TempFolder;
 
-TPalette DistinctPalette() {
-    TPalette palette{};
+PaletteColors DistinctPalette() {
+    PaletteColors palette{};
     for (size_t i = 0; i < palette.size(); ++i)
-        palette[i] = TRgb{uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
+        palette[i] = Rgb{uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
     return palette;
 }
 
 // Everything a step may change or must leave alone.
 struct Snapshot {
-    TEditingState State;
+    EditingState State;
     int32_t PenColor = 0;
     ViewSettings Settings;
     ViewPictures Pictures;
@@ -52,8 +52,8 @@ bool SamePicture(const TIndexedImage& a, const TIndexedImage& b) {
 }
 
 void ExpectSame(const Snapshot& expected, const Document& document, const std::string& when) {
-    const TEditingState& s = document.State();
-    const TEditingState& e = expected.State;
+    const EditingState& s = document.State();
+    const EditingState& e = expected.State;
     EXPECT_EQ(s.TileSize, e.TileSize) << when;
     EXPECT_EQ(s.TileMap, e.TileMap) << when;
     EXPECT_EQ(s.MapTilesX, e.MapTilesX) << when;
@@ -485,8 +485,8 @@ TEST_F(DocumentTest, ThePenTakesAnyOfTheTwoHundredFiftySixEntriesAndNothingElse)
 
 TEST_F(DocumentTest, TheAssistantsCopiesShowTheMapsOwnColorsWithoutOverlays) {
     TIndexedImage map = MapOfTiles(16, 2, 1, {1, 2});
-    TPalette palette = DistinctPalette();
-    palette[255] = TRgb{255, 255, 255};
+    PaletteColors palette = DistinctPalette();
+    palette[255] = Rgb{255, 255, 255};
     map.WritePalette(palette);
     const std::string source = folder.File("white.bmp");
     WriteBmpFile(map, source);
@@ -516,8 +516,8 @@ TEST(DocumentWithoutMap, ExportWritesNoFileAndSaysThereIsNoMap) {
 TEST_F(DocumentTest, ExportKeepsTheMapsOwnColorsInTheReservedEntries) {
     // A map whose pixels use entries 252 to 255, with white at 255.
     TIndexedImage map = MapOfTiles(16, 2, 1, {1, 2});
-    TPalette palette = DistinctPalette();
-    palette[255] = TRgb{255, 255, 255};
+    PaletteColors palette = DistinctPalette();
+    palette[255] = Rgb{255, 255, 255};
     map.WritePalette(palette);
     for (int32_t x = 0; x < 4; ++x)
         map.PixelRow(3)[x] = uint8_t(252 + x);

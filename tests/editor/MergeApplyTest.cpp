@@ -18,7 +18,7 @@ namespace quarvel::test {
 namespace {
 
 // The current number of the tile with these pixels.
-int32_t NumberOf(const TEditingState& state, const uint8_t* pixels) {
+int32_t NumberOf(const EditingState& state, const uint8_t* pixels) {
     for (int32_t t = 0; t < state.TileCount; ++t)
         if (std::memcmp(TileSlot(state, t), pixels, size_t(TileBytes(state))) == 0)
             return t;
@@ -65,7 +65,7 @@ TEST_P(ApplyAgainstReplacements, GivesTheMapAndStateThatReplacingStepByStepGives
     const MergePlan plan = PlanMerges(loaded.Catalog, c.Budget);
     ASSERT_FALSE(plan.Steps.empty());
 
-    TEditingState byHand = loaded.State;
+    EditingState byHand = loaded.State;
     TIndexedImage byHandMap = loaded.Map;
     for (const MergeStep& step : plan.Steps) {
         byHand.TileA = NumberOf(byHand, loaded.Catalog.Tile(step.To));
@@ -78,7 +78,7 @@ TEST_P(ApplyAgainstReplacements, GivesTheMapAndStateThatReplacingStepByStepGives
     test::TempFolder folder;
     const std::unique_ptr<Document> document = OpenedInDocument(loaded, folder);
     document->ApplyPlan(plan);
-    const TEditingState& state = document->State();
+    const EditingState& state = document->State();
 
     EXPECT_EQ(PicturePixels(document->Pictures().ImageMap), PicturePixels(byHandMap));
     EXPECT_EQ(state.TileMap, byHand.TileMap);

@@ -54,8 +54,8 @@ ViewSettings StartSettings() {
     return settings;
 }
 
-TEditingState StartState() {
-    TEditingState state;
+EditingState StartState() {
+    EditingState state;
     SetStartDefaults(state);
     return state;
 }
@@ -67,7 +67,7 @@ void ExpectSamePicture(const TIndexedImage& a, const TIndexedImage& b, const cha
     EXPECT_EQ(a.ReadPalette(), b.ReadPalette()) << name;
 }
 
-void ExpectSameEditor(const TEditingState& s, const ViewPictures& p, const TEditingState& t, const ViewPictures& q) {
+void ExpectSameEditor(const EditingState& s, const ViewPictures& p, const EditingState& t, const ViewPictures& q) {
     EXPECT_EQ(s.TileSize, t.TileSize);
     EXPECT_TRUE(s.TileMap == t.TileMap) << "grids differ";
     EXPECT_EQ(s.MapTilesX, t.MapTilesX);
@@ -86,7 +86,7 @@ void ExpectSameEditor(const TEditingState& s, const ViewPictures& p, const TEdit
 
 // An editor with the fifteen-cell map sliced and shown.
 struct LoadedEditor {
-    TEditingState State = StartState();
+    EditingState State = StartState();
     ViewPictures Pictures;
     ViewSettings Settings = StartSettings();
     RedrawResult Result;
@@ -105,7 +105,7 @@ using test::TempFolder;
 
 TEST(RefreshAll, CutsSortsAndDrawsEveryView) {
     LoadedEditor editor(16, 1, 2);
-    const TEditingState& state = editor.State;
+    const EditingState& state = editor.State;
 
     EXPECT_EQ(state.TileCount, 4);
     EXPECT_EQ(state.TileCapacity, 1024);
@@ -151,7 +151,7 @@ TEST(RefreshAll, NeverCutsTheOverlaysIntoTiles) {
         LoadedEditor editor(8, 1, 3);
         editor.Settings.ModeA = mode;
         editor.Result = RefreshAll(editor.State, editor.Pictures, editor.Settings);
-        const TEditingState once = editor.State;
+        const EditingState once = editor.State;
         const ViewPictures shownOnce = editor.Pictures;
         RefreshAll(editor.State, editor.Pictures, editor.Settings);
         ExpectSameEditor(editor.State, editor.Pictures, once, shownOnce);
@@ -178,7 +178,7 @@ TEST(RefreshAll, TheMapIsWhatAFullRedrawOfTheNewCutGives) {
 }
 
 TEST(RefreshAll, WithoutAMapAllocatesAnEmptyStore) {
-    TEditingState state = StartState();
+    EditingState state = StartState();
     ViewPictures pictures;
     const RedrawResult result = RefreshAll(state, pictures, StartSettings());
     EXPECT_EQ(state.TileCount, 0);
@@ -223,7 +223,7 @@ TEST(SelectTile, IgnoresNumbersWithoutATile) {
     for (int32_t tile : {4, 5, 1024, -1}) {
         LoadedEditor editor(16, 1, 2);
         const uint64_t redraws = editor.Pictures.Drawn.Redraws;
-        const TEditingState stateBefore = editor.State;
+        const EditingState stateBefore = editor.State;
         const ViewPictures picturesBefore = editor.Pictures;
         RedrawResult result;
         result.Info.Info = "untouched";
@@ -232,7 +232,7 @@ TEST(SelectTile, IgnoresNumbersWithoutATile) {
         EXPECT_EQ(editor.Pictures.Drawn.Redraws, redraws);
         ExpectSameEditor(editor.State, editor.Pictures, stateBefore, picturesBefore);
     }
-    TEditingState empty = StartState();
+    EditingState empty = StartState();
     ViewPictures pictures;
     RefreshAll(empty, pictures, StartSettings());
     RedrawResult result;
@@ -337,8 +337,8 @@ TEST(DocumentLoad, GivesWhatAFullRefreshOfTheReadPictureGives) {
     // Loading keeps the pen and the view settings.
     EXPECT_EQ(document.PenColor(), 7);
     EXPECT_EQ(document.Settings().MapZoom, 3);
-    EXPECT_EQ(document.Pictures().ImageMap.ReadPalette()[CursorIndexA], (TRgb{255, 0, 0}));
-    EXPECT_EQ(document.Pictures().ImageMap.ReadPalette()[CursorIndexB], (TRgb{0, 0, 255}));
+    EXPECT_EQ(document.Pictures().ImageMap.ReadPalette()[CursorIndexA], (Rgb{255, 0, 0}));
+    EXPECT_EQ(document.Pictures().ImageMap.ReadPalette()[CursorIndexB], (Rgb{0, 0, 255}));
     EXPECT_EQ(result.Info.InfoTileA, expected.Info.InfoTileA);
     EXPECT_EQ(result.Info.MapViewWidth, 84 * 3);
     EXPECT_EQ(result.Sheet.ViewWidth, expected.Sheet.ViewWidth);
@@ -351,7 +351,7 @@ TEST(DocumentLoad, AFailedReadChangesNothing) {
     for (const std::string& path : {folder.File("missing.bmp"), notABitmap, folder.File("picture.png")}) {
         Document document = DocumentShowing(PatternMap(16, 5, FifteenCells), folder.File("map.bmp"));
         document.SelectTiles(3, 1);
-        const TEditingState stateBefore = document.State();
+        const EditingState stateBefore = document.State();
         const ViewPictures picturesBefore = document.Pictures();
         EXPECT_THROW(document.Load(path), QuarvelError) << path;
         ExpectSameEditor(document.State(), document.Pictures(), stateBefore, picturesBefore);
@@ -381,7 +381,7 @@ TEST(DocumentLoad, AMapOverTheTileLimitIsRefusedAndTheOldMapStays) {
 
     Document document = DocumentShowing(PatternMap(8, 5, FifteenCells), folder.File("map.bmp"), 8);
     document.SelectTiles(2, 1);
-    const TEditingState stateBefore = document.State();
+    const EditingState stateBefore = document.State();
     const ViewPictures picturesBefore = document.Pictures();
     try {
         document.Load(path);
@@ -402,7 +402,7 @@ TEST(DocumentChangeTileSize, SixteenToEightAndBackGivesTheSameTiles) {
     TempFolder folder;
     Document document = DocumentShowing(PatternMap(16, 5, FifteenCells), folder.File("map.bmp"));
     document.SelectTiles(2, 3);
-    const TEditingState before = document.State();
+    const EditingState before = document.State();
 
     const RedrawResult eight = document.ChangeTileSize(8);
     EXPECT_EQ(document.State().TileSize, 8);
@@ -445,7 +445,7 @@ TEST(DocumentChangeTileSize, ARefusalLeavesEverythingAsItWas) {
     TempFolder folder;
     Document document = DocumentShowing(MapOverTheLimitAtEightPixels(), folder.File("huge.bmp"));
     document.SelectTiles(5, 9);
-    const TEditingState stateBefore = document.State();
+    const EditingState stateBefore = document.State();
     const ViewPictures picturesBefore = document.Pictures();
 
     EXPECT_THROW(document.ChangeTileSize(8), TileLimitError);
@@ -457,7 +457,7 @@ TEST(DocumentChangeTileSize, RefusesSizesOtherThanEightAndSixteen) {
     TempFolder folder;
     Document document = DocumentShowing(PatternMap(16, 5, FifteenCells), folder.File("map.bmp"));
     document.SelectTiles(1, 1);
-    const TEditingState stateBefore = document.State();
+    const EditingState stateBefore = document.State();
     const ViewPictures picturesBefore = document.Pictures();
     for (int32_t size : {0, 12, 32, -8})
         EXPECT_THROW(document.ChangeTileSize(size), QuarvelError) << size;

@@ -40,7 +40,7 @@ protected:
     }
 
     TIndexedImage map;
-    TEditingState state;
+    EditingState state;
 };
 
 struct ReplaceCase {
@@ -140,7 +140,7 @@ TEST(TileReplacementStaleSlot, DoesNotJumpToACellThatMatchesTheClearedSlot) {
     TIndexedImage map = MapOfTiles(8, 3, 1, {A, A, B});
     for (int32_t y = 0; y < 8; ++y)
         std::fill_n(map.PixelRow(y) + 16, 8, uint8_t(0));
-    TEditingState state = StateWithTileSize(8);
+    EditingState state = StateWithTileSize(8);
     SliceMap(state, map);
     SortTilesByUse(state);
     const std::vector<uint8_t> pixels = PictureBytes(map);
@@ -157,7 +157,7 @@ TEST(TileReplacementStaleSlot, DoesNotJumpToACellThatMatchesTheClearedSlot) {
 
 TEST(TileReplacementWithoutMap, KeepsTheSelections) {
     TIndexedImage empty;
-    TEditingState state = StateWithTileSize(16);
+    EditingState state = StateWithTileSize(16);
     SliceMap(state, empty);
     state.TileA = 3;
     state.TileB = 5;

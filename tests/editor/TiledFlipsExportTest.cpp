@@ -23,9 +23,9 @@ namespace {
 TIndexedImage MirroredMap() {
     TIndexedImage map;
     map.Resize(6 * 8, 4 * 8);
-    TPalette palette{};
+    PaletteColors palette{};
     for (size_t i = 0; i < 256; ++i)
-        palette[i] = TRgb{uint8_t(i * 3), uint8_t(255 - i), uint8_t(i * 11)};
+        palette[i] = Rgb{uint8_t(i * 3), uint8_t(255 - i), uint8_t(i * 11)};
     map.WritePalette(palette);
     for (int32_t cy = 0; cy < 4; ++cy)
         for (int32_t cx = 0; cx < 6; ++cx) {
@@ -95,7 +95,7 @@ test::TiledMapRead ReadTmjGids(const std::string& path, const test::TiledMapRead
 
 TEST(TiledFlipsExport, OneTilePerClassAndFlipFlagsRenderThePicture) {
     const TIndexedImage map = MirroredMap();
-    const TEditingState cut = CutMap(map, 8);
+    const EditingState cut = CutMap(map, 8);
     ASSERT_EQ(cut.TileCount, 9);
     ASSERT_EQ(FindFlipClasses(cut).Count, 3);
 

@@ -6,7 +6,7 @@
 #include "support/TiledRender.h"
 #include "tiles/SliceMap.h"
 #include "tiles/SortTilesByUse.h"
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 #include "views/TileSheetExport.h"
 
 #include <nlohmann/json.hpp>
@@ -33,9 +33,9 @@ namespace {
 TIndexedImage MapWithStrips() {
     TIndexedImage map;
     map.Resize(7 * 8 + 3, 5 * 8 + 2);
-    TPalette palette{};
+    PaletteColors palette{};
     for (size_t i = 0; i < 256; ++i)
-        palette[i] = TRgb{uint8_t(i), uint8_t(i * 5), uint8_t(255 - i)};
+        palette[i] = Rgb{uint8_t(i), uint8_t(i * 5), uint8_t(255 - i)};
     palette[251] = palette[250];
     map.WritePalette(palette);
     for (int32_t y = 0; y < map.Height(); ++y)
@@ -72,8 +72,8 @@ test::TiledMapRead ReadTmj(const std::string& path) {
     return read;
 }
 
-TEditingState CutAsTheEditorDoes(const TIndexedImage& map, int32_t tileSize) {
-    TEditingState state;
+EditingState CutAsTheEditorDoes(const TIndexedImage& map, int32_t tileSize) {
+    EditingState state;
     SetStartDefaults(state);
     state.TileSize = tileSize;
     SliceMap(state, map);
@@ -96,7 +96,7 @@ TEST(TiledMapExport, JsonFormRendersAsThePictureWithTheEditorsTileNumbers) {
     const TIndexedImage tileset = ReadPngFile(folder.File("level-tileset.png"));
     EXPECT_EQ(test::CompareRendering(tiled, tileset, map), "");
 
-    const TEditingState state = CutAsTheEditorDoes(map, 8);
+    const EditingState state = CutAsTheEditorDoes(map, 8);
     EXPECT_EQ(tiled.FirstGid, 1);
     EXPECT_EQ(tiled.TileCount, state.TileCount);
     EXPECT_EQ(tiled.Image, "level-tileset.png");
@@ -235,7 +235,7 @@ TEST_P(TiledMapExportPairFailure, LeavesTheOldPairIntactAndNoTemporaryFile) {
     ASSERT_EQ(Bytes(aside.File("level.tmx")).size() > FileSizeLimit, GetParam().MapOverTheLimit);
     ASSERT_EQ(Bytes(aside.File("level-tileset.png")).size() > FileSizeLimit, !GetParam().MapOverTheLimit);
 
-    const test::TChildOutcome outcome = test::RunInChild([&] {
+    const test::ChildOutcome outcome = test::RunInChild([&] {
         LimitFileSize(FileSizeLimit);
         ExportTiledMap(GetParam().Map(), mapPath, TiledExportOptions{8, 16});
         return std::string("exported");

@@ -67,14 +67,14 @@ TEST(AtomicFile, ReplacesAFileWholeKeepingItsPermissionBits) {
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"grid.csv"});
 }
 
-struct TLinkCase {
+struct LinkCase {
     const char* Name;
     bool TargetExists;
 };
 
-void PrintTo(const TLinkCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.Name; }
 
-class AtomicFileLink : public testing::TestWithParam<TLinkCase> {};
+class AtomicFileLink : public testing::TestWithParam<LinkCase> {};
 
 TEST_P(AtomicFileLink, WritesThroughASymbolicLinkAndKeepsTheLink) {
     BmpTempFolder folder;
@@ -91,7 +91,7 @@ TEST_P(AtomicFileLink, WritesThroughASymbolicLinkAndKeepsTheLink) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, AtomicFileLink,
-                         testing::Values(TLinkCase{"ToAnExistingFile", true}, TLinkCase{"ToAMissingFile", false}),
+                         testing::Values(LinkCase{"ToAnExistingFile", true}, LinkCase{"ToAMissingFile", false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(AtomicFile, KeepsTheOtherHardLinksOfTheFile) {
@@ -108,14 +108,14 @@ TEST(AtomicFile, KeepsTheOtherHardLinksOfTheFile) {
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"backup.bmp", "map.bmp"}));
 }
 
-struct TNotRegularCase {
+struct NotRegularCase {
     const char* Name;
     std::function<void(const std::string&)> Make;
 };
 
-void PrintTo(const TNotRegularCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const NotRegularCase& c, std::ostream* out) { *out << c.Name; }
 
-class AtomicFileNotRegular : public testing::TestWithParam<TNotRegularCase> {};
+class AtomicFileNotRegular : public testing::TestWithParam<NotRegularCase> {};
 
 // A FIFO must not block the writer waiting for a reader, nor be replaced.
 TEST_P(AtomicFileNotRegular, IsRefusedAndLeftAlone) {
@@ -137,8 +137,8 @@ TEST_P(AtomicFileNotRegular, IsRefusedAndLeftAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, AtomicFileNotRegular,
-    testing::Values(TNotRegularCase{"Folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0755), 0); }},
-                    TNotRegularCase{"Fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }}),
+    testing::Values(NotRegularCase{"Folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0755), 0); }},
+                    NotRegularCase{"Fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // The child is ended by SIGXFSZ in the middle of writing, as a kill would end
@@ -147,7 +147,7 @@ TEST(AtomicFile, AKilledWriteLeavesTheOldFileAndNoTemporaryFile) {
     BmpTempFolder folder;
     const std::string path = folder.File("map.bmp");
     WriteText(path, OldText);
-    const test::TChildOutcome outcome = test::RunInChild([&path] {
+    const test::ChildOutcome outcome = test::RunInChild([&path] {
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
         std::signal(SIGXFSZ, SIG_DFL);
@@ -175,15 +175,15 @@ TEST(AtomicFileGroup, PutsEveryNewFileInPlaceAndCreatesTheMissingOne) {
 }
 
 // Writes past 4096 bytes fail (EFBIG) in the child that tries the group write.
-struct TGroupFailureCase {
+struct GroupFailureCase {
     const char* Name;
     std::function<void(const BmpTempFolder&)> Prepare;  // besides the old "a" and "b"
     std::vector<std::string> Entries;                  // afterwards
 };
 
-void PrintTo(const TGroupFailureCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const GroupFailureCase& c, std::ostream* out) { *out << c.Name; }
 
-class AtomicFileGroupFailure : public testing::TestWithParam<TGroupFailureCase> {};
+class AtomicFileGroupFailure : public testing::TestWithParam<GroupFailureCase> {};
 
 TEST_P(AtomicFileGroupFailure, LeavesEveryOldFileAndNoTemporaryFile) {
     BmpTempFolder folder;
@@ -193,7 +193,7 @@ TEST_P(AtomicFileGroupFailure, LeavesEveryOldFileAndNoTemporaryFile) {
     const std::string small = NewText;
     const std::string large(8192, 'n');
 
-    const test::TChildOutcome outcome = test::RunInChild([&] {
+    const test::ChildOutcome outcome = test::RunInChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -215,15 +215,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AtomicFileGroupFailure,
     testing::Values(
         // Fails while the new files are written beside their targets.
-        TGroupFailureCase{"LaterFileTooLarge", [](const BmpTempFolder&) {}, {"a", "b"}},
+        GroupFailureCase{"LaterFileTooLarge", [](const BmpTempFolder&) {}, {"a", "b"}},
         // "b" must be written in place to keep its other link, after "a" has
         // taken its name: "a" is put back.
-        TGroupFailureCase{"LaterFileWrittenInPlaceTooLarge",
+        GroupFailureCase{"LaterFileWrittenInPlaceTooLarge",
                           [](const BmpTempFolder& folder) {
                               ASSERT_EQ(::link(folder.File("b").c_str(), folder.File("b2").c_str()), 0);
                           },
                           {"a", "b", "b2"}},
-        TGroupFailureCase{"LaterTargetIsAFolder",
+        GroupFailureCase{"LaterTargetIsAFolder",
                           [](const BmpTempFolder& folder) {
                               ASSERT_EQ(::unlink(folder.File("b").c_str()), 0);
                               ASSERT_EQ(::mkdir(folder.File("b").c_str(), 0755), 0);
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(AtomicFile, RootKeepsTheOwnerOfAnotherUsersFile) {
-    const std::optional<test::TUnprivilegedUser> other = test::UserToDropTo();
+    const std::optional<test::UnprivilegedUser> other = test::UserToDropTo();
     if (!other)
         GTEST_SKIP() << "needs root to give a file another owner";
     BmpTempFolder folder;
@@ -254,28 +254,28 @@ TEST(AtomicFile, RootKeepsTheOwnerOfAnotherUsersFile) {
 // What happens when an unprivileged user writes over a file in each of the
 // situations where permissions matter. Run in a child process as "nobody"
 // when the tests run as root, since root passes every permission check.
-enum class TExpected { Refused, WrittenInPlace, FailsLeavingTheFile };
+enum class ExpectedOutcome { Refused, WrittenInPlace, FailsLeavingTheFile };
 
-struct TPermissionCase {
+struct PermissionCase {
     const char* Name;
     bool TargetExists;
     bool TargetIsTheUsers;  // otherwise root's (a case that needs root to set up)
     mode_t TargetMode;
     mode_t FolderMode;  // of the user's own folder holding the target
     bool DiskFull;      // the child may not grow a file beyond 16 bytes
-    TExpected Expected;
+    ExpectedOutcome Expected;
 };
 
-void PrintTo(const TPermissionCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const PermissionCase& c, std::ostream* out) { *out << c.Name; }
 
-class AtomicFilePermissions : public testing::TestWithParam<TPermissionCase> {};
+class AtomicFilePermissions : public testing::TestWithParam<PermissionCase> {};
 
 TEST_P(AtomicFilePermissions, RespectTheFileAndItsFolder) {
-    const TPermissionCase& c = GetParam();
+    const PermissionCase& c = GetParam();
     const std::string why = test::WhyPermissionsCannotBeTested();
     if (!why.empty())
         GTEST_SKIP() << why;
-    const std::optional<test::TUnprivilegedUser> user = test::UserToDropTo();
+    const std::optional<test::UnprivilegedUser> user = test::UserToDropTo();
     if (!c.TargetIsTheUsers && !user)
         GTEST_SKIP() << "needs root to give the file another owner";
 
@@ -299,7 +299,7 @@ TEST_P(AtomicFilePermissions, RespectTheFileAndItsFolder) {
     if (c.TargetExists)
         before = StatOf(path);
 
-    const test::TChildOutcome outcome = test::RunInChild(
+    const test::ChildOutcome outcome = test::RunInChild(
         [&] {
             if (c.DiskFull) {
                 std::signal(SIGXFSZ, SIG_IGN);
@@ -319,20 +319,20 @@ TEST_P(AtomicFilePermissions, RespectTheFileAndItsFolder) {
 
     ASSERT_EQ(outcome.ExitCode, 0) << outcome.Text;
     switch (c.Expected) {
-    case TExpected::Refused:
+    case ExpectedOutcome::Refused:
         EXPECT_EQ(outcome.Text, "cannot create: \"" + path + "\" cannot be created: permission denied.");
         break;
-    case TExpected::WrittenInPlace:
+    case ExpectedOutcome::WrittenInPlace:
         EXPECT_EQ(outcome.Text, "written");
         EXPECT_EQ(ReadText(path), NewText);
         EXPECT_EQ(StatOf(path).st_ino, before.st_ino);
         EXPECT_EQ(StatOf(path).st_uid, before.st_uid);
         break;
-    case TExpected::FailsLeavingTheFile:
+    case ExpectedOutcome::FailsLeavingTheFile:
         EXPECT_EQ(outcome.Text.rfind("write error: Write error on \"" + path + "\"", 0), 0u) << outcome.Text;
         break;
     }
-    if (c.Expected != TExpected::WrittenInPlace && c.TargetExists) {
+    if (c.Expected != ExpectedOutcome::WrittenInPlace && c.TargetExists) {
         EXPECT_EQ(ReadText(path), OldText);
     }
     std::vector<std::string> left;
@@ -344,14 +344,14 @@ TEST_P(AtomicFilePermissions, RespectTheFileAndItsFolder) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AtomicFilePermissions,
     testing::Values(
-        TPermissionCase{"ReadOnlyFile", true, true, 0444, 0755, false, TExpected::Refused},
-        TPermissionCase{"OtherOwnersFileWithoutWriteAccess", true, false, 0644, 0755, false, TExpected::Refused},
-        TPermissionCase{"NewFileInAFolderWithoutWriteAccess", false, true, 0, 0555, false, TExpected::Refused},
-        TPermissionCase{"WritableFileInAFolderWithoutWriteAccess", true, true, 0644, 0555, false,
-                        TExpected::WrittenInPlace},
-        TPermissionCase{"OtherOwnersWritableFile", true, false, 0666, 0755, false, TExpected::WrittenInPlace},
-        TPermissionCase{"WritableFileInAFolderWithoutWriteAccessOnAFullDisk", true, true, 0644, 0555, true,
-                        TExpected::FailsLeavingTheFile}),
+        PermissionCase{"ReadOnlyFile", true, true, 0444, 0755, false, ExpectedOutcome::Refused},
+        PermissionCase{"OtherOwnersFileWithoutWriteAccess", true, false, 0644, 0755, false, ExpectedOutcome::Refused},
+        PermissionCase{"NewFileInAFolderWithoutWriteAccess", false, true, 0, 0555, false, ExpectedOutcome::Refused},
+        PermissionCase{"WritableFileInAFolderWithoutWriteAccess", true, true, 0644, 0555, false,
+                        ExpectedOutcome::WrittenInPlace},
+        PermissionCase{"OtherOwnersWritableFile", true, false, 0666, 0755, false, ExpectedOutcome::WrittenInPlace},
+        PermissionCase{"WritableFileInAFolderWithoutWriteAccessOnAFullDisk", true, true, 0644, 0555, true,
+                        ExpectedOutcome::FailsLeavingTheFile}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -46,9 +46,9 @@ TEST_P(BmpIndexedDepths, KeepIndicesAndTheFileColorTable) {
     ASSERT_EQ(image.Width(), 5);
     ASSERT_EQ(image.Height(), 3);
     EXPECT_EQ(test::IndexRows(image), rows);
-    const std::vector<TRgb> table = test::DistinctColors(tableSize);
+    const std::vector<Rgb> table = test::DistinctColors(tableSize);
     for (int i = 0; i < 256; ++i)
-        EXPECT_EQ(image.Palette()[i], i < tableSize ? table[i] : TRgb{}) << "entry " << i;
+        EXPECT_EQ(image.Palette()[i], i < tableSize ? table[i] : Rgb{}) << "entry " << i;
 
     const bool plainEightBit = c.bitCount == 8;
     const bool core = c.headerSize == 12;
@@ -89,14 +89,14 @@ TEST(BmpIndexedReader, ShortColorTableLeavesTheRestBlack) {
         Read(BmpBuilder().Size(4, 1).Colors(test::DistinctColors(3)).Pixels(PackRows(rows, 8)).Build());
     EXPECT_EQ(test::IndexRows(image), rows);
     EXPECT_EQ(image.Palette()[2], test::DistinctColors(3)[2]);
-    EXPECT_EQ(image.Palette()[3], TRgb{});
-    EXPECT_EQ(image.Palette()[200], TRgb{});
+    EXPECT_EQ(image.Palette()[3], Rgb{});
+    EXPECT_EQ(image.Palette()[200], Rgb{});
 }
 
 TEST(BmpIndexedReader, ColorTableOfMoreThan256EntriesKeepsTheFirst256) {
-    std::vector<TRgb> table = test::DistinctColors(256);
-    table.push_back(TRgb{1, 2, 3});
-    table.push_back(TRgb{4, 5, 6});
+    std::vector<Rgb> table = test::DistinctColors(256);
+    table.push_back(Rgb{1, 2, 3});
+    table.push_back(Rgb{4, 5, 6});
     const TIndexedImage image = Read(BmpBuilder().Size(2, 1).Colors(table).Pixels({7, 255, 0, 0}).Build());
     EXPECT_EQ(test::IndexRows(image), (Rows{{7, 255}}));
     EXPECT_EQ(image.Palette()[255], table[255]);

@@ -198,7 +198,7 @@ TEST_F(BmpReaderFiles, EveryFailureLeavesTheCallersPictureUntouched) {
     map.TopDown = true;
     map.XPelsPerMeter = 77;
     const std::vector<uint8_t> pixelsBefore(map.Pixels(), map.Pixels() + 2);
-    const TPalette paletteBefore = map.ReadPalette();
+    const PaletteColors paletteBefore = map.ReadPalette();
 
     struct Case {
         std::string path;

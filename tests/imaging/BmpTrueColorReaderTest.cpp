@@ -145,7 +145,7 @@ TEST(BmpTrueColorReader, FewColorsKeepEveryColorInOrderOfFirstAppearance) {
     EXPECT_EQ(test::IndexRows(image), (Rows{{0, 1, 0}, {2, 1, 3}}));
     EXPECT_EQ(test::ColorRows(image), colours);
     for (int i = 4; i < 256; ++i)
-        EXPECT_EQ(image.Palette()[i], TRgb{}) << "entry " << i;
+        EXPECT_EQ(image.Palette()[i], Rgb{}) << "entry " << i;
 }
 
 TEST(BmpTrueColorReader, UpTo252ColorsConvertLosslessly) {
@@ -156,12 +156,12 @@ TEST(BmpTrueColorReader, UpTo252ColorsConvertLosslessly) {
     EXPECT_EQ(test::ColorRows(image), colours);
     const std::vector<uint32_t> order = Distinct(colours);
     for (size_t i = 0; i < order.size(); ++i) {
-        const TRgb entry = image.Palette()[i];
+        const Rgb entry = image.Palette()[i];
         EXPECT_EQ(uint32_t(entry.Red) << 16 | uint32_t(entry.Green) << 8 | entry.Blue, order[i]) << "entry " << i;
     }
 }
 
-uint32_t SquaredDistance(const TRgb& a, uint32_t colour) {
+uint32_t SquaredDistance(const Rgb& a, uint32_t colour) {
     const int dr = a.Red - int(colour >> 16 & 0xFF);
     const int dg = a.Green - int(colour >> 8 & 0xFF);
     const int db = a.Blue - int(colour & 0xFF);
@@ -192,23 +192,23 @@ TEST(BmpTrueColorReader, ManyColorsMapToTheNearestConversionEntryBelow252WhenThe
             EXPECT_EQ(SquaredDistance(image.Palette()[index], colors[y][x]), best) << x << "," << y;
         }
     }
-    EXPECT_EQ(image.Palette()[image.PixelRow(0)[0]], (TRgb{255, 255, 255}));
-    EXPECT_EQ(image.Palette()[image.PixelRow(0)[1]], (TRgb{0, 0, 0}));
+    EXPECT_EQ(image.Palette()[image.PixelRow(0)[0]], (Rgb{255, 255, 255}));
+    EXPECT_EQ(image.Palette()[image.PixelRow(0)[1]], (Rgb{0, 0, 0}));
 }
 
 TEST(ConversionPalette, HasNoDuplicatesBlackAndWhiteAndLeavesTheReservedEntriesBlack) {
-    const TPalette& palette = ConversionPalette();
+    const PaletteColors& palette = ConversionPalette();
     for (int i = 0; i < 252; ++i)
         for (int j = i + 1; j < 252; ++j)
             ASSERT_NE(palette[i], palette[j]) << i << " and " << j;
     for (int i = 252; i < 256; ++i)
-        EXPECT_EQ(palette[i], TRgb{});
-    EXPECT_NE(std::find(palette.begin(), palette.begin() + 252, TRgb{255, 255, 255}), palette.begin() + 252);
-    EXPECT_NE(std::find(palette.begin(), palette.begin() + 252, TRgb{0, 0, 0}), palette.begin() + 252);
+        EXPECT_EQ(palette[i], Rgb{});
+    EXPECT_NE(std::find(palette.begin(), palette.begin() + 252, Rgb{255, 255, 255}), palette.begin() + 252);
+    EXPECT_NE(std::find(palette.begin(), palette.begin() + 252, Rgb{0, 0, 0}), palette.begin() + 252);
 }
 
 TEST(ConversionPalette, NearestIndexIsTheNearestEntryForEveryGreyAndPrimary) {
-    const TPalette& palette = ConversionPalette();
+    const PaletteColors& palette = ConversionPalette();
     for (int v = 0; v < 256; ++v) {
         for (uint32_t colour : {uint32_t(v * 0x010101), uint32_t(v << 16), uint32_t(v << 8), uint32_t(v)}) {
             const uint8_t index = NearestConversionIndex(uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour));

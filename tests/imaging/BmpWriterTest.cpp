@@ -28,9 +28,9 @@ TIndexedImage ThreeByTwo() {
     const uint8_t rows[2][3] = {{1, 2, 3}, {4, 5, 6}};
     for (int y = 0; y < 2; ++y)
         std::copy(rows[y], rows[y] + 3, image.PixelRow(y));
-    TPalette palette{};
+    PaletteColors palette{};
     for (int i = 0; i < 256; ++i)
-        palette[i] = TRgb{uint8_t(i), uint8_t(2 * i), uint8_t(3 * i)};
+        palette[i] = Rgb{uint8_t(i), uint8_t(2 * i), uint8_t(3 * i)};
     image.WritePalette(palette);
     return image;
 }

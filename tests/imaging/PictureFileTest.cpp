@@ -20,9 +20,9 @@ TIndexedImage Small() {
     for (int32_t y = 0; y < 2; ++y)
         for (int32_t x = 0; x < 3; ++x)
             image.PixelRow(y)[x] = uint8_t(x + 3 * y + 1);
-    TPalette palette{};
+    PaletteColors palette{};
     for (size_t i = 0; i < 256; ++i)
-        palette[i] = TRgb{uint8_t(i), uint8_t(255 - i), 7};
+        palette[i] = Rgb{uint8_t(i), uint8_t(255 - i), 7};
     image.WritePalette(palette);
     return image;
 }

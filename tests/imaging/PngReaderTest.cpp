@@ -60,7 +60,7 @@ TEST_P(PngIndexed, KeepsIndicesAndPaletteWithTheRestBlack) {
         for (int32_t x = 0; x < 13; ++x)
             ASSERT_EQ(image.PixelRow(y)[x], (x * 3 + y * 5) % c.PaletteEntries) << x << "," << y;
     for (int i = 0; i < 256; ++i)
-        EXPECT_EQ(image.Palette()[size_t(i)], i < c.PaletteEntries ? png.Palette[size_t(i)] : TRgb{}) << i;
+        EXPECT_EQ(image.Palette()[size_t(i)], i < c.PaletteEntries ? png.Palette[size_t(i)] : Rgb{}) << i;
     EXPECT_FALSE(image.CoreHeader);
     EXPECT_FALSE(image.TopDown);
     EXPECT_EQ(image.XPelsPerMeter, 0);

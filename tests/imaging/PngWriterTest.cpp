@@ -14,8 +14,8 @@ namespace {
 TIndexedImage Pattern(int32_t width, int32_t height) {
     TIndexedImage image;
     image.Resize(width, height);
-    TPalette palette{};
-    const std::vector<TRgb> colors = test::DistinctColors(256);
+    PaletteColors palette{};
+    const std::vector<Rgb> colors = test::DistinctColors(256);
     std::copy(colors.begin(), colors.end(), palette.begin());
     image.WritePalette(palette);
     for (int32_t y = 0; y < height; ++y)

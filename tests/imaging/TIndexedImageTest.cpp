@@ -8,10 +8,10 @@
 namespace quarvel {
 namespace {
 
-TPalette GreyRamp() {
-    TPalette palette{};
+PaletteColors GreyRamp() {
+    PaletteColors palette{};
     for (int i = 0; i < 256; ++i)
-        palette[i] = TRgb{uint8_t(i), uint8_t(i), uint8_t(i)};
+        palette[i] = Rgb{uint8_t(i), uint8_t(i), uint8_t(i)};
     return palette;
 }
 
@@ -29,8 +29,8 @@ TEST(TIndexedImage, StartsEmptyWithBlackPaletteAndNoTraits) {
     EXPECT_EQ(image.Width(), 0);
     EXPECT_EQ(image.Height(), 0);
     EXPECT_TRUE(image.IsEmpty());
-    for (const TRgb& entry : image.ReadPalette())
-        EXPECT_EQ(entry, (TRgb{0, 0, 0}));
+    for (const Rgb& entry : image.ReadPalette())
+        EXPECT_EQ(entry, (Rgb{0, 0, 0}));
     EXPECT_FALSE(image.CoreHeader);
     EXPECT_FALSE(image.TopDown);
     EXPECT_EQ(image.XPelsPerMeter, 0);
@@ -49,9 +49,9 @@ TEST(TIndexedImage, ResizeToSameSizeChangesNothing) {
 
 TEST(TIndexedImage, ResizeKeepsOverlapAndFillsNewPixelsWithNearestWhite) {
     TIndexedImage image = NumberedImage(4, 4);
-    TPalette palette = GreyRamp();
-    palette[255] = TRgb{0, 0, 0};
-    palette[40] = TRgb{255, 255, 255};
+    PaletteColors palette = GreyRamp();
+    palette[255] = Rgb{0, 0, 0};
+    palette[40] = Rgb{255, 255, 255};
     image.WritePalette(palette);
 
     image.Resize(2, 6);
@@ -102,8 +102,8 @@ TEST(TIndexedImage, ImpossibleResizesFailAndLeaveThePictureAsItWas) {
 
 TEST(TIndexedImage, FillWhiteUsesTheOnlyWhiteEntry) {
     TIndexedImage image = NumberedImage(4, 3);
-    TPalette palette{};
-    palette[15] = TRgb{255, 255, 255};
+    PaletteColors palette{};
+    palette[15] = Rgb{255, 255, 255};
     image.WritePalette(palette);
     image.FillWhite();
     for (int32_t y = 0; y < 3; ++y)
@@ -113,9 +113,9 @@ TEST(TIndexedImage, FillWhiteUsesTheOnlyWhiteEntry) {
 
 TEST(TIndexedImage, FillWhiteWithoutWhiteTakesTheNearestColor) {
     TIndexedImage image = NumberedImage(2, 1);
-    TPalette palette{};
-    palette[3] = TRgb{200, 200, 200};
-    palette[9] = TRgb{250, 240, 250};
+    PaletteColors palette{};
+    palette[3] = Rgb{200, 200, 200};
+    palette[9] = Rgb{250, 240, 250};
     image.WritePalette(palette);
     image.FillWhite();
     EXPECT_EQ(image.PixelRow(0)[0], 9);
@@ -127,14 +127,14 @@ TEST(TIndexedImage, PaletteOperationsNeverTouchPixels) {
     EXPECT_EQ(image.PixelRow(1)[1], 17);
 
     TIndexedImage source;
-    TPalette first{};
-    first[1] = TRgb{1, 2, 3};
+    PaletteColors first{};
+    first[1] = Rgb{1, 2, 3};
     source.WritePalette(first);
     image.CopyPaletteFrom(source);
-    EXPECT_EQ(image.ReadPalette()[1], (TRgb{1, 2, 3}));
+    EXPECT_EQ(image.ReadPalette()[1], (Rgb{1, 2, 3}));
 
-    TPalette second = first;
-    second[1] = TRgb{9, 8, 7};
+    PaletteColors second = first;
+    second[1] = Rgb{9, 8, 7};
     source.WritePalette(second);
     image.CopyPaletteFrom(source);
     EXPECT_EQ(image.ReadPalette(), second);

@@ -48,14 +48,14 @@ size_t DistinctCount(const Rows& rows) {
     return colors.size();
 }
 
-TRgb Unpack(uint32_t color) { return TRgb{uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color)}; }
+Rgb Unpack(uint32_t color) { return Rgb{uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color)}; }
 
 double MeanOklabError(const Rows& rows, const TIndexedImage& image) {
     double sum = 0;
     size_t count = 0;
     for (size_t y = 0; y < rows.size(); ++y)
         for (size_t x = 0; x < rows[y].size(); ++x) {
-            const TRgb shown = image.Palette()[image.PixelRow(int32_t(y))[x]];
+            const Rgb shown = image.Palette()[image.PixelRow(int32_t(y))[x]];
             sum += std::sqrt(SquaredDistance(ToOklab(Unpack(rows[y][x])), ToOklab(shown)));
             ++count;
         }

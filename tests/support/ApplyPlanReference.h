@@ -8,7 +8,7 @@
 #include "tiles/CutMap.h"
 #include "tiles/MergeApply.h"
 #include "tiles/MergePlan.h"
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 
 #include <cstring>
 #include <vector>
@@ -18,7 +18,7 @@ namespace quarvel::reference {
 // Checks the plan (PlanCellChanges, which throws before anything changes),
 // puts each step's survivor into its cells in the grid and the picture, cuts
 // as the editor does and selects the last survivor on both sides.
-inline void ApplyMergePlan(TEditingState& state, TIndexedImage& map, const MergePlan& plan) {
+inline void ApplyMergePlan(EditingState& state, TIndexedImage& map, const MergePlan& plan) {
     const std::vector<CellChange> changes = PlanCellChanges(state, plan);
     if (plan.Steps.empty())
         return;

@@ -21,9 +21,9 @@ enum Ink : uint8_t {
     Roof, RoofDark, Outline, Water, WaterLight, Sand, Window, Skyline, Count
 };
 
-inline TPalette ArtPalette() {
-    TPalette palette{};
-    const TRgb colors[Count] = {
+inline PaletteColors ArtPalette() {
+    PaletteColors palette{};
+    const Rgb colors[Count] = {
         {12, 14, 40},    {250, 250, 235}, {170, 200, 255}, {255, 170, 150}, {40, 60, 110}, {30, 44, 86},
         {245, 240, 200}, {70, 140, 60},   {52, 112, 46},   {96, 168, 76},   {150, 130, 100}, {200, 180, 150},
         {160, 140, 112}, {170, 60, 50},   {130, 40, 36},   {30, 24, 20},    {40, 90, 180},   {80, 130, 210},

@@ -87,7 +87,7 @@ BmpBuilder& BmpBuilder::Masks(uint32_t red, uint32_t green, uint32_t blue) {
     return *this;
 }
 
-BmpBuilder& BmpBuilder::Colors(const std::vector<TRgb>& table) {
+BmpBuilder& BmpBuilder::Colors(const std::vector<Rgb>& table) {
     colours_ = table;
     return *this;
 }
@@ -145,7 +145,7 @@ std::vector<uint8_t> BmpBuilder::Build() const {
         header.resize(headerSize_, 0);
 
     std::vector<uint8_t> table;
-    for (const TRgb& colour : colours_) {
+    for (const Rgb& colour : colours_) {
         table.insert(table.end(), {colour.Blue, colour.Green, colour.Red});
         if (!core)
             table.push_back(0);
@@ -172,10 +172,10 @@ std::vector<uint8_t> PackRows(const std::vector<std::vector<uint32_t>>& rows, ui
     return out;
 }
 
-std::vector<TRgb> DistinctColors(int count) {
-    std::vector<TRgb> table;
+std::vector<Rgb> DistinctColors(int count) {
+    std::vector<Rgb> table;
     for (int i = 0; i < count; ++i)
-        table.push_back(TRgb{uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
+        table.push_back(Rgb{uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
     return table;
 }
 
@@ -191,7 +191,7 @@ std::vector<std::vector<uint32_t>> ColorRows(const TIndexedImage& image) {
     for (int32_t y = 0; y < image.Height(); ++y) {
         std::vector<uint32_t> row;
         for (int32_t x = 0; x < image.Width(); ++x) {
-            const TRgb colour = image.Palette()[image.PixelRow(y)[x]];
+            const Rgb colour = image.Palette()[image.PixelRow(y)[x]];
             row.push_back(uint32_t(colour.Red) << 16 | uint32_t(colour.Green) << 8 | colour.Blue);
         }
         rows.push_back(row);

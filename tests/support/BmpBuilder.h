@@ -24,7 +24,7 @@ public:
     BmpBuilder& Resolution(int32_t xPelsPerMeter, int32_t yPelsPerMeter);
     // Stored inside the header when it has room (52 bytes or more), else after it.
     BmpBuilder& Masks(uint32_t red, uint32_t green, uint32_t blue);
-    BmpBuilder& Colors(const std::vector<TRgb>& table);
+    BmpBuilder& Colors(const std::vector<Rgb>& table);
     BmpBuilder& Pixels(const std::vector<uint8_t>& bytes);
     BmpBuilder& Gap(uint32_t bytes);  // filler between colour table and pixels, covered by bfOffBits
     BmpBuilder& OffBits(uint32_t offset);
@@ -44,7 +44,7 @@ private:
     int32_t xPelsPerMeter_ = 0;
     int32_t yPelsPerMeter_ = 0;
     std::optional<std::vector<uint32_t>> masks_;
-    std::vector<TRgb> colours_;
+    std::vector<Rgb> colours_;
     std::vector<uint8_t> pixels_;
     uint32_t gap_ = 0;
     std::optional<uint32_t> offBits_;
@@ -58,7 +58,7 @@ private:
 std::vector<uint8_t> PackRows(const std::vector<std::vector<uint32_t>>& rows, uint16_t bitCount, bool topDown = false);
 
 // A colour table whose entry i is (i, 255 - i, i / 2): every entry is distinct.
-std::vector<TRgb> DistinctColors(int count);
+std::vector<Rgb> DistinctColors(int count);
 
 // The picture's rows, top row first, as indices.
 std::vector<std::vector<uint32_t>> IndexRows(const TIndexedImage& image);

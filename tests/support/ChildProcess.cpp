@@ -34,36 +34,36 @@ std::string ReadAll(int fd) {
 
 }  // namespace
 
-std::optional<TUnprivilegedUser> UserToDropTo() {
+std::optional<UnprivilegedUser> UserToDropTo() {
     if (::geteuid() != 0)
         return std::nullopt;
     const passwd* nobody = ::getpwnam("nobody");
     if (nobody == nullptr || nobody->pw_uid == 0)
         return std::nullopt;
-    return TUnprivilegedUser{nobody->pw_uid, nobody->pw_gid};
+    return UnprivilegedUser{nobody->pw_uid, nobody->pw_gid};
 }
 
 std::string WhyPermissionsCannotBeTested() {
     if (::geteuid() != 0)
         return {};
-    const std::optional<TUnprivilegedUser> user = UserToDropTo();
+    const std::optional<UnprivilegedUser> user = UserToDropTo();
     if (!user)
         return "running as root and there is no user \"nobody\" to drop to";
-    const TChildOutcome probe = RunInChild([] { return ::geteuid() != 0 ? std::string() : "still root"; }, user);
+    const ChildOutcome probe = RunInChild([] { return ::geteuid() != 0 ? std::string() : "still root"; }, user);
     if (probe.ExitCode != 0 || !probe.Text.empty())
         return "running as root and cannot drop to \"nobody\": " + probe.Text;
     return {};
 }
 
-TChildOutcome RunInChild(const std::function<std::string()>& body, const std::optional<TUnprivilegedUser>& user) {
+ChildOutcome RunInChild(const std::function<std::string()>& body, const std::optional<UnprivilegedUser>& user) {
     int channel[2];
     if (::pipe(channel) != 0)
-        return TChildOutcome{-1, 0, "cannot make a pipe"};
+        return ChildOutcome{-1, 0, "cannot make a pipe"};
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(channel[0]);
         ::close(channel[1]);
-        return TChildOutcome{-1, 0, "cannot fork"};
+        return ChildOutcome{-1, 0, "cannot fork"};
     }
     if (child == 0) {
         ::close(channel[0]);
@@ -87,7 +87,7 @@ TChildOutcome RunInChild(const std::function<std::string()>& body, const std::op
         ::_exit(0);
     }
     ::close(channel[1]);
-    TChildOutcome outcome;
+    ChildOutcome outcome;
     outcome.Text = ReadAll(channel[0]);
     ::close(channel[0]);
     int status = 0;

@@ -7,7 +7,7 @@
 // they are measured against.
 
 #include "imaging/TIndexedImage.h"
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 
 #include <cstring>
 #include <utility>
@@ -15,7 +15,7 @@
 
 namespace quarvel::literal {
 
-inline void SliceMap(TEditingState& state, const TIndexedImage& map) {
+inline void SliceMap(EditingState& state, const TIndexedImage& map) {
     const int32_t size = state.TileSize;
     const size_t tileBytes = size_t(size) * size_t(size);
     state.MapTilesX = map.Width() / size;
@@ -54,7 +54,7 @@ inline void SliceMap(TEditingState& state, const TIndexedImage& map) {
     }
 }
 
-inline void SortTilesByUse(TEditingState& state) {
+inline void SortTilesByUse(EditingState& state) {
     const int32_t count = state.TileCount;
     const size_t tileBytes = size_t(state.TileSize) * size_t(state.TileSize);
     std::vector<int32_t> order(size_t(count > 0 ? count : 0));

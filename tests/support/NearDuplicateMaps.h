@@ -38,11 +38,11 @@ private:
 };
 
 // 64 colours spread over the RGB cube, distinct, then white; the rest black.
-inline TPalette NearMapPalette() {
-    TPalette palette{};
+inline PaletteColors NearMapPalette() {
+    PaletteColors palette{};
     for (int32_t i = 0; i < 64; ++i)
-        palette[size_t(i)] = TRgb{uint8_t((i & 3) * 85), uint8_t(((i >> 2) & 3) * 85), uint8_t(((i >> 4) & 3) * 85)};
-    palette[64] = TRgb{255, 255, 255};
+        palette[size_t(i)] = Rgb{uint8_t((i & 3) * 85), uint8_t(((i >> 2) & 3) * 85), uint8_t(((i >> 4) & 3) * 85)};
+    palette[64] = Rgb{255, 255, 255};
     return palette;
 }
 

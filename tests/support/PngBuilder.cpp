@@ -88,7 +88,7 @@ std::vector<PngChunk> PngChunks(const PngPicture& p) {
     chunks.push_back({"IHDR", IhdrData(p.Width, p.Height, p.BitDepth, p.ColorType, p.Interlaced)});
     if (!p.Palette.empty()) {
         std::vector<uint8_t> plte;
-        for (const TRgb& entry : p.Palette) {
+        for (const Rgb& entry : p.Palette) {
             plte.push_back(entry.Red);
             plte.push_back(entry.Green);
             plte.push_back(entry.Blue);

@@ -19,7 +19,7 @@ struct PngPicture {
     // The samples of each pixel (as many as the colour type has channels),
     // pixel after pixel, rows top to bottom.
     std::vector<uint16_t> Samples;
-    std::vector<TRgb> Palette;  // written as PLTE when not empty
+    std::vector<Rgb> Palette;  // written as PLTE when not empty
 };
 
 struct PngChunk {

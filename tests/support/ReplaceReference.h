@@ -8,7 +8,7 @@
 #include "editor/Document.h"
 #include "imaging/TIndexedImage.h"
 #include "tiles/CutMap.h"
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 #include "views/DrawMap.h"
 
 #include <vector>
@@ -20,7 +20,7 @@ namespace quarvel::reference {
 // selects the survivor on both sides. A replaced or surviving number outside
 // the used tiles, or both the same, leaves the grid alone, and with it the
 // selections.
-inline void ReplaceTile(TEditingState& state, TIndexedImage& map, ReplaceDirection direction) {
+inline void ReplaceTile(EditingState& state, TIndexedImage& map, ReplaceDirection direction) {
     const bool bWithA = direction == ReplaceDirection::BWithA;
     const int32_t from = bWithA ? state.TileB : state.TileA;
     const int32_t to = bWithA ? state.TileA : state.TileB;

@@ -49,8 +49,8 @@ inline std::string CompareRendering(const TiledMapRead& tiled, const TIndexedIma
                 for (int32_t x = 0; x < size; ++x) {
                     const int32_t sx = mirrorX ? size - 1 - x : x;
                     const int32_t sy = mirrorY ? size - 1 - y : y;
-                    const TRgb shown = tileset.Palette()[tileset.PixelRow(top + sy)[left + sx]];
-                    const TRgb drawn = picture.Palette()[picture.PixelRow(cy * size + y)[cx * size + x]];
+                    const Rgb shown = tileset.Palette()[tileset.PixelRow(top + sy)[left + sx]];
+                    const Rgb drawn = picture.Palette()[picture.PixelRow(cy * size + y)[cx * size + x]];
                     if (shown != drawn)
                         return "pixel " + std::to_string(cx * size + x) + "," + std::to_string(cy * size + y) +
                                " differs";

@@ -3,7 +3,7 @@
 // Selecting by number straight on an editing state, without a document: the
 // tests and the benchmark drive the views with it.
 
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 #include "views/Redraw.h"
 
 #include <cstdint>
@@ -14,7 +14,7 @@ enum class Selection { A, B };
 
 // Ignores a tile at or above TileCount (returns false, nothing redrawn);
 // otherwise sets the selection and redraws what it changes (RedrawChanged).
-inline bool SelectTile(TEditingState& state, ViewPictures& pictures, const ViewSettings& settings, Selection which,
+inline bool SelectTile(EditingState& state, ViewPictures& pictures, const ViewSettings& settings, Selection which,
                        int32_t tile, RedrawResult& result) {
     if (tile < 0 || tile >= state.TileCount)
         return false;

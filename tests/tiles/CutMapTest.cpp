@@ -17,12 +17,12 @@ using test::MapOfTiles;
 TEST(CutMap, IsTheSliceNumberedByUse) {
     for (int32_t tileSize : TileSizes) {
         const TIndexedImage map = MapOfTiles(tileSize, 4, 2, {1, 2, 2, 3, 3, 3, 4, 2}, 3, 5);
-        TEditingState expected;
+        EditingState expected;
         expected.TileSize = tileSize;
         SliceMap(expected, map);
         SortTilesByUse(expected);
 
-        const TEditingState cut = CutMap(map, tileSize);
+        const EditingState cut = CutMap(map, tileSize);
         EXPECT_EQ(cut.TileSize, tileSize);
         EXPECT_EQ(cut.TileMap, expected.TileMap);
         EXPECT_EQ(cut.Tiles, expected.Tiles);
@@ -46,7 +46,7 @@ TEST(CutMap, RefusesSizesThatAreNoTileSize) {
 }
 
 TEST(AdoptCut, TakesTheCutAndKeepsTheSelections) {
-    TEditingState state = test::StateWithTileSize(16);
+    EditingState state = test::StateWithTileSize(16);
     state.TileA = 3;
     state.TileB = 1;
     AdoptCut(state, CutMap(MapOfTiles(8, 3, 1, {5, 6, 5}), 8));
@@ -59,7 +59,7 @@ TEST(AdoptCut, TakesTheCutAndKeepsTheSelections) {
 
 // The cell where a plan finds each tile: the first in reading order.
 TEST(FirstCells, NamesTheFirstCellOfEachTileRowByRow) {
-    TEditingState state = CutMap(MapOfTiles(8, 3, 2, {5, 6, 6, 7, 5, 7}), 8);
+    EditingState state = CutMap(MapOfTiles(8, 3, 2, {5, 6, 6, 7, 5, 7}), 8);
     // Numbered by use, the first seen first among equals: 5 -> 0, 6 -> 1, 7 -> 2.
     ASSERT_EQ(state.TileMap, (std::vector<uint16_t>{0, 1, 1, 2, 0, 2}));
     state.TileCount = 4;  // a tile no cell uses

@@ -1,6 +1,6 @@
 #include "tiles/FlipClasses.h"
 
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@ Tile Oriented(const Tile& tile, int32_t size, Orientation orientation) {
 }
 
 // A store of the given tiles in that order, one cell each.
-TEditingState StoreOf(const std::vector<Tile>& tiles, int32_t size) {
-    TEditingState state;
+EditingState StoreOf(const std::vector<Tile>& tiles, int32_t size) {
+    EditingState state;
     SetStartDefaults(state);
     state.TileSize = size;
     state.TileCount = int32_t(tiles.size());
@@ -83,7 +83,7 @@ TEST(FlipClasses, TheMapOfClassesDrawsBackEveryCell) {
         a[i] = uint8_t(i * 13 % 251);
     const std::vector<Tile> tiles = {a, Oriented(a, 16, Orientation::Both), Tile(256, 4),
                                      Oriented(a, 16, Orientation::Horizontal)};
-    TEditingState state = StoreOf(tiles, 16);
+    EditingState state = StoreOf(tiles, 16);
     state.TileMap = {3, 2, 1, 0, 0, 1};
     state.MapTilesX = 3;
     state.MapTilesY = 2;

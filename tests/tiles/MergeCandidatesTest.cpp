@@ -16,7 +16,7 @@ namespace quarvel::test {
 namespace {
 
 TEST(ColorDistance, IsTheOklabDistanceTimesAThousandAndZeroForEqualColors) {
-    TPalette palette{};
+    PaletteColors palette{};
     palette[0] = {0, 0, 0};
     palette[1] = {255, 255, 255};
     palette[2] = {255, 0, 0};
@@ -72,7 +72,7 @@ protected:
         recipe.Seed = c.Seed;
         TIndexedImage map = test::MakeNearMap(recipe);
         if (c.OneColor)
-            map.WritePalette(TPalette{});
+            map.WritePalette(PaletteColors{});
         return LoadForMerging(std::move(map), c.TileSize);
     }
 };

@@ -3,7 +3,7 @@
 #include "imaging/TIndexedImage.h"
 #include "tiles/SliceMap.h"
 #include "tiles/SortTilesByUse.h"
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 #include "tiles/TileCatalog.h"
 
 #include <cstring>
@@ -15,7 +15,7 @@ namespace quarvel::test {
 // A map cut and ordered as the editor loads it, with the catalog of its tiles.
 struct LoadedMap {
     TIndexedImage Map;
-    TEditingState State;
+    EditingState State;
     TileCatalog Catalog;
 };
 
@@ -60,8 +60,8 @@ namespace hand {
 constexpr uint8_t Red = 1, DarkRed = 2, Green = 3, Blue = 4, GreenTwin = 5, White = 6;
 constexpr int32_t A = 0, E = 1, B = 2, C = 3, D = 4;
 
-inline TPalette Palette() {
-    TPalette palette{};
+inline PaletteColors Palette() {
+    PaletteColors palette{};
     palette[Red] = {255, 0, 0};
     palette[DarkRed] = {200, 0, 0};
     palette[Green] = {0, 200, 0};

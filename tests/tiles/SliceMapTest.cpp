@@ -29,7 +29,7 @@ class SliceMapNumbering : public ::testing::TestWithParam<std::tuple<NumberingCa
 
 TEST_P(SliceMapNumbering, NumbersTilesByFirstAppearanceInRowMajorOrder) {
     const auto& [c, tileSize] = GetParam();
-    TEditingState state = StateWithTileSize(tileSize);
+    EditingState state = StateWithTileSize(tileSize);
     SliceMap(state, MapOfTiles(tileSize, c.CellsX, c.CellsY, c.Ids));
 
     EXPECT_EQ(state.MapTilesX, c.CellsX);
@@ -67,7 +67,7 @@ TEST_P(SliceMapCapacity, GrowsInBlocksOf1024RightAfterTheStoreIsFull) {
     const CapacityCase c = GetParam();
     std::vector<int32_t> ids(size_t(c.Distinct));
     std::iota(ids.begin(), ids.end(), 0);
-    TEditingState state = StateWithTileSize(8);
+    EditingState state = StateWithTileSize(8);
     SliceMap(state, MapOfTiles(8, c.Distinct, 1, ids));
 
     EXPECT_EQ(state.TileCount, c.Distinct);
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, SliceMapCapacity,
                                            CapacityCase{2048, 3072}));
 
 TEST(SliceMap, IgnoresTheEdgeStripsThatDoNotFillACell) {
-    TEditingState state = StateWithTileSize(16);
+    EditingState state = StateWithTileSize(16);
     const TIndexedImage withDarkStrips = MapOfTiles(16, 1, 1, {42}, 4, 4, 0);
     const TIndexedImage withLightStrips = MapOfTiles(16, 1, 1, {42}, 4, 4, 200);
 
@@ -103,7 +103,7 @@ TEST(SliceMap, PictureSmallerThanATileGivesNoCellsAndAClearedStore) {
     for (const auto& [width, height] : {std::pair{7, 100}, std::pair{100, 7}, std::pair{0, 0}}) {
         TIndexedImage map;
         map.Resize(width, height);
-        TEditingState state = StateWithTileSize(8);
+        EditingState state = StateWithTileSize(8);
         SliceMap(state, map);
 
         EXPECT_EQ(state.MapTilesX, width / 8);
@@ -118,25 +118,25 @@ TEST(SliceMap, PictureSmallerThanATileGivesNoCellsAndAClearedStore) {
 TEST(SliceMap, EqualColorsUnderDifferentIndicesStayDifferentTiles) {
     TIndexedImage map;
     map.Resize(16, 8);
-    TPalette palette{};
-    palette[1] = TRgb{255, 0, 0};
-    palette[2] = TRgb{255, 0, 0};
+    PaletteColors palette{};
+    palette[1] = Rgb{255, 0, 0};
+    palette[2] = Rgb{255, 0, 0};
     map.WritePalette(palette);
     for (int32_t y = 0; y < 8; ++y)
         for (int32_t x = 0; x < 16; ++x)
             map.PixelRow(y)[x] = x < 8 ? 1 : 2;
 
-    TEditingState state = StateWithTileSize(8);
+    EditingState state = StateWithTileSize(8);
     SliceMap(state, map);
     EXPECT_EQ(state.TileCount, 2);
     EXPECT_EQ(state.TileMap, (std::vector<uint16_t>{0, 1}));
 }
 
 TEST(SliceMap, SlicingTwiceGivesTheSameGridAndStore) {
-    TEditingState state = StateWithTileSize(16);
+    EditingState state = StateWithTileSize(16);
     const TIndexedImage map = MapOfTiles(16, 4, 3, {1, 2, 3, 1, 4, 4, 2, 5, 1, 1, 6, 3});
     SliceMap(state, map);
-    const TEditingState first = state;
+    const EditingState first = state;
     SliceMap(state, map);
 
     EXPECT_EQ(state.TileMap, first.TileMap);
@@ -146,7 +146,7 @@ TEST(SliceMap, SlicingTwiceGivesTheSameGridAndStore) {
 }
 
 TEST(SliceMap, LeavesTheSelectionsAlone) {
-    TEditingState state = StateWithTileSize(8);
+    EditingState state = StateWithTileSize(8);
     state.TileA = 7;
     state.TileB = 70000;
     SliceMap(state, MapOfTiles(8, 2, 1, {1, 2}));
@@ -163,7 +163,7 @@ TEST(SliceMap, ManyCellsWithFewDistinctTilesFitTheModel) {
     std::vector<int32_t> ids(size_t(cellsX * cellsY));
     for (size_t i = 0; i < ids.size(); ++i)
         ids[i] = int32_t(i % 3);
-    TEditingState state = StateWithTileSize(8);
+    EditingState state = StateWithTileSize(8);
     SliceMap(state, MapOfTiles(8, cellsX, cellsY, ids));
 
     EXPECT_EQ(state.TileCount, 3);
@@ -175,7 +175,7 @@ TEST(SliceMap, ManyCellsWithFewDistinctTilesFitTheModel) {
 TEST(SliceMap, ExactlyTheLimitOfDistinctTilesIsAccepted) {
     std::vector<int32_t> ids(static_cast<size_t>(MaxDistinctTiles));
     std::iota(ids.begin(), ids.end(), 0);
-    TEditingState state = StateWithTileSize(8);
+    EditingState state = StateWithTileSize(8);
     SliceMap(state, MapOfTiles(8, 256, 256, ids));
 
     EXPECT_EQ(state.TileCount, 65536);
@@ -184,7 +184,7 @@ TEST(SliceMap, ExactlyTheLimitOfDistinctTilesIsAccepted) {
     EXPECT_EQ(SlotBytes(state, 65535), TileContent(65535, 8));
 }
 
-void ExpectSameState(const TEditingState& actual, const TEditingState& expected) {
+void ExpectSameState(const EditingState& actual, const EditingState& expected) {
     EXPECT_EQ(actual.TileSize, expected.TileSize);
     EXPECT_EQ(actual.TileMap, expected.TileMap);
     EXPECT_EQ(actual.MapTilesX, expected.MapTilesX);
@@ -197,11 +197,11 @@ void ExpectSameState(const TEditingState& actual, const TEditingState& expected)
 }
 
 TEST(SliceMap, TooManyDistinctTilesAreRefusedWithTheCountAndNothingChanges) {
-    TEditingState state = StateWithTileSize(8);
+    EditingState state = StateWithTileSize(8);
     SliceMap(state, MapOfTiles(8, 3, 1, {1, 2, 1}));
     state.TileA = 1;
     state.TileB = 2;
-    const TEditingState before = state;
+    const EditingState before = state;
 
     // 280 x 250 cells, 70000 of them different.
     std::vector<int32_t> ids(70000);
@@ -225,7 +225,7 @@ TEST(SliceMap, TooManyDistinctTilesAreRefusedWithTheCountAndNothingChanges) {
 // itself: repeats of tiles found after the limit still count once.
 TEST(SliceMap, TilesPastTheLimitThatRepeatAreCountedOnce) {
     for (const int32_t tileSize : {8, 16}) {
-        TEditingState state = StateWithTileSize(tileSize);
+        EditingState state = StateWithTileSize(tileSize);
         std::vector<int32_t> ids(70000);
         std::iota(ids.begin(), ids.end(), 0);
         for (size_t i = 0; i < 100; ++i)

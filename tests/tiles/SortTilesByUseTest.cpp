@@ -25,7 +25,7 @@ class SortTilesByUseCases : public ::testing::TestWithParam<SortCase> {};
 
 TEST_P(SortTilesByUseCases, RenumbersByDescendingUseKeepingTiesInOrder) {
     const SortCase& c = GetParam();
-    TEditingState state = StateWithTileSize(8);
+    EditingState state = StateWithTileSize(8);
     SliceMap(state, MapOfTiles(8, int32_t(c.Ids.size()), 1, c.Ids));
     ASSERT_EQ(state.TileMap, c.Sliced);
     state.TileA = 1;
@@ -57,10 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(SortTilesByUse, SecondRunChangesNothing) {
-    TEditingState state = StateWithTileSize(16);
+    EditingState state = StateWithTileSize(16);
     SliceMap(state, MapOfTiles(16, 4, 2, {1, 2, 2, 3, 3, 3, 4, 2}));
     SortTilesByUse(state);
-    const TEditingState once = state;
+    const EditingState once = state;
     SortTilesByUse(state);
 
     EXPECT_EQ(state.TileMap, once.TileMap);
@@ -75,7 +75,7 @@ TEST(SortTilesByUse, UseCountsOfThousandsOrderLikeSmallOnes) {
     ids.insert(ids.end(), 4099, 20);
     ids.insert(ids.end(), 2099, 30);
     ASSERT_EQ(ids.size(), 8301u);
-    TEditingState state = StateWithTileSize(8);
+    EditingState state = StateWithTileSize(8);
     SliceMap(state, MapOfTiles(8, 8301, 1, ids));
     SortTilesByUse(state);
 
@@ -89,7 +89,7 @@ TEST(SortTilesByUse, UseCountsOfThousandsOrderLikeSmallOnes) {
 }
 
 TEST(SortTilesByUse, EmptyMapStaysEmpty) {
-    TEditingState state = StateWithTileSize(8);
+    EditingState state = StateWithTileSize(8);
     TIndexedImage empty;
     SliceMap(state, empty);
     SortTilesByUse(state);
@@ -100,7 +100,7 @@ TEST(SortTilesByUse, EmptyMapStaysEmpty) {
 }
 
 TEST(SortTilesByUse, WithoutAStoreDoesNothing) {
-    TEditingState state = StateWithTileSize(16);
+    EditingState state = StateWithTileSize(16);
     SortTilesByUse(state);
     EXPECT_TRUE(state.Tiles.empty());
     EXPECT_TRUE(state.TileMap.empty());

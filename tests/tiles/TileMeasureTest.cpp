@@ -13,7 +13,7 @@ namespace {
 // Small maps drawn as text: each tile is eight rows of eight characters, each
 // character a palette entry named in `inks`; the map is rows of tile names.
 struct DrawnMap {
-    TPalette Palette{};
+    PaletteColors Palette{};
     std::map<char, uint8_t> Inks;
     std::map<char, std::vector<std::string>> Tiles;
 

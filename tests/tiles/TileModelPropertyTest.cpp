@@ -55,7 +55,7 @@ private:
     std::mt19937 random_;
 };
 
-void ExpectSameModel(const TEditingState& fast, const TEditingState& reference, const std::string& where) {
+void ExpectSameModel(const EditingState& fast, const EditingState& reference, const std::string& where) {
     SCOPED_TRACE(where);
     EXPECT_EQ(fast.MapTilesX, reference.MapTilesX);
     EXPECT_EQ(fast.MapTilesY, reference.MapTilesY);
@@ -79,8 +79,8 @@ TEST(TileModelProperty, FastSlicingAndSortingNumberLikeTheLinearSearchAndExchang
         const int32_t poolSize = crowded ? 3000 : 1 + maps.Below(10);
         const TIndexedImage map = maps.Next(tileSize, cellsX, cellsY, poolSize);
 
-        TEditingState fast = StateWithTileSize(tileSize);
-        TEditingState reference = StateWithTileSize(tileSize);
+        EditingState fast = StateWithTileSize(tileSize);
+        EditingState reference = StateWithTileSize(tileSize);
         SliceMap(fast, map);
         literal::SliceMap(reference, map);
         ExpectSameModel(fast, reference, "sliced, round " + std::to_string(round));

@@ -24,7 +24,7 @@ TEST(TileReports, PaletteDuplicatesAreTheEqualColorsThePictureUsesUnderTwoIndice
 
     // Entries 0 and 7 upwards are black too, but no cell uses them.
     ASSERT_EQ(duplicates.size(), 1u);
-    EXPECT_EQ(duplicates[0].Color, (TRgb{0, 200, 0}));
+    EXPECT_EQ(duplicates[0].Color, (Rgb{0, 200, 0}));
     EXPECT_EQ(duplicates[0].Indices, (std::vector<int32_t>{hand::Green, hand::GreenTwin}));
 }
 
@@ -122,7 +122,7 @@ TEST_P(OffsetsAgainstCroppedCuts, CountWhatCuttingACroppedCopyCounts) {
         crop.Resize(map.Width() - count.Dx, map.Height() - count.Dy);
         for (int32_t y = 0; y < crop.Height(); ++y)
             std::memcpy(crop.PixelRow(y), map.PixelRow(y + count.Dy) + count.Dx, size_t(crop.Width()));
-        TEditingState state = StateWithTileSize(size);
+        EditingState state = StateWithTileSize(size);
         SliceMap(state, crop);
         EXPECT_EQ(count.Distinct, state.TileCount) << count.Dx << ", " << count.Dy;
         EXPECT_EQ(count.Cells, int64_t(state.MapTilesX) * state.MapTilesY);
@@ -208,9 +208,9 @@ TEST(TileReports, TheReportOnAMapGathersEveryPartAndTheCurrentOffset) {
 }
 
 TEST(PaletteMarks, OnlyUsedEntriesOfOneColorAreDuplicates) {
-    TPalette palette{};
+    PaletteColors palette{};
     for (int i = 0; i < 256; ++i)
-        palette[size_t(i)] = TRgb{uint8_t(i), 0, 0};
+        palette[size_t(i)] = Rgb{uint8_t(i), 0, 0};
     palette[20] = palette[1];  // used as well: both duplicates
     palette[40] = palette[2];  // unused: neither
     const std::vector<uint8_t> tiles = {1, 1, 2, 20, 5, 5, 5, 5};

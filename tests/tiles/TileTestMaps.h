@@ -1,7 +1,7 @@
 #pragma once
 
 #include "imaging/TIndexedImage.h"
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 
 #include <cstdint>
 #include <cstring>
@@ -40,7 +40,7 @@ inline TIndexedImage MapOfTiles(int32_t tileSize, int32_t cellsX, int32_t cellsY
     return map;
 }
 
-inline std::vector<uint8_t> SlotBytes(const TEditingState& state, int32_t tile) {
+inline std::vector<uint8_t> SlotBytes(const EditingState& state, int32_t tile) {
     const uint8_t* slot = TileSlot(state, tile);
     return slot ? std::vector<uint8_t>(slot, slot + TileBytes(state)) : std::vector<uint8_t>();
 }
@@ -49,8 +49,8 @@ inline std::vector<uint8_t> PictureBytes(const TIndexedImage& map) {
     return std::vector<uint8_t>(map.Pixels(), map.Pixels() + size_t(map.Width()) * size_t(map.Height()));
 }
 
-inline TEditingState StateWithTileSize(int32_t tileSize) {
-    TEditingState state;
+inline EditingState StateWithTileSize(int32_t tileSize) {
+    EditingState state;
     SetStartDefaults(state);
     state.TileSize = tileSize;
     return state;

@@ -29,7 +29,7 @@ struct GridCase {
 
 // The plain picture of the case: every cell drawn from the store, the strips
 // and anything the grid cannot fill left at 250.
-TIndexedImage PlainMap(const TEditingState& state, const GridCase& grid) {
+TIndexedImage PlainMap(const EditingState& state, const GridCase& grid) {
     TIndexedImage map = test::FilledImage(grid.TilesX * grid.TileSize + grid.ExtraWidth,
                                               grid.TilesY * grid.TileSize + grid.ExtraHeight, 250);
     DrawMap(state, map, false, DisplayMode::Cursor, DisplayMode::Cursor);
@@ -51,7 +51,7 @@ TEST(ComposeMap, ShowsWhatDrawMapWithTheOverlaysWrites) {
     const DisplayMode modes[] = {DisplayMode::Cursor, DisplayMode::Solo, DisplayMode::None};
     const std::pair<int32_t, int32_t> selections[] = {{0, 1}, {1, 1}, {2, 0}, {7, 0}, {0, 5}, {1, 9}};
     for (const GridCase& grid : Grids) {
-        TEditingState state =
+        EditingState state =
             StateWithGrid(grid.TileSize, grid.TilesX, grid.TilesY, grid.Grid, grid.TileCount, grid.Capacity);
         const TIndexedImage plain = PlainMap(state, grid);
         for (const auto& [a, b] : selections)
@@ -76,7 +76,7 @@ TEST(ComposeMap, ShowsWhatDrawMapWithTheOverlaysWrites) {
 TEST(ComposeMap, AnyStretchOfARowIsThatStretchOfTheWholeRow) {
     std::mt19937 random(7u);
     for (const GridCase& grid : Grids) {
-        TEditingState state =
+        EditingState state =
             StateWithGrid(grid.TileSize, grid.TilesX, grid.TilesY, grid.Grid, grid.TileCount, grid.Capacity);
         state.TileA = 1;
         state.TileB = 0;
@@ -104,13 +104,13 @@ TEST(ComposeMap, AnyStretchOfARowIsThatStretchOfTheWholeRow) {
 // Without a grid (no map, or a tile size the kernels do not serve) the view
 // shows the picture as it is.
 TEST(ComposeMap, WithoutAGridShowsThePicture) {
-    TEditingState state = StateWithGrid(8, 0, 0, {}, 0);
+    EditingState state = StateWithGrid(8, 0, 0, {}, 0);
     const TIndexedImage picture = test::FilledImage(12, 5, 33);
     MapMarks marks;
     marks.A = 0;
     marks.Solo = true;
     EXPECT_EQ(AllPixels(ComposeMap(state, picture, marks)), AllPixels(picture));
-    TEditingState odd = StateWithGrid(12, 1, 1, {0}, 1);
+    EditingState odd = StateWithGrid(12, 1, 1, {0}, 1);
     EXPECT_EQ(AllPixels(ComposeMap(odd, picture, marks)), AllPixels(picture));
 }
 

@@ -58,7 +58,7 @@ uint8_t ExpectedPixel(char symbol, uint8_t tilePixel) {
 
 // Checks every pixel of the picture: each cell against its look, and the
 // strips right of and below the whole cells against the sentinel.
-void ExpectPicture(const TIndexedImage& map, const TEditingState& state, const std::vector<Look>& cellLooks) {
+void ExpectPicture(const TIndexedImage& map, const EditingState& state, const std::vector<Look>& cellLooks) {
     const int32_t size = state.TileSize;
     int mismatches = 0;
     for (int32_t y = 0; y < map.Height(); ++y) {
@@ -83,7 +83,7 @@ void ExpectPicture(const TIndexedImage& map, const TEditingState& state, const s
 // right and a 5-pixel strip at the bottom.
 const std::vector<uint16_t> FourTileGrid = {0, 1, 2, 2, 0, 3};
 
-TIndexedImage PictureFor(const TEditingState& state) {
+TIndexedImage PictureFor(const EditingState& state) {
     return test::FilledImage(state.MapTilesX * state.TileSize + 3, state.MapTilesY * state.TileSize + 5,
                                  Sentinel);
 }
@@ -135,7 +135,7 @@ TEST(DrawMap, ComposesEachPairOfDisplayModes) {
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TEditingState state = StateWithGrid(c.TileSize, 3, 2, FourTileGrid, 4);
+        EditingState state = StateWithGrid(c.TileSize, 3, 2, FourTileGrid, 4);
         state.TileA = c.TileA;
         state.TileB = c.TileB;
         TIndexedImage map = PictureFor(state);
@@ -153,7 +153,7 @@ TEST(DrawMap, ComposesEachPairOfDisplayModes) {
 }
 
 TEST(DrawMap, PlainRedrawRemovesEveryOverlay) {
-    TEditingState state = StateWithGrid(8, 3, 2, FourTileGrid, 4);
+    EditingState state = StateWithGrid(8, 3, 2, FourTileGrid, 4);
     state.TileA = 0;
     state.TileB = 0;
     TIndexedImage map = PictureFor(state);
@@ -165,7 +165,7 @@ TEST(DrawMap, PlainRedrawRemovesEveryOverlay) {
 
 TEST(DrawMap, LeavesCellsWhoseTileIsOutsideTheStore) {
     const std::vector<uint16_t> grid = {0, 1500, 2, 16, 0, 3};
-    TEditingState state = StateWithGrid(8, 3, 2, grid, 4, 16);
+    EditingState state = StateWithGrid(8, 3, 2, grid, 4, 16);
     state.TileA = 1500;
     state.TileB = 16;
     TIndexedImage map = PictureFor(state);
@@ -175,7 +175,7 @@ TEST(DrawMap, LeavesCellsWhoseTileIsOutsideTheStore) {
 }
 
 TEST(DrawMap, WritesOnlyCellsThePictureHolds) {
-    TEditingState state = StateWithGrid(8, 3, 2, FourTileGrid, 4);
+    EditingState state = StateWithGrid(8, 3, 2, FourTileGrid, 4);
     TIndexedImage map = test::FilledImage(20, 12, Sentinel);
     DrawMap(state, map, false, C, C);
     for (int32_t y = 0; y < 12; ++y)
@@ -186,11 +186,11 @@ TEST(DrawMap, WritesOnlyCellsThePictureHolds) {
 }
 
 TEST(DrawMap, WithoutGridWritesNothing) {
-    TEditingState noMap;
+    EditingState noMap;
     noMap.TileSize = 16;
-    TEditingState noStore = StateWithGrid(8, 3, 2, FourTileGrid, 4);
+    EditingState noStore = StateWithGrid(8, 3, 2, FourTileGrid, 4);
     noStore.TileSize = 0;
-    for (const TEditingState* state : {&noMap, &noStore}) {
+    for (const EditingState* state : {&noMap, &noStore}) {
         TIndexedImage map = test::FilledImage(40, 24, Sentinel);
         DrawMap(*state, map, true, S, S);
         EXPECT_EQ(test::AllPixels(map), std::vector<uint8_t>(40 * 24, Sentinel));
@@ -198,7 +198,7 @@ TEST(DrawMap, WithoutGridWritesNothing) {
 }
 
 TEST(DrawDitheredTile, DrawsTheDitherAtAnOffset) {
-    TEditingState state = StateWithGrid(8, 1, 1, {0}, 1);
+    EditingState state = StateWithGrid(8, 1, 1, {0}, 1);
     TIndexedImage target = test::FilledImage(12, 10, Sentinel);
     DrawDitheredTile(state.Tiles.data(), 8, target, 3, 1, CursorIndexA, CursorIndexB);
     const std::string expectedRows[] = {"TATBTATB", "ATBTATBT"};
@@ -212,7 +212,7 @@ TEST(DrawDitheredTile, DrawsTheDitherAtAnOffset) {
 }
 
 TEST(DrawDitheredTile, DrawsNothingWhenTheSquareDoesNotFit) {
-    TEditingState state = StateWithGrid(16, 1, 1, {0}, 1);
+    EditingState state = StateWithGrid(16, 1, 1, {0}, 1);
     struct Placement {
         int32_t Left, Top;
     };

@@ -20,7 +20,7 @@ TIndexedImage SheetWithPalette() {
 
 TEST(DrawTile, CopiesTheSlotWithTheSheetsPalette) {
     for (int32_t size : {8, 16}) {
-        TEditingState state = StateWithGrid(size, 0, 0, {}, 3);
+        EditingState state = StateWithGrid(size, 0, 0, {}, 3);
         const TIndexedImage sheet = SheetWithPalette();
         TIndexedImage closeUp = test::FilledImage(5, 7, 200);
         DrawTile(state, sheet, closeUp, 2);
@@ -38,7 +38,7 @@ TEST(DrawTile, ShowsIndexZeroForFreeSlotsAndSlotsOutsideTheStore) {
     // address sanitizer; slots 3 to 31 are free and zero-filled.
     const int32_t tiles[] = {3, 31, 32, 33, 70000, -1, -70000};
     for (int32_t tile : tiles) {
-        TEditingState state = StateWithGrid(16, 0, 0, {}, 3, 32);
+        EditingState state = StateWithGrid(16, 0, 0, {}, 3, 32);
         TIndexedImage closeUp = test::FilledImage(16, 16, 200);
         DrawTile(state, SheetWithPalette(), closeUp, tile);
         EXPECT_EQ(test::AllPixels(closeUp), std::vector<uint8_t>(256, 0)) << "tile " << tile;
@@ -46,7 +46,7 @@ TEST(DrawTile, ShowsIndexZeroForFreeSlotsAndSlotsOutsideTheStore) {
 }
 
 TEST(DrawTile, ShowsWhateverASlotAboveTheCountHolds) {
-    TEditingState state = StateWithGrid(8, 0, 0, {}, 3, 1024);
+    EditingState state = StateWithGrid(8, 0, 0, {}, 3, 1024);
     state.Tiles[size_t(5) * 64 + 9] = 42;  // a slot that a merge left behind
     TIndexedImage closeUp;
     DrawTile(state, SheetWithPalette(), closeUp, 5);
@@ -55,7 +55,7 @@ TEST(DrawTile, ShowsWhateverASlotAboveTheCountHolds) {
 }
 
 TEST(DrawTile, BeforeTheFirstSliceShowsAnEmptyTileOfIndexZero) {
-    TEditingState state;
+    EditingState state;
     state.TileSize = 16;
     TIndexedImage closeUp;
     DrawTile(state, SheetWithPalette(), closeUp, 0);

@@ -19,12 +19,12 @@ using test::StateWithGrid;
 
 // A grey ramp: entry i is grey i / 2, so 0 is the darkest entry and 251 the
 // lightest of the map's own; 30 is made black and 100 white below.
-TPalette Ramp() {
-    TPalette palette{};
+PaletteColors Ramp() {
+    PaletteColors palette{};
     for (int i = 0; i < 256; ++i)
-        palette[size_t(i)] = TRgb{uint8_t(i / 2 + 1), uint8_t(i / 2 + 1), uint8_t(i / 2 + 1)};
-    palette[30] = TRgb{0, 0, 0};
-    palette[100] = TRgb{255, 255, 255};
+        palette[size_t(i)] = Rgb{uint8_t(i / 2 + 1), uint8_t(i / 2 + 1), uint8_t(i / 2 + 1)};
+    palette[30] = Rgb{0, 0, 0};
+    palette[100] = Rgb{255, 255, 255};
     return palette;
 }
 
@@ -46,10 +46,10 @@ TEST(KeptMarks, TakeTheDarkestAndLightestOfTheMapsOwnEntries) {
     EXPECT_FALSE(marks.Has(9));
 
     // A palette of one mid grey: the light ink is the editor's grey 240.
-    TPalette flat{};
-    flat.fill(TRgb{128, 128, 128});
-    flat[252] = TRgb{240, 240, 240};
-    flat[253] = TRgb{192, 192, 192};
+    PaletteColors flat{};
+    flat.fill(Rgb{128, 128, 128});
+    flat[252] = Rgb{240, 240, 240};
+    flat[253] = Rgb{192, 192, 192};
     const KeptTileMarks greys = MakeKeptTileMarks({}, 4, flat);
     EXPECT_TRUE(greys.Tiles.empty());
     EXPECT_EQ(greys.Light, 252);
@@ -61,7 +61,7 @@ TEST(KeptMarks, TakeTheDarkestAndLightestOfTheMapsOwnEntries) {
 // without the marks.
 TEST(KeptMarks, ComposeACornerOnEveryShownCellOfAKeptTile) {
     for (const int32_t size : {8, 16}) {
-        TEditingState state = StateWithGrid(size, 3, 2, {0, 1, 2, 1, 0, 1}, 3);
+        EditingState state = StateWithGrid(size, 3, 2, {0, 1, 2, 1, 0, 1}, 3);
         TIndexedImage plain = test::FilledImage(3 * size, 2 * size, 250);
         DrawMap(state, plain, false, DisplayMode::Cursor, DisplayMode::Cursor);
         plain.WritePalette(Ramp());
@@ -95,7 +95,7 @@ TEST(KeptMarks, ComposeACornerOnEveryShownCellOfAKeptTile) {
 // The sheet: the kept tile's cell gets the corner, the others stay as drawn
 // without marks; redrawing a cell draws it with the marks it is given.
 TEST(KeptMarks, MarkTheKeptTilesCellsOnTheSheet) {
-    TEditingState state = StateWithGrid(8, 4, 1, {0, 1, 2, 3}, 4);
+    EditingState state = StateWithGrid(8, 4, 1, {0, 1, 2, 3}, 4);
     state.TileA = 3;
     state.TileB = 3;
     TIndexedImage map = test::FilledImage(32, 8, 0);

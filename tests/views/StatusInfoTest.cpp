@@ -10,7 +10,7 @@ namespace {
 using test::StateWithGrid;
 
 TEST(UpdateInfo, TheEmptyEditorShowsZeroEverywhere) {
-    TEditingState state;
+    EditingState state;
     state.TileSize = 16;
     state.TileA = 7;  // kept in the state, but not shown while there are no tiles
     const StatusInfo info = UpdateInfo(state, TIndexedImage(), 2);
@@ -39,7 +39,7 @@ TEST(UpdateInfo, CountsTheCellsOfEachSelection) {
     };
     for (const InfoCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TEditingState state = StateWithGrid(16, 3, 2, {0, 0, 1, 0, 2, 1}, 3);
+        EditingState state = StateWithGrid(16, 3, 2, {0, 0, 1, 0, 2, 1}, 3);
         state.TileA = c.TileA;
         state.TileB = c.TileB;
         const StatusInfo info = UpdateInfo(state, test::FilledImage(48, 32, 0), 2);
@@ -50,12 +50,12 @@ TEST(UpdateInfo, CountsTheCellsOfEachSelection) {
 }
 
 TEST(UpdateInfo, OneTileIsStillPlural) {
-    TEditingState state = StateWithGrid(8, 1, 1, {0}, 1);
+    EditingState state = StateWithGrid(8, 1, 1, {0}, 1);
     EXPECT_EQ(UpdateInfo(state, test::FilledImage(8, 8, 0), 2).Info, "1 tiles");
 }
 
 TEST(UpdateInfo, TheMapViewIsTheWholePictureTimesTheZoom) {
-    TEditingState state = StateWithGrid(16, 6, 3, std::vector<uint16_t>(18, 0), 1);
+    EditingState state = StateWithGrid(16, 6, 3, std::vector<uint16_t>(18, 0), 1);
     const StatusInfo info = UpdateInfo(state, test::FilledImage(100, 60, 0), 3);
     EXPECT_EQ(info.MapViewWidth, 300);
     EXPECT_EQ(info.MapViewHeight, 180);
@@ -63,7 +63,7 @@ TEST(UpdateInfo, TheMapViewIsTheWholePictureTimesTheZoom) {
 }
 
 TEST(UpdateInfo, APictureSmallerThanATileKeepsItsSizeButHasNoTiles) {
-    TEditingState state = StateWithGrid(16, 0, 0, {}, 0);
+    EditingState state = StateWithGrid(16, 0, 0, {}, 0);
     const StatusInfo info = UpdateInfo(state, test::FilledImage(7, 100, 0), 4);
     EXPECT_EQ(info.Info, "0 tiles");
     EXPECT_EQ(info.InfoTileA, "Id:0 (0 entries)");

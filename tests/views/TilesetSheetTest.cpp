@@ -65,7 +65,7 @@ TIndexedImage MapWithPalette() {
 }
 
 TEST(DrawTileset, DrawsFiveHundredTilesInNumberOrderAndFillsTheRestWhite) {
-    TEditingState state = StateWithGrid(16, 0, 0, {}, 500);
+    EditingState state = StateWithGrid(16, 0, 0, {}, 500);
     state.TileA = 7;
     state.TileB = 7;
     const TIndexedImage map = MapWithPalette();
@@ -118,7 +118,7 @@ TEST(DrawTileset, MarksTheSelectedTilesWithTheCursorDither) {
     };
     for (const MarkCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TEditingState state = StateWithGrid(8, 0, 0, {}, 6, 1024);
+        EditingState state = StateWithGrid(8, 0, 0, {}, 6, 1024);
         state.TileA = c.TileA;
         state.TileB = c.TileB;
         TIndexedImage sheet;
@@ -133,7 +133,7 @@ TEST(DrawTileset, MarksTheSelectedTilesWithTheCursorDither) {
 }
 
 TEST(DrawTileset, NoTilesGiveAPictureWithoutRows) {
-    TEditingState state = StateWithGrid(16, 0, 0, {}, 0);
+    EditingState state = StateWithGrid(16, 0, 0, {}, 0);
     TIndexedImage sheet = test::FilledImage(10, 10, 3);
     DrawTileset(state, LayoutTileset({1298, 341, 552, 6, 17}, 16, 2, 0), MapWithPalette(), sheet);
     EXPECT_EQ(sheet.Width(), 352);
@@ -143,7 +143,7 @@ TEST(DrawTileset, NoTilesGiveAPictureWithoutRows) {
 
 TEST(DrawTileset, TheWalkStopsAtThePicturesEnd) {
     // A layout made for 3 tiles in one column while the store holds 5.
-    TEditingState state = StateWithGrid(8, 0, 0, {}, 5, 1024);
+    EditingState state = StateWithGrid(8, 0, 0, {}, 5, 1024);
     const SheetLayout layout = LayoutTileset({600, 341, 552, 6, 17}, 8, 2, 3);
     ASSERT_EQ(layout.Columns, 1);
     TIndexedImage sheet;
@@ -157,7 +157,7 @@ TEST(DrawTileset, TheWalkStopsAtThePicturesEnd) {
 TEST(DrawTileset, NeverReadsPastTheStore) {
     // A tile count larger than the store (never the case after a slice): the
     // slots that do not exist stay white.
-    TEditingState state = StateWithGrid(8, 0, 0, {}, 2, 2);
+    EditingState state = StateWithGrid(8, 0, 0, {}, 2, 2);
     state.TileCount = 4;
     TIndexedImage sheet;
     DrawTileset(state, LayoutTileset({1298, 341, 552, 6, 17}, 8, 2, 4), MapWithPalette(), sheet);

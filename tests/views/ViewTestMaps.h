@@ -1,7 +1,7 @@
 #pragma once
 
 #include "imaging/TIndexedImage.h"
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 
 #include <cstdint>
 #include <utility>
@@ -18,9 +18,9 @@ inline uint8_t TilePixel(int32_t tile, int32_t x, int32_t y) {
 
 // A state with a hand-made grid and a store of `capacity` slots sized exactly,
 // so that a read past the last slot is a real out-of-bounds access.
-inline TEditingState StateWithGrid(int32_t tileSize, int32_t tilesX, int32_t tilesY, std::vector<uint16_t> grid,
+inline EditingState StateWithGrid(int32_t tileSize, int32_t tilesX, int32_t tilesY, std::vector<uint16_t> grid,
                                    int32_t tileCount, int32_t capacity = 1024) {
-    TEditingState state;
+    EditingState state;
     state.TileSize = tileSize;
     state.MapTilesX = tilesX;
     state.MapTilesY = tilesY;
@@ -46,11 +46,11 @@ inline TIndexedImage FilledImage(int32_t width, int32_t height, uint8_t value) {
 
 // A grey ramp whose only pure white is entry 9, so the white fill is told
 // apart from index 0 and from the ramp's top.
-inline TPalette RampWithWhiteAt9() {
-    TPalette palette{};
+inline PaletteColors RampWithWhiteAt9() {
+    PaletteColors palette{};
     for (int i = 0; i < 256; ++i)
-        palette[i] = TRgb{uint8_t(i / 2), uint8_t(i / 2), uint8_t(i / 2)};
-    palette[9] = TRgb{255, 255, 255};
+        palette[i] = Rgb{uint8_t(i / 2), uint8_t(i / 2), uint8_t(i / 2)};
+    palette[9] = Rgb{255, 255, 255};
     return palette;
 }
 

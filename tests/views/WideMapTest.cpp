@@ -4,7 +4,7 @@
 #include "support/BmpBuilder.h"
 #include "tiles/SliceMap.h"
 #include "tiles/SortTilesByUse.h"
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 #include "views/DrawMap.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +20,9 @@ namespace {
 TIndexedImage Strip() {
     TIndexedImage image;
     image.Resize(40000, 240);
-    TPalette palette{};
+    PaletteColors palette{};
     for (size_t i = 0; i < 256; ++i)
-        palette[i] = TRgb{uint8_t(i), uint8_t(i * 3), uint8_t(255 - i)};
+        palette[i] = Rgb{uint8_t(i), uint8_t(i * 3), uint8_t(255 - i)};
     image.WritePalette(palette);
     for (int32_t y = 0; y < 240; ++y) {
         uint8_t* row = image.PixelRow(y);
@@ -48,7 +48,7 @@ TEST(WideMap, AStripOf40000By240IsReadSlicedAndExported) {
         const TIndexedImage map = ReadPictureFile(path);
         ASSERT_TRUE(SamePixels(map, strip)) << name;
 
-        TEditingState state;
+        EditingState state;
         SetStartDefaults(state);
         state.TileSize = 8;
         SliceMap(state, map);

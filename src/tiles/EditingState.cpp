@@ -1,10 +1,10 @@
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 
 #include <cstring>
 
 namespace quarvel {
 
-void SetStartDefaults(TEditingState& state) {
+void SetStartDefaults(EditingState& state) {
     state.TileSize = 16;
     state.TileMap.clear();
     state.MapTilesX = 0;
@@ -16,7 +16,7 @@ void SetStartDefaults(TEditingState& state) {
     state.TileB = 0;
 }
 
-const uint8_t* TileSlot(const TEditingState& state, int32_t tile) {
+const uint8_t* TileSlot(const EditingState& state, int32_t tile) {
     const int64_t bytes = TileBytes(state);
     if (tile < 0 || tile >= state.TileCapacity || bytes <= 0)
         return nullptr;
@@ -26,18 +26,18 @@ const uint8_t* TileSlot(const TEditingState& state, int32_t tile) {
     return state.Tiles.data() + uint64_t(tile) * uint64_t(bytes);
 }
 
-uint8_t* TileSlot(TEditingState& state, int32_t tile) {
-    return const_cast<uint8_t*>(TileSlot(static_cast<const TEditingState&>(state), tile));
+uint8_t* TileSlot(EditingState& state, int32_t tile) {
+    return const_cast<uint8_t*>(TileSlot(static_cast<const EditingState&>(state), tile));
 }
 
-std::vector<uint8_t> CopyOfTileSlot(const TEditingState& state, int32_t tile) {
+std::vector<uint8_t> CopyOfTileSlot(const EditingState& state, int32_t tile) {
     const uint8_t* slot = TileSlot(state, tile);
     if (slot == nullptr)
         return {};
     return std::vector<uint8_t>(slot, slot + TileBytes(state));
 }
 
-int32_t FindTileByPixels(const TEditingState& state, const std::vector<uint8_t>& pixels) {
+int32_t FindTileByPixels(const EditingState& state, const std::vector<uint8_t>& pixels) {
     if (pixels.empty() || pixels.size() != size_t(TileBytes(state)))
         return -1;
     for (int32_t tile = 0; tile < state.TileCount; ++tile) {
@@ -48,7 +48,7 @@ int32_t FindTileByPixels(const TEditingState& state, const std::vector<uint8_t>&
     return -1;
 }
 
-std::vector<int32_t> CountTileUses(const TEditingState& state) {
+std::vector<int32_t> CountTileUses(const EditingState& state) {
     std::vector<int32_t> uses(size_t(state.TileCount > 0 ? state.TileCount : 0), 0);
     for (uint16_t entry : state.TileMap)
         if (entry < uses.size())

@@ -1,12 +1,12 @@
-#include "tiles/TEditingState.h"
+#include "tiles/EditingState.h"
 
 #include <gtest/gtest.h>
 
 namespace quarvel {
 namespace {
 
-TEST(TEditingState, StartDefaultsDropGridAndStore) {
-    TEditingState state;
+TEST(EditingState, StartDefaultsDropGridAndStore) {
+    EditingState state;
     state.TileMap.assign(4, 1);
     state.Tiles.assign(64, 9);
     state.TileCount = 3;
@@ -32,7 +32,7 @@ struct SlotCase {
 class TileSlotBounds : public ::testing::TestWithParam<SlotCase> {};
 
 TEST_P(TileSlotBounds, GivesSlotsInsideTheStoreOnly) {
-    TEditingState state;
+    EditingState state;
     state.TileSize = 8;
     state.TileCapacity = 1024;
     state.Tiles.assign(1024 * 64, 0);
@@ -48,14 +48,14 @@ INSTANTIATE_TEST_SUITE_P(Numbers, TileSlotBounds,
                          ::testing::Values(SlotCase{0, true}, SlotCase{1023, true}, SlotCase{1024, false},
                                            SlotCase{-1, false}, SlotCase{2147483647, false}));
 
-TEST(TEditingState, NoStoreMeansNoSlot) {
-    TEditingState state;
+TEST(EditingState, NoStoreMeansNoSlot) {
+    EditingState state;
     state.TileSize = 16;
     EXPECT_EQ(TileSlot(state, 0), nullptr);
 }
 
-TEST(TEditingState, CountsUsesOfEveryTileBelowTheCount) {
-    TEditingState state;
+TEST(EditingState, CountsUsesOfEveryTileBelowTheCount) {
+    EditingState state;
     state.TileMap = {0, 1, 1, 2, 2, 2, 7};
     state.TileCount = 3;
     EXPECT_EQ(CountTileUses(state), (std::vector<int32_t>{1, 2, 3}));
