@@ -205,12 +205,10 @@ QWidget* TMergeAssistant::CreatePlanTab() {
     });
     CheckWithinMaxPixels = new QCheckBox(QStringLiteral("Only within the maximum pixels"), page);
     CheckWithinMaxPixels->setObjectName(QStringLiteral("CheckWithinMaxPixels"));
-    CheckPlanFlips = new QCheckBox(QStringLiteral("Tiles that differ only by a flip count once"), page);
-    CheckPlanFlips->setObjectName(QStringLiteral("CheckPlanFlips"));
-    CheckPlanFlips->setToolTip(QStringLiteral("The budget counts tiles equal up to a flip once, and a merge may "
-                                              "put a survivor mirrored into the merged cells (as on hardware that "
-                                              "flips tiles for free); the same choice as on the Report tab"));
-    connect(CheckPlanFlips, &QCheckBox::toggled, this, &TMergeAssistant::SetCountFlips);
+    CheckPlanFlips = FlipChoice(page, QStringLiteral("CheckPlanFlips"),
+                                QStringLiteral("The budget counts tiles equal up to a flip once, and a merge may "
+                                               "put a survivor mirrored into the merged cells (as on hardware that "
+                                               "flips tiles for free); the same choice as on the Report tab"));
     ButtonPlan = new QPushButton(QStringLiteral("Plan"), page);
     ButtonPlan->setObjectName(QStringLiteral("ButtonPlan"));
     connect(ButtonPlan, &QPushButton::clicked, this, &TMergeAssistant::StartPlan);
@@ -261,15 +259,22 @@ QWidget* TMergeAssistant::CreateReportTab() {
     layout->addWidget(new QLabel(QStringLiteral("Tiles by how often the map uses them:"), page));
     layout->addWidget(ChartUses, 1);
     layout->addWidget(LabelFlips);
-    CheckCountFlips = new QCheckBox(QStringLiteral("Tiles that differ only by a flip count once"), page);
-    CheckCountFlips->setObjectName(QStringLiteral("CheckCountFlips"));
-    CheckCountFlips->setToolTip(QStringLiteral("The tile count in the main window then shows the tiles "
-                                               "with flips beside it: \"300 tiles (281 with flips)\", and "
-                                               "candidates and plans count and merge them so"));
-    connect(CheckCountFlips, &QCheckBox::toggled, this, &TMergeAssistant::SetCountFlips);
+    CheckCountFlips = FlipChoice(page, QStringLiteral("CheckCountFlips"),
+                                 QStringLiteral("The tile count in the main window then shows the tiles "
+                                                "with flips beside it: \"300 tiles (281 with flips)\", and "
+                                                "candidates and plans count and merge them so"));
     layout->addWidget(CheckCountFlips);
     layout->addWidget(LabelOffsets);
     return page;
+}
+
+// The flip choice appears on two tabs; both boxes drive the one document setting.
+QCheckBox* TMergeAssistant::FlipChoice(QWidget* page, const QString& name, const QString& tip) {
+    auto* box = new QCheckBox(QStringLiteral("Tiles that differ only by a flip count once"), page);
+    box->setObjectName(name);
+    box->setToolTip(tip);
+    connect(box, &QCheckBox::toggled, this, &TMergeAssistant::SetCountFlips);
+    return box;
 }
 
 void TMergeAssistant::SetCountFlips(bool on) {

@@ -128,6 +128,7 @@ private:
     QLabel* LabelUsedOnce = nullptr;
     QLabel* LabelFlips = nullptr;
     // Shows the count with flips beside the tile count of the main window.
+    QCheckBox* FlipChoice(QWidget* page, const QString& name, const QString& tip);
     QCheckBox* CheckCountFlips = nullptr;
     QCheckBox* CheckPlanFlips = nullptr;
     QLabel* LabelOffsets = nullptr;

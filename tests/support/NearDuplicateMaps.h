@@ -153,4 +153,18 @@ inline TIndexedImage MakeNearMap(const NearMapRecipe& recipe) {
     return map;
 }
 
+// A square map of `cells` x `cells` tiles drawn by the recipe above.
+inline TIndexedImage SquareNearMap(int32_t tileSize, int32_t cells, int32_t bases, int32_t distinct, uint64_t seed,
+                                   int32_t maxChanges = 12) {
+    NearMapRecipe recipe;
+    recipe.TileSize = tileSize;
+    recipe.Width = cells * tileSize;
+    recipe.Height = cells * tileSize;
+    recipe.Bases = bases;
+    recipe.Distinct = distinct;
+    recipe.MaxChanges = maxChanges;
+    recipe.Seed = seed;
+    return MakeNearMap(recipe);
+}
+
 }  // namespace quarvel::test

@@ -32,19 +32,6 @@ TIndexedImage MirrorCells(TIndexedImage map, int32_t size, uint64_t seed) {
     return map;
 }
 
-TIndexedImage NearMap(int32_t tileSize, int32_t cells, int32_t bases, int32_t distinct, uint64_t seed,
-                      int32_t maxChanges = 12) {
-    NearMapRecipe recipe;
-    recipe.TileSize = tileSize;
-    recipe.Width = cells * tileSize;
-    recipe.Height = cells * tileSize;
-    recipe.Bases = bases;
-    recipe.Distinct = distinct;
-    recipe.MaxChanges = maxChanges;
-    recipe.Seed = seed;
-    return MakeNearMap(recipe);
-}
-
 CatalogOptions WithFlips(DamageMeasure measure = DamageMeasure::Shape) {
     CatalogOptions options;
     options.Measure = measure;
@@ -76,7 +63,7 @@ int32_t FlipClassCount(const TIndexedImage& map, int32_t size) {
 TEST(FlipMerges, AMapOfMirroredCopiesReachesItsClassCountWithoutDamage) {
     // Twelve tiles, each drawn in random orientations: without flips up to
     // four times as many tiles, with them twelve classes and nothing to pay.
-    const LoadedMap loaded = LoadForMerging(MirrorCells(NearMap(8, 12, 12, 12, 5), 8, 6), 8, WithFlips());
+    const LoadedMap loaded = LoadForMerging(MirrorCells(SquareNearMap(8, 12, 12, 12, 5), 8, 6), 8, WithFlips());
     const LoadedMap plain = LoadForMerging(loaded.Map, 8);
     ASSERT_EQ(loaded.Catalog.TileCount, 12);
     ASSERT_GT(plain.Catalog.TileCount, 30);
@@ -145,7 +132,7 @@ TEST(FlipMerges, CellsThatDrawTheMergedClassMirroredDrawTheSurvivorMirroredAlike
     // A map of mirrored near-duplicates: after any plan with flips, every
     // changed cell shows its survivor's class, the class count is at most
     // the budget, and the plan's damage is what the merges cost on the map.
-    const LoadedMap loaded = LoadForMerging(MirrorCells(NearMap(8, 10, 6, 40, 8), 8, 9), 8, WithFlips());
+    const LoadedMap loaded = LoadForMerging(MirrorCells(SquareNearMap(8, 10, 6, 40, 8), 8, 9), 8, WithFlips());
     for (int32_t budget : {4, 10, 20}) {
         const MergePlan plan = PlanInStateTiles(loaded.Catalog, PlanMerges(loaded.Catalog, budget));
         EXPECT_TRUE(plan.Flips);
@@ -166,7 +153,7 @@ TEST(FlipMerges, SeamsAreSeenInTheRepresentativesFrame) {
     // The seam context of a class gathered from mirrored cells equals the one
     // of the same map with those cells drawn as the representative: pricing
     // a merge does not depend on how the cells are mirrored.
-    const TIndexedImage map = NearMap(8, 8, 4, 20, 12);
+    const TIndexedImage map = SquareNearMap(8, 8, 4, 20, 12);
     const LoadedMap asIs = LoadForMerging(map, 8, WithFlips());
     // Mirror the whole picture left to right: every cell mirrored, and so are
     // its neighbours' places.
@@ -204,7 +191,7 @@ class FlipPlanAgainstPam : public ::testing::TestWithParam<PamCase> {};
 TEST_P(FlipPlanAgainstPam, IsWithinThreePercentOfWeightedKMedoidsOverTheBestOrientations) {
     const PamCase& c = GetParam();
     const LoadedMap loaded = LoadForMerging(
-        MirrorCells(NearMap(c.TileSize, 24, 30, 300, c.Seed, c.TileSize == 8 ? 12 : 40), c.TileSize, c.Seed + 100),
+        MirrorCells(SquareNearMap(c.TileSize, 24, 30, 300, c.Seed, c.TileSize == 8 ? 12 : 40), c.TileSize, c.Seed + 100),
         c.TileSize, WithFlips());
     ASSERT_GT(loaded.Catalog.TileCount, 150);
 
@@ -238,7 +225,7 @@ TEST(FlipMerges, APlanWithFlipsNeverNeedsMoreDamageThanWithoutAtTheSameBudget) {
     // Random maps, some with mirrored cells, some without any: at every
     // budget the plan with flips costs at most what the plan without costs.
     for (uint64_t seed = 1; seed <= 12; ++seed) {
-        TIndexedImage map = NearMap(8, 10, 4 + int32_t(seed % 5), 40 + int32_t(seed * 3), seed);
+        TIndexedImage map = SquareNearMap(8, 10, 4 + int32_t(seed % 5), 40 + int32_t(seed * 3), seed);
         if (seed % 2 == 0)
             map = MirrorCells(map, 8, seed * 7);
         for (DamageMeasure measure : {DamageMeasure::Shape, DamageMeasure::Color}) {
@@ -257,7 +244,7 @@ TEST(FlipMerges, APlanWithFlipsNeverNeedsMoreDamageThanWithoutAtTheSameBudget) {
 }
 
 TEST(FlipMerges, ThePairSearchFindsEveryClassPairOnceAtItsFewestPixels) {
-    const LoadedMap loaded = LoadForMerging(MirrorCells(NearMap(8, 12, 8, 60, 41), 8, 42), 8, WithFlips());
+    const LoadedMap loaded = LoadForMerging(MirrorCells(SquareNearMap(8, 12, 8, 60, 41), 8, 42), 8, WithFlips());
     for (int32_t maxPixels : {1, 4, 8, 16, 40}) {
         std::map<std::pair<int32_t, int32_t>, int32_t> expected;
         for (int32_t a = 0; a < loaded.Catalog.TileCount; ++a)
@@ -275,7 +262,7 @@ TEST(FlipMerges, ThePairSearchFindsEveryClassPairOnceAtItsFewestPixels) {
 }
 
 TEST(FlipMerges, APixelLimitCountsThePixelsOfTheNearestOrientation) {
-    const LoadedMap loaded = LoadForMerging(MirrorCells(NearMap(8, 10, 5, 40, 61), 8, 62), 8, WithFlips());
+    const LoadedMap loaded = LoadForMerging(MirrorCells(SquareNearMap(8, 10, 5, 40, 61), 8, 62), 8, WithFlips());
     const MergePlan plan = PlanMerges(loaded.Catalog, 5, 6);
     ASSERT_FALSE(plan.Steps.empty());
     std::vector<bool> isSurvivor(size_t(loaded.Catalog.TileCount), true);
@@ -288,7 +275,7 @@ TEST(FlipMerges, APixelLimitCountsThePixelsOfTheNearestOrientation) {
 }
 
 TEST(FlipMerges, APlanFileStepNamesTheClassesAndOrientationItWasPricedIn) {
-    const LoadedMap loaded = LoadForMerging(MirrorCells(NearMap(8, 10, 5, 30, 51), 8, 52), 8, WithFlips());
+    const LoadedMap loaded = LoadForMerging(MirrorCells(SquareNearMap(8, 10, 5, 30, 51), 8, 52), 8, WithFlips());
     const MergePlan plan = PlanInStateTiles(loaded.Catalog, PlanMerges(loaded.Catalog, 6));
     ASSERT_FALSE(plan.Steps.empty());
     for (const MergeStep& step : plan.Steps) {

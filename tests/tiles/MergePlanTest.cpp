@@ -18,15 +18,7 @@ namespace {
 
 LoadedMap NearMap(int32_t tileSize, int32_t cells, int32_t bases, int32_t distinct, uint64_t seed,
                   int32_t maxChanges = 12) {
-    test::NearMapRecipe recipe;
-    recipe.TileSize = tileSize;
-    recipe.Width = cells * tileSize;
-    recipe.Height = cells * tileSize;
-    recipe.Bases = bases;
-    recipe.Distinct = distinct;
-    recipe.MaxChanges = maxChanges;
-    recipe.Seed = seed;
-    return LoadForMerging(test::MakeNearMap(recipe), tileSize);
+    return LoadForMerging(SquareNearMap(tileSize, cells, bases, distinct, seed, maxChanges), tileSize);
 }
 
 // What every plan must be: survivors never merged, each merged tile at a
