@@ -87,26 +87,33 @@ int64_t SeamDamageAs(const TileCatalog& catalog, int32_t t, int32_t s, Orientati
     const int32_t last = size - 1;
     const uint8_t* a = catalog.Tile(t);
     const uint8_t* b = catalog.Tile(s, how);
-    const size_t base = size_t(t) * size_t(4 * size);
+    const SeamContext& seams = *catalog.Seams;
+    const uint32_t* start = seams.Start.data() + size_t(t) * size_t(4 * size);
+    const uint32_t* entries = seams.Entries.data();
     int64_t sum = 0;
-    for (int32_t k = 0; k < 4 * size; ++k) {
-        const int32_t i = k % size;
-        const int32_t side = k / size;
-        const int32_t inside = side == 0 ? i : side == 1 ? last * size + i : side == 2 ? i * size : i * size + last;
-        const uint8_t was = a[inside];
-        const uint8_t now = b[inside];
-        if (was == now)
-            continue;
-        const SeamContext& seams = *catalog.Seams;
-        for (uint32_t e = seams.Start[base + size_t(k)]; e < seams.Start[base + size_t(k) + 1]; ++e) {
-            const uint8_t q = uint8_t(seams.Entries[e] >> 24);
-            const int64_t cells = seams.Entries[e] & 0xFFFFFF;
-            // Rounded per neighbour colour, so that the price stays a sum over the cells.
-            const int32_t change = int32_t(catalog.Distances(now, q)) - int32_t(catalog.Distances(was, q));
-            sum += cells * (change > 0 ? (SeamAddedHalves * change + 1) / 2
-                                       : (SeamRemovedTenths * -change + 5) / 10);
+    // The border pairs side by side: the top row, the bottom row, the left
+    // column, the right column, each pixel's first one and the step between them.
+    const int32_t first[4] = {0, last * size, 0, last};
+    const int32_t step[4] = {1, 1, size, size};
+    for (int32_t side = 0; side < 4; ++side)
+        for (int32_t i = 0, inside = first[side]; i < size; ++i, inside += step[side], ++start) {
+            const uint8_t was = a[inside];
+            const uint8_t now = b[inside];
+            if (was == now)
+                continue;
+            const uint16_t* toNow = catalog.Distances.Row(now);
+            const uint16_t* toWas = catalog.Distances.Row(was);
+            for (uint32_t e = start[0]; e < start[1]; ++e) {
+                const uint8_t q = uint8_t(entries[e] >> 24);
+                const int64_t cells = entries[e] & 0xFFFFFF;
+                // Rounded per neighbour colour, so that the price stays a sum
+                // over the cells. One of the two parts is 0: no branch to guess.
+                const int32_t change = int32_t(toNow[q]) - int32_t(toWas[q]);
+                const int64_t added = std::max(change, 0);
+                const int64_t removed = std::max(-change, 0);
+                sum += cells * ((SeamAddedHalves * added + 1) / 2 + (SeamRemovedTenths * removed + 5) / 10);
+            }
         }
-    }
     return sum;
 }
 
