@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quarvel {
 namespace {
@@ -24,18 +29,44 @@ constexpr int64_t SeamRemovedTenths = 1;
 constexpr int32_t EdgeFloor = 150;
 constexpr int32_t DetailFloor = 200;
 
-int64_t EdgeTerm(const TileCatalog& catalog, int32_t t, int32_t s, Orientation how, int64_t bound) {
-    const size_t length = size_t(catalog.TileArea) * 2;
-    const uint16_t* a = catalog.Contrasts(t, Orientation::AsIs);
-    const uint16_t* b = catalog.Contrasts(s, how);
+// The sum of |a[i] - b[i]| over `length` contrasts, giving up (and
+// returning some larger value) once it exceeds `bound`.
+int64_t ContrastChangeUpTo(const uint16_t* a, const uint16_t* b, size_t length, int64_t bound) {
     int64_t sum = 0;
-    for (size_t i = 0; i < length; i += 16) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // 32 at a time: |a - b| of unsigned 16-bit values is the larger of the
+    // two saturated differences, widened to 32 bits before it is summed.
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 32 <= length; i += 32) {
+        __m128i lanes = zero;
+        for (size_t j = i; j < i + 32; j += 8) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j));
+            const __m128i d = _mm_or_si128(_mm_subs_epu16(x, y), _mm_subs_epu16(y, x));
+            lanes = _mm_add_epi32(lanes, _mm_add_epi32(_mm_unpacklo_epi16(d, zero), _mm_unpackhi_epi16(d, zero)));
+        }
+        lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2)));
+        lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(2, 3, 0, 1)));
+        sum += int64_t(uint32_t(_mm_cvtsi128_si32(lanes)));
+        if (sum > bound)
+            return sum;
+    }
+#endif
+    for (; i < length; i += 16) {
         const size_t end = i + 16 < length ? i + 16 : length;
         for (size_t j = i; j < end; ++j)
             sum += std::abs(int32_t(a[j]) - int32_t(b[j]));
-        if (sum * EdgeHalves / 2 > bound)
+        if (sum > bound)
             break;
     }
+    return sum;
+}
+
+int64_t EdgeTerm(const TileCatalog& catalog, int32_t t, int32_t s, Orientation how, int64_t bound) {
+    const size_t length = size_t(catalog.TileArea) * 2;
+    const int64_t sum = ContrastChangeUpTo(catalog.Contrasts(t, Orientation::AsIs), catalog.Contrasts(s, how), length,
+                                           bound * 2 / EdgeHalves);
     return sum * EdgeHalves / 2;
 }
 
@@ -70,11 +101,20 @@ int64_t CellErrorAsUpTo(const TileCatalog& catalog, int32_t t, int32_t s, Orient
     if (shape)
         sum += DetailWeight * std::abs(catalog.Detail[size_t(t)] - catalog.Detail[size_t(s)]);
     const ColorDistanceTable& costs = catalog.PixelCosts;
-    for (int32_t i = 0; i < area && sum <= bound; i += 8) {
-        const int32_t end = i + 8 < area ? i + 8 : area;
-        for (int32_t j = i; j < end; ++j)
+    // Eight pixels at a time; runs of eight equal pixels cost nothing (an
+    // entry is 0 from itself), which is most of a near-duplicate.
+    int32_t i = 0;
+    for (; i + 8 <= area && sum <= bound; i += 8) {
+        uint64_t wa, wb;
+        std::memcpy(&wa, a + i, 8);
+        std::memcpy(&wb, b + i, 8);
+        if (wa == wb)
+            continue;
+        for (int32_t j = i; j < i + 8; ++j)
             sum += costs(a[j], b[j]);
     }
+    for (; i < area && sum <= bound; ++i)
+        sum += costs(a[i], b[i]);
     if (shape && sum <= bound)
         sum += EdgeTerm(catalog, t, s, how, bound - sum);
     return sum;
