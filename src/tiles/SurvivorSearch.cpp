@@ -32,7 +32,8 @@ Pivots::Pivots(const TileCatalog& catalog, const ProgressHook& progress) : catal
     }
 }
 
-NeighbourLists::NeighbourLists(const TileCatalog& catalog, std::vector<NeighbourPair> pairs)
+NeighbourLists::NeighbourLists(const TileCatalog& catalog, std::vector<NeighbourPair> pairs,
+                               std::vector<PairPrices> prices)
     : catalog_(catalog), start_(size_t(catalog.TileCount) + 1, 0), entries_(2 * pairs.size()) {
     const size_t n = size_t(catalog.TileCount);
     for (const NeighbourPair& pair : pairs) {
@@ -44,15 +45,19 @@ NeighbourLists::NeighbourLists(const TileCatalog& catalog, std::vector<Neighbour
     // In the order of the pairs first, each entry's Mirror naming its way of
     // its pair (2 i from A, 2 i + 1 from B) until the lists are sorted.
     std::vector<size_t> fill(start_.begin(), start_.end() - 1);
-    const auto low = [&](int32_t owner, int64_t price, int64_t cell) {
-        return price >= 0 ? price : catalog.Uses[size_t(owner)] * cell;
-    };
     for (size_t i = 0; i < pairs.size(); ++i) {
         const NeighbourPair& pair = pairs[i];
-        entries_[fill[size_t(pair.A)]++] = {pair.B, uint32_t(2 * i), low(pair.A, pair.AToB, pair.Cell), pair.AToB};
-        entries_[fill[size_t(pair.B)]++] = {pair.A, uint32_t(2 * i + 1), low(pair.B, pair.BToA, pair.Cell), pair.BToA};
+        Entry& fromA = entries_[fill[size_t(pair.A)]++];
+        Entry& fromB = entries_[fill[size_t(pair.B)]++];
+        fromA = {pair.B, uint32_t(2 * i), catalog.Uses[size_t(pair.A)] * pair.Cell, -1};
+        fromB = {pair.A, uint32_t(2 * i + 1), catalog.Uses[size_t(pair.B)] * pair.Cell, -1};
+        if (!prices.empty()) {
+            fromA.Low = fromA.Price = prices[i].AToB;
+            fromB.Low = fromB.Price = prices[i].BToA;
+        }
     }
     pairs = {};
+    prices = {};
     for (size_t t = 0; t < n; ++t)
         std::sort(entries_.begin() + std::ptrdiff_t(start_[t]), entries_.begin() + std::ptrdiff_t(start_[t + 1]),
                   [](const Entry& x, const Entry& y) { return x.Low != y.Low ? x.Low < y.Low : x.Tile < y.Tile; });
@@ -76,12 +81,14 @@ int64_t NeighbourLists::Price(size_t e) const {
 
 NeighbourLists FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, const ProgressHook& progress) {
     std::vector<NeighbourPair> pairs;
+    std::vector<PairPrices> prices;
     VisitNearPairs(catalog, radius, progress, [&](const TilePair& pair) {
-        if (MayMerge(catalog, pair.A, pair.B))
-            pairs.push_back(
-                {pair.A, pair.B, 0, MergeDamage(catalog, pair.A, pair.B), MergeDamage(catalog, pair.B, pair.A)});
+        if (!MayMerge(catalog, pair.A, pair.B))
+            return;
+        pairs.push_back({pair.A, pair.B, 0});
+        prices.push_back({MergeDamage(catalog, pair.A, pair.B), MergeDamage(catalog, pair.B, pair.A)});
     });
-    return NeighbourLists(catalog, std::move(pairs));
+    return NeighbourLists(catalog, std::move(pairs), std::move(prices));
 }
 
 namespace {
@@ -311,12 +318,20 @@ std::vector<NeighbourPair> NearestPairs(const TileCatalog& catalog, const TileSu
         else
             SplitAndCompare(summaries, tiles, 0, n, dice, warmRough, roughly);
     }
+    // A few tiles ahead are asked for while one is compared: more at once
+    // would only queue up in the memory.
+    constexpr size_t Ahead = 4;
     for (size_t t = 0; t < n; ++t) {
-        for (size_t i = 0; i < rough.Size(int32_t(t)); ++i)
+        const size_t size = rough.Size(int32_t(t));
+        for (size_t i = 0; i < size && i < Ahead; ++i)
             warm(rough.Tile(int32_t(t), i));
-        for (size_t i = 0; i < rough.Size(int32_t(t)); ++i)
+        for (size_t i = 0; i < size; ++i) {
+            if (i + Ahead < size)
+                warm(rough.Tile(int32_t(t), i + Ahead));
             compare(int32_t(t), rough.Tile(int32_t(t), i));
+        }
     }
+    rough = NearestLists(0, count);
     // The neighbours of a tile's neighbours are likely its neighbours too.
     // The nearest few of each list are enough to reach the rest.
     constexpr size_t Few = 8;
@@ -332,13 +347,21 @@ std::vector<NeighbourPair> NearestPairs(const TileCatalog& catalog, const TileSu
 
     // Both ways: a tile credited with moving to another when the swaps try
     // it must also find that other among its own neighbours.
-    std::vector<NeighbourPair> found;
+    // Each pair once, counted first so that the pairs take no more room than they need.
+    const auto once = [&](size_t t, size_t i) {
+        const int32_t u = lists.Tile(int32_t(t), i);
+        return u > int32_t(t) || !lists.Holds(u, int32_t(t));
+    };
+    size_t pairs = 0;
     for (size_t t = 0; t < n; ++t)
-        for (size_t i = 0; i < lists.Size(int32_t(t)); ++i) {
-            const int32_t u = lists.Tile(int32_t(t), i);
-            if (u > int32_t(t) || !lists.Holds(u, int32_t(t)))
-                found.push_back({int32_t(t), u, lists.Error(int32_t(t), i)});
-        }
+        for (size_t i = 0; i < lists.Size(int32_t(t)); ++i)
+            pairs += once(t, i) ? 1 : 0;
+    std::vector<NeighbourPair> found;
+    found.reserve(pairs);
+    for (size_t t = 0; t < n; ++t)
+        for (size_t i = 0; i < lists.Size(int32_t(t)); ++i)
+            if (once(t, i))
+                found.push_back({int32_t(t), lists.Tile(int32_t(t), i), lists.Error(int32_t(t), i)});
     return found;
 }
 

@@ -121,14 +121,17 @@ private:
     std::vector<int32_t> distances_;
 };
 
-// Two tiles a plan weighs merging into each other: their cell error, and
-// the damage of each way when already known (-1 when not).
+// Two tiles a plan weighs merging into each other, and their cell error.
 struct NeighbourPair {
     int32_t A = 0;
     int32_t B = 0;
-    int64_t Cell = 0;  // CellError(A, B); exact wherever a way's damage is not known
-    int64_t AToB = -1;
-    int64_t BToA = -1;
+    int64_t Cell = 0;  // CellError(A, B)
+};
+
+// What merging A into B and B into A cost, where already known.
+struct PairPrices {
+    int64_t AToB = 0;
+    int64_t BToA = 0;
 };
 
 // Each tile's neighbours: the tiles that merges of it, and into it, are
@@ -142,7 +145,9 @@ struct NeighbourPair {
 class NeighbourLists {
 public:
     // Every pair goes into both tiles' lists; a pair must not be given twice.
-    NeighbourLists(const TileCatalog& catalog, std::vector<NeighbourPair> pairs);
+    // `prices` is empty, or holds both prices of each pair (whose Cell is
+    // then not read).
+    NeighbourLists(const TileCatalog& catalog, std::vector<NeighbourPair> pairs, std::vector<PairPrices> prices = {});
 
     // The entries of `t`'s list are First(t) to End(t).
     size_t First(int32_t t) const { return start_[size_t(t)]; }
