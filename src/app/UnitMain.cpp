@@ -164,7 +164,7 @@ void TFormMain::ShowDocumentState() {
     // Undo can change the tile size back; the list shows the size in force.
     if (ComboBoxSize != nullptr) {
         const QSignalBlocker quiet(ComboBoxSize);
-        ComboBoxSize->setCurrentIndex(document_.State().TileSize == 8 ? 0 : 1);
+        ComboBoxSize->setCurrentIndex(ComboBoxSize->findData(document_.State().TileSize));
     }
     if (ActionUndo != nullptr) {
         ActionUndo->setEnabled(document_.CanUndo());
@@ -482,7 +482,7 @@ void TFormMain::SplitterMapMoved(int panelHeight) {
 }
 
 void TFormMain::ComboBoxSizeChange() {
-    const int32_t tileSize = ComboBoxSize->currentIndex() == 0 ? 8 : 16;
+    const int32_t tileSize = ComboBoxSize->currentData().toInt();
     try {
         ApplyRedraw(document_.ChangeTileSize(tileSize));
     } catch (...) {
