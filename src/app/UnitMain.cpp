@@ -306,15 +306,11 @@ void TFormMain::ApplySheetLayout(const quarvel::SheetLayout& layout) {
 }
 
 void TFormMain::ApplyInfo(const quarvel::StatusInfo& info) {
-    // The room before "Zoom map:" holds the count alone: the count with
-    // flips and a tile budget go on a second line below it, above the next
-    // row of controls.
-    QString count = QString::fromStdString(info.Info);
-    const qsizetype more = count.indexOf(QStringLiteral(" ("));
-    if (more >= 0)
-        count[more] = QLatin1Char('\n');
-    LabelInfo->setText(count);
-    LabelInfo->resize(LabelInfo->sizeHint().width(), LabelHeight * int(count.count(QLatin1Char('\n')) + 1));
+    // The room before "Zoom map:" holds the count alone: its notes go on a
+    // second line below it, above the next row of controls.
+    const bool notes = !info.InfoNotes.empty();
+    LabelInfo->setText(QString::fromStdString(notes ? info.Info + "\n" + info.InfoNotes : info.Info));
+    LabelInfo->resize(LabelInfo->sizeHint().width(), LabelHeight * (notes ? 2 : 1));
     SetLabelText(LabelInfoTileA, info.InfoTileA);
     SetLabelText(LabelInfoTileB, info.InfoTileB);
     ImageMap->setFixedSize(info.MapViewWidth, info.MapViewHeight);

@@ -233,7 +233,7 @@ public:
     void SetPenColor(int32_t index);
     int32_t PenColor() const { return penColor_; }
     // Whether tiles that differ only by a flip count once: the count then
-    // shows their classes beside it ("300 tiles (281 with flips)") from the
+    // notes their classes under it ("(281 with flips)") from the
     // next redraw on, and catalogs (so plans and candidates) count and merge
     // classes. The sheet and the tile numbers stay as they are.
     void SetCountFlips(bool countFlips);
