@@ -465,10 +465,13 @@ void TFormMain::PointerReleased(TZoomedImage* sender, Qt::MouseButtons held, QPo
 // ---------------------------------------------------------------------------
 // Event handlers
 
-void TFormMain::FormResize() { ShowViewSettings(quarvel::SameSettings::Redraw); }
+void TFormMain::FormResize() { RedrawWithViewSettings(); }
 
-void TFormMain::ShowViewSettings(quarvel::SameSettings same) {
-    ApplyRedraw(document_.SetViewSettings(ReadViewSettings(), same));
+void TFormMain::ShowViewSettings() { ApplyRedraw(document_.SetViewSettings(ReadViewSettings())); }
+
+void TFormMain::RedrawWithViewSettings() {
+    const std::optional<quarvel::RedrawResult> changed = document_.SetViewSettings(ReadViewSettings());
+    ApplyRedraw(changed ? *changed : document_.Redraw());
 }
 
 void TFormMain::SplitterMapMoved(int panelHeight) {
@@ -490,11 +493,11 @@ void TFormMain::ComboBoxSizeChange() {
 }
 
 // A zoom button already down changes nothing.
-void TFormMain::SpeedButtonMap2xClick() { ShowViewSettings(quarvel::SameSettings::DrawNothing); }
+void TFormMain::SpeedButtonMap2xClick() { ShowViewSettings(); }
 
-void TFormMain::SpeedButtonTileset2xClick() { ShowViewSettings(quarvel::SameSettings::DrawNothing); }
+void TFormMain::SpeedButtonTileset2xClick() { ShowViewSettings(); }
 
-void TFormMain::SpeedButtonTileACursorClick() { ShowViewSettings(quarvel::SameSettings::Redraw); }
+void TFormMain::SpeedButtonTileACursorClick() { RedrawWithViewSettings(); }
 
 void TFormMain::SpeedButtonImportClick() {
     if (!SettleUnexportedChanges())
@@ -573,7 +576,7 @@ void TFormMain::SpeedButtonReplaceABClick(QToolButton* sender) {
 void TFormMain::ShapeAMouseDown(TColorSwatch* sender) {
     const std::optional<quarvel::TColor> chosen = dialogs_->ChooseColor(sender->Color());
     sender->SetColor(chosen.value_or(sender->Color()));
-    ShowViewSettings(quarvel::SameSettings::Redraw);
+    RedrawWithViewSettings();
 }
 
 // A press selects exactly as a move to the same place does, unless it
@@ -688,7 +691,7 @@ void TFormMain::ImageTileAMouseDown(TZoomedImage* sender, Qt::MouseButtons held,
     if (sender != ImageTileA && sender != ImageTileB)
         return;
     // The close-ups' size maps the press to a pixel; it draws nothing.
-    ShowViewSettings(quarvel::SameSettings::DrawNothing);
+    ShowViewSettings();
     const auto side = sender == ImageTileA ? quarvel::CloseUp::A : quarvel::CloseUp::B;
     if (document_.BeginStroke(side, ButtonsOf(held), position.x(), position.y()))
         RepaintCloseUps();
