@@ -109,13 +109,10 @@ inline void Prefetch(const void* at) {
 class NearestLists {
 public:
     NearestLists(size_t tiles, size_t count)
-        : count_(count), size_(tiles, 0), tiles_(tiles * count), errors_(tiles * count) {}
+        : count_(count), size_(tiles, 0), worst_(tiles, Unreachable), tiles_(tiles * count), errors_(tiles * count) {}
 
     // Errors from this one on cannot enter the list of `t`.
-    int64_t Worst(int32_t t) const {
-        const size_t size = size_[size_t(t)];
-        return size < count_ ? Unreachable : errors_[size_t(t) * count_ + size - 1];
-    }
+    int64_t Worst(int32_t t) const { return worst_[size_t(t)]; }
 
     bool Holds(int32_t t, int32_t u) const {
         const int32_t* at = tiles_.data() + size_t(t) * count_;
@@ -134,12 +131,13 @@ public:
         }
         errors_[base + at] = error;
         tiles_[base + at] = u;
+        if (size == count_)
+            worst_[size_t(t)] = errors_[base + count_ - 1];
     }
 
     // Asks the memory for what Worst and Holds read of `t`.
     void Warm(int32_t t) const {
         Prefetch(&size_[size_t(t)]);
-        Prefetch(&errors_[size_t(t) * count_ + count_ - 1]);
         Prefetch(&tiles_[size_t(t) * count_]);
     }
 
@@ -150,6 +148,9 @@ public:
 private:
     size_t count_;
     std::vector<size_t> size_;
+    // Worst of each tile, beside the lists: most offers cannot enter, and
+    // then read nothing else (these few bytes a tile stay in the cache).
+    std::vector<int64_t> worst_;
     std::vector<int32_t> tiles_;
     std::vector<int64_t> errors_;
 };
