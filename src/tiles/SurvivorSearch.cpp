@@ -321,15 +321,25 @@ std::vector<NeighbourPair> NearestPairs(const TileCatalog& catalog, const TileSu
     }
     // A few tiles ahead are asked for while one is compared: more at once
     // would only queue up in the memory.
+    // A pair compared once is settled: comparing it again changes nothing,
+    // as the lists' worst only fall. So a pair in both rough lists is
+    // compared from its lower tile only, and each tile meets each of its
+    // neighbours' neighbours once.
     constexpr size_t Ahead = 4;
+    std::vector<int32_t> next;
     for (size_t t = 0; t < n; ++t) {
-        const size_t size = rough.Size(int32_t(t));
-        for (size_t i = 0; i < size && i < Ahead; ++i)
-            warm(rough.Tile(int32_t(t), i));
-        for (size_t i = 0; i < size; ++i) {
-            if (i + Ahead < size)
-                warm(rough.Tile(int32_t(t), i + Ahead));
-            compare(int32_t(t), rough.Tile(int32_t(t), i));
+        next.clear();
+        for (size_t i = 0; i < rough.Size(int32_t(t)); ++i) {
+            const int32_t u = rough.Tile(int32_t(t), i);
+            if (u > int32_t(t) || !rough.Holds(u, int32_t(t)))
+                next.push_back(u);
+        }
+        for (size_t i = 0; i < next.size() && i < Ahead; ++i)
+            warm(next[i]);
+        for (size_t i = 0; i < next.size(); ++i) {
+            if (i + Ahead < next.size())
+                warm(next[i + Ahead]);
+            compare(int32_t(t), next[i]);
         }
     }
     rough = NearestLists(0, count);
@@ -337,13 +347,27 @@ std::vector<NeighbourPair> NearestPairs(const TileCatalog& catalog, const TileSu
     // The nearest few of each list are enough to reach the rest.
     constexpr size_t Few = 8;
     std::vector<int32_t> near;
+    std::vector<uint32_t> met(n, 0);
     for (size_t t = 0; t < n; ++t) {
         near.clear();
         for (size_t i = 0; i < lists.Size(int32_t(t)) && i < Few; ++i)
             near.push_back(lists.Tile(int32_t(t), i));
+        next.clear();
         for (int32_t u : near)
-            for (size_t i = 0; i < lists.Size(u) && i < Few; ++i)
-                compare(int32_t(t), lists.Tile(u, i));
+            for (size_t i = 0; i < lists.Size(u) && i < Few; ++i) {
+                const int32_t v = lists.Tile(u, i);
+                if (met[size_t(v)] != uint32_t(t) + 1) {
+                    met[size_t(v)] = uint32_t(t) + 1;
+                    next.push_back(v);
+                }
+            }
+        for (size_t i = 0; i < next.size() && i < Ahead; ++i)
+            warm(next[i]);
+        for (size_t i = 0; i < next.size(); ++i) {
+            if (i + Ahead < next.size())
+                warm(next[i + Ahead]);
+            compare(int32_t(t), next[i]);
+        }
     }
 
     // Both ways: a tile credited with moving to another when the swaps try
