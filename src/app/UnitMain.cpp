@@ -165,7 +165,7 @@ void TFormMain::ShowDocumentState() {
     // Undo can change the tile size back; the list shows the size in force.
     if (ComboBoxSize != nullptr) {
         const QSignalBlocker quiet(ComboBoxSize);
-        ComboBoxSize->setCurrentIndex(document_.State().TileSize == 8 ? 0 : 1);
+        ComboBoxSize->setCurrentIndex(ComboBoxSize->findData(document_.State().TileSize));
     }
     if (ActionUndo != nullptr) {
         ActionUndo->setEnabled(document_.CanUndo());
@@ -311,15 +311,11 @@ void TFormMain::ApplySheetLayout(const quarvel::SheetLayout& layout) {
 }
 
 void TFormMain::ApplyInfo(const quarvel::StatusInfo& info) {
-    // The room before "Zoom map:" holds the count alone: the count with
-    // flips and a tile budget go on a second line below it, above the next
-    // row of controls.
-    QString count = QString::fromStdString(info.Info);
-    const qsizetype more = count.indexOf(QStringLiteral(" ("));
-    if (more >= 0)
-        count[more] = QLatin1Char('\n');
-    LabelInfo->setText(count);
-    LabelInfo->resize(LabelInfo->sizeHint().width(), LabelHeight * int(count.count(QLatin1Char('\n')) + 1));
+    // The room before "Zoom map:" holds the count alone: its notes go on a
+    // second line below it, above the next row of controls.
+    const bool notes = !info.InfoNotes.empty();
+    LabelInfo->setText(QString::fromStdString(notes ? info.Info + "\n" + info.InfoNotes : info.Info));
+    LabelInfo->resize(LabelInfo->sizeHint().width(), LabelHeight * (notes ? 2 : 1));
     SetLabelText(LabelInfoTileA, info.InfoTileA);
     SetLabelText(LabelInfoTileB, info.InfoTileB);
     ImageMap->setFixedSize(info.MapViewWidth, info.MapViewHeight);
@@ -474,10 +470,13 @@ void TFormMain::PointerReleased(TZoomedImage* sender, Qt::MouseButtons held, QPo
 // ---------------------------------------------------------------------------
 // Event handlers
 
-void TFormMain::FormResize() { ShowViewSettings(quarvel::SameSettings::Redraw); }
+void TFormMain::FormResize() { RedrawWithViewSettings(); }
 
-void TFormMain::ShowViewSettings(quarvel::SameSettings same) {
-    ApplyRedraw(document_.SetViewSettings(ReadViewSettings(), same));
+void TFormMain::ShowViewSettings() { ApplyRedraw(document_.SetViewSettings(ReadViewSettings())); }
+
+void TFormMain::RedrawWithViewSettings() {
+    const std::optional<quarvel::RedrawResult> changed = document_.SetViewSettings(ReadViewSettings());
+    ApplyRedraw(changed ? *changed : document_.Redraw());
 }
 
 void TFormMain::SplitterMapMoved(int panelHeight) {
@@ -487,7 +486,7 @@ void TFormMain::SplitterMapMoved(int panelHeight) {
 }
 
 void TFormMain::ComboBoxSizeChange() {
-    const int32_t tileSize = ComboBoxSize->currentIndex() == 0 ? 8 : 16;
+    const int32_t tileSize = ComboBoxSize->currentData().toInt();
     try {
         ApplyRedraw(document_.ChangeTileSize(tileSize));
     } catch (...) {
@@ -499,11 +498,11 @@ void TFormMain::ComboBoxSizeChange() {
 }
 
 // A zoom button already down changes nothing.
-void TFormMain::SpeedButtonMap2xClick() { ShowViewSettings(quarvel::SameSettings::DrawNothing); }
+void TFormMain::SpeedButtonMap2xClick() { ShowViewSettings(); }
 
-void TFormMain::SpeedButtonTileset2xClick() { ShowViewSettings(quarvel::SameSettings::DrawNothing); }
+void TFormMain::SpeedButtonTileset2xClick() { ShowViewSettings(); }
 
-void TFormMain::SpeedButtonTileACursorClick() { ShowViewSettings(quarvel::SameSettings::Redraw); }
+void TFormMain::SpeedButtonTileACursorClick() { RedrawWithViewSettings(); }
 
 void TFormMain::SpeedButtonImportClick() {
     if (!SettleUnexportedChanges())
@@ -589,7 +588,7 @@ void TFormMain::SpeedButtonReplaceABClick(QToolButton* sender) {
 void TFormMain::ShapeAMouseDown(TColorSwatch* sender) {
     const std::optional<quarvel::TColor> chosen = dialogs_->ChooseColor(sender->Color());
     sender->SetColor(chosen.value_or(sender->Color()));
-    ShowViewSettings(quarvel::SameSettings::Redraw);
+    RedrawWithViewSettings();
 }
 
 // A press selects exactly as a move to the same place does, unless it
@@ -768,7 +767,7 @@ void TFormMain::ImageTileAMouseDown(TZoomedImage* sender, Qt::MouseButtons held,
     if (sender != ImageTileA && sender != ImageTileB)
         return;
     // The close-ups' size maps the press to a pixel; it draws nothing.
-    ShowViewSettings(quarvel::SameSettings::DrawNothing);
+    ShowViewSettings();
     const auto side = sender == ImageTileA ? quarvel::CloseUp::A : quarvel::CloseUp::B;
     if (document_.BeginStroke(side, ButtonsOf(held), position.x(), position.y()))
         RepaintCloseUps();

@@ -126,7 +126,11 @@ private:
     quarvel::ViewSettings ReadViewSettings() const;
     // Hands what the controls say to the document and shows what it redrew:
     // the zoom buttons, the modes, the swatches and the window's size.
-    void ShowViewSettings(quarvel::SameSettings same);
+    void ShowViewSettings();
+    // The same, redrawing even when the settings are those in force: for the
+    // controls whose click always redraws (a mode button already down, a
+    // swatch whose colour dialog was cancelled) and a resize.
+    void RedrawWithViewSettings();
     void ApplyRedraw(const quarvel::RedrawResult& result);
     void ApplyRedraw(const std::optional<quarvel::RedrawResult>& result);
     // The title, the size list and the Undo and Redo items follow the document.

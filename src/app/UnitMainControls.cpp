@@ -11,6 +11,7 @@
 #include "app/TRecentMapsMenu.h"
 #include "app/TSplitterBar.h"
 #include "app/TZoomedImage.h"
+#include "tiles/CutMap.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -324,14 +325,17 @@ void TFormMain::CreateToolsPanel() {
     // The arrows keep the plain window font, never a condensed one.
     SpeedButtonReplaceBA->setFont(WindowFont());
 
+    // One entry a tile size, each carrying its size, so that the list holds
+    // exactly the sizes a document accepts.
     ComboBoxSize = new QComboBox(PanelTools);
     ComboBoxSize->setObjectName(QStringLiteral("ComboBoxSize"));
-    ComboBoxSize->addItems({QStringLiteral("8x8"), QStringLiteral("16x16")});
-    ComboBoxSize->setCurrentIndex(1);
+    for (int32_t size : quarvel::TileSizes)
+        ComboBoxSize->addItem(QStringLiteral("%1x%1").arg(size), size);
+    ComboBoxSize->setCurrentIndex(ComboBoxSize->findData(document_.State().TileSize));
     ComboBoxSize->setToolTip(QStringLiteral("Select tile size"));
     ComboBoxSize->setFocusPolicy(Qt::ClickFocus);
     Place(ComboBoxSize, 132, 5, 60, 24);
-    FitComboText(ComboBoxSize, QStringLiteral("16x16"));
+    FitComboText(ComboBoxSize, ComboBoxSize->itemText(ComboBoxSize->count() - 1));
 
     ShapeA = new TColorSwatch(quarvel::clLime, PanelTools);
     ShapeA->setObjectName(QStringLiteral("ShapeA"));

@@ -166,7 +166,7 @@ TiledExportResult Document::ExportTiled(const std::string& path, int32_t columns
 // ---------------------------------------------------------------------------
 // View settings
 
-std::optional<RedrawResult> Document::SetViewSettings(const ViewSettings& settings, SameSettings same) {
+std::optional<RedrawResult> Document::SetViewSettings(const ViewSettings& settings) {
     const ViewSettings& old = settings_;
     uint32_t changes = 0;
     if (settings.ModeA != old.ModeA || settings.ModeB != old.ModeB)
@@ -178,10 +178,16 @@ std::optional<RedrawResult> Document::SetViewSettings(const ViewSettings& settin
     if (settings.ColorA != old.ColorA || settings.ColorB != old.ColorB)
         changes |= ChangedColors;
     const bool texts = settings.TileBudget != old.TileBudget;
-    if (changes == 0 && !texts && same == SameSettings::DrawNothing) {
+    if (changes == 0 && !texts) {
         settings_ = settings;
         return std::nullopt;
     }
+    return ShowSettings(settings, changes);
+}
+
+RedrawResult Document::Redraw() { return ShowSettings(settings_, 0); }
+
+RedrawResult Document::ShowSettings(const ViewSettings& settings, uint32_t changes) {
     // The stroke ends as it was drawn; the new settings show its result.
     const bool stroked = StrokeOpen();
     FinishOpenStroke();

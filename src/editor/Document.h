@@ -34,11 +34,6 @@ struct PointerButtons {
 
 enum class CloseUp { A, B };
 
-// Whether view settings equal to those in force draw nothing (a zoom button
-// already down) or draw again all the same (a display-mode button or a swatch,
-// whose click always redraws, bringing back overlays an export left off).
-enum class SameSettings { DrawNothing, Redraw };
-
 // ">" puts tile A in every cell of tile B; "<" puts tile B in every cell of tile A.
 enum class ReplaceDirection { BWithA, AWithB };
 
@@ -102,11 +97,15 @@ public:
     // map again (see the result's Views): the modes and the map zoom redraw
     // the map view, the sheet's room and zoom the sheet when its layout
     // changes, the cursor colours every view (the pixels stay), the budget
-    // the texts. When nothing shown differs (the close-up
-    // size alone draws nothing), `same` decides. A stroke still open ends
-    // first.
-    std::optional<RedrawResult> SetViewSettings(const ViewSettings& settings,
-                                                SameSettings same = SameSettings::DrawNothing);
+    // the texts. Nothing when nothing shown differs (the close-up size alone
+    // draws nothing). A stroke still open ends first when anything is drawn.
+    std::optional<RedrawResult> SetViewSettings(const ViewSettings& settings);
+    // Every view checked against the state and the settings in force, and
+    // what differs drawn again: for the controls whose click always redraws
+    // (a display-mode button already down, a swatch whose colour dialog was
+    // cancelled, a resize), which so bring back the overlays an export left
+    // off. A stroke still open ends first.
+    RedrawResult Redraw();
     // The full refresh: writes the store back, cuts, sorts, redraws all.
     RedrawResult Refresh();
 
@@ -237,7 +236,7 @@ public:
     void SetPenColor(int32_t index);
     int32_t PenColor() const { return penColor_; }
     // Whether tiles that differ only by a flip count once: the count then
-    // shows their classes beside it ("300 tiles (281 with flips)") from the
+    // notes their classes under it ("(281 with flips)") from the
     // next redraw on, and catalogs (so plans and candidates) count and merge
     // classes. The sheet and the tile numbers stay as they are.
     void SetCountFlips(bool countFlips);
@@ -276,6 +275,9 @@ private:
     // Every view drawn again, no cut: for commands that changed nothing.
     RedrawResult RedrawAll();
     RedrawResult RedrawKept(uint32_t changes);
+    // Ends a stroke still open, puts `settings` in force and redraws what
+    // `changes` (ViewChangeBits) touch; every view after a stroke.
+    RedrawResult ShowSettings(const ViewSettings& settings, uint32_t changes);
     std::optional<RedrawResult> SelectUnder(PointerButtons held, int32_t tile);
     // Sets both selections and redraws what they change; nothing when they
     // stay and the map view already shows their overlays.

@@ -304,10 +304,9 @@ int32_t Document::FlipClassCount() const {
 }
 
 void Document::AddCountNotes(StatusInfo& info) const {
-    if (countFlips_ && HasMap())
-        info.Info += " (" + std::to_string(FlipClassCount()) + " with flips)";
-    if (settings_.TileBudget)
-        info.Info += " (budget " + std::to_string(*settings_.TileBudget) + ")";
+    const std::optional<int32_t> withFlips =
+        countFlips_ && HasMap() ? std::optional<int32_t>(FlipClassCount()) : std::nullopt;
+    info.InfoNotes = CountNotes(withFlips, settings_.TileBudget);
 }
 
 StatusInfo Document::CurrentInfo() const {

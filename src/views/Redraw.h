@@ -65,7 +65,7 @@ struct ViewSettings {
     // tile pixels; it draws nothing.
     int32_t CloseUpWidth = 256;
     int32_t CloseUpHeight = 256;
-    // A tile budget shown beside the tile count ("300 tiles (budget 256)").
+    // A tile budget noted under the tile count ("(budget 256)").
     std::optional<int32_t> TileBudget;
 };
 

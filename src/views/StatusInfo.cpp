@@ -23,6 +23,15 @@ std::string ColorReductionNote(const ColorOrigin& origin, uint32_t shownColors) 
     return "Reduced " + WithThousands(origin.SourceColors) + " colours to " + WithThousands(shownColors);
 }
 
+std::string CountNotes(std::optional<int32_t> withFlips, std::optional<int32_t> budget) {
+    std::string notes;
+    if (withFlips)
+        notes = "(" + std::to_string(*withFlips) + " with flips)";
+    if (budget)
+        notes += (notes.empty() ? "" : " ") + ("(budget " + std::to_string(*budget) + ")");
+    return notes;
+}
+
 namespace {
 
 struct SelectionUses {

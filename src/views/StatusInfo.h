@@ -4,14 +4,17 @@
 #include "tiles/EditingState.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace quarvel {
 
-// The three status texts and the size of the map view.
+// The status texts and the size of the map view. The tile count takes two
+// lines: the count alone, then what is noted beside it.
 struct StatusInfo {
     std::string Info;       // "N tiles"
+    std::string InfoNotes;  // "(N with flips) (budget M)", either part or none: "" for none
     std::string InfoTileA;  // "Id:A (C entries)"
     std::string InfoTileB;
     int32_t MapViewWidth = 0;
@@ -21,6 +24,10 @@ struct StatusInfo {
 // "Reduced 2,057 colours to 252" for a picture whose colours a reader
 // reduced (`shownColors` palette entries in use after it); "" otherwise.
 std::string ColorReductionNote(const ColorOrigin& origin, uint32_t shownColors);
+
+// The second line under the tile count: "(N with flips)" when `withFlips`
+// is given, then "(budget M)" when `budget` is; "" for neither.
+std::string CountNotes(std::optional<int32_t> withFlips, std::optional<int32_t> budget);
 
 // A selection at or above TileCount shows 0 entries; the map view is the
 // picture `mapZoom` times. Counts the selections' uses in one pass over the

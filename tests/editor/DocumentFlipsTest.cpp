@@ -35,16 +35,22 @@ TEST(DocumentFlips, TheCountShowsTheFlipClassesBesideTheTilesOnlyWhenAsked) {
     document.Load(path);
     document.ChangeTileSize(8);
     EXPECT_EQ(document.CurrentInfo().Info, "4 tiles");
+    EXPECT_EQ(document.CurrentInfo().InfoNotes, "");
 
     document.SetCountFlips(true);
-    EXPECT_EQ(document.Refresh().Info.Info, "4 tiles (1 with flips)");
-    EXPECT_EQ(test::SetTileBudget(document, 2).value().Info.Info, "4 tiles (1 with flips) (budget 2)");
+    const StatusInfo counted = document.Refresh().Info;
+    EXPECT_EQ(counted.Info, "4 tiles");
+    EXPECT_EQ(counted.InfoNotes, "(1 with flips)");
+    const StatusInfo budgeted = test::SetTileBudget(document, 2).value().Info;
+    EXPECT_EQ(budgeted.Info, "4 tiles");
+    EXPECT_EQ(budgeted.InfoNotes, "(1 with flips) (budget 2)");
     // The sheet and the numbering stay those of the byte-exact tiles.
     EXPECT_EQ(document.State().TileCount, 4);
 
     document.SetCountFlips(false);
     test::SetTileBudget(document, std::nullopt);
     EXPECT_EQ(document.CurrentInfo().Info, "4 tiles");
+    EXPECT_EQ(document.CurrentInfo().InfoNotes, "");
 }
 
 // 3 x 1 cells of 8 pixels: an asymmetric tile A twice, then A with one pixel
@@ -88,7 +94,8 @@ TEST(DocumentFlips, APlanWithFlipsDrawsTheSurvivorMirroredAndUndoesByteForByte) 
     EXPECT_EQ(plan.Steps[0].Pixels, 1);
     const RedrawResult applied = document.ApplyPlan(plan);
     // A and A upside down: two tiles on the sheet, one with flips.
-    EXPECT_EQ(applied.Info.Info, "2 tiles (1 with flips)");
+    EXPECT_EQ(applied.Info.Info, "2 tiles");
+    EXPECT_EQ(applied.Info.InfoNotes, "(1 with flips)");
     std::vector<uint8_t> expected = before;
     for (int32_t y = 0; y < 8; ++y)
         for (int32_t x = 0; x < 8; ++x)

@@ -375,8 +375,7 @@ TEST_F(DocumentRedraw, SettingsThatShowNothingNewDrawNothing) {
     }));
     EXPECT_EQ(document.Pictures().Drawn.Redraws, redraws);
     // A control whose click always redraws asks for it.
-    const std::optional<RedrawResult> again = document.SetViewSettings(document.Settings(), SameSettings::Redraw);
-    ASSERT_TRUE(again);
+    const std::optional<RedrawResult> again = document.Redraw();
     EXPECT_EQ(document.Pictures().Drawn.Redraws, redraws + 1);
     ExpectAsFullRefresh(document, again, "same settings, redrawn");
 

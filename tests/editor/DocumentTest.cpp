@@ -491,12 +491,14 @@ TEST_F(DocumentTest, SelectingTwoTilesSetsBothAndIgnoresANumberThatNamesNoTile) 
 }
 
 TEST_F(DocumentTest, TheTileCountNamesTheBudgetOnlyWhileOneIsSet) {
-    EXPECT_EQ(document.Refresh().Info.Info, "7 tiles");
-    EXPECT_EQ(test::SetTileBudget(document, 4).value().Info.Info, "7 tiles (budget 4)");
-    EXPECT_EQ(document.CurrentInfo().Info, "7 tiles (budget 4)");
-    EXPECT_EQ(document.MergeTiles(2, 1).Info.Info, "6 tiles (budget 4)");
+    EXPECT_EQ(document.Refresh().Info.InfoNotes, "");
+    EXPECT_EQ(test::SetTileBudget(document, 4).value().Info.InfoNotes, "(budget 4)");
+    EXPECT_EQ(document.CurrentInfo().InfoNotes, "(budget 4)");
+    const StatusInfo merged = document.MergeTiles(2, 1).Info;
+    EXPECT_EQ(merged.Info, "6 tiles");
+    EXPECT_EQ(merged.InfoNotes, "(budget 4)");
     test::SetTileBudget(document, std::nullopt);
-    EXPECT_EQ(document.Refresh().Info.Info, "6 tiles");
+    EXPECT_EQ(document.Refresh().Info.InfoNotes, "");
 }
 
 TEST_F(DocumentTest, ThePenTakesAnyOfTheTwoHundredFiftySixEntriesAndNothingElse) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace quarvel {
 namespace {
 
@@ -69,6 +72,22 @@ TEST(UpdateInfo, APictureSmallerThanATileKeepsItsSizeButHasNoTiles) {
     EXPECT_EQ(info.InfoTileA, "Id:0 (0 entries)");
     EXPECT_EQ(info.MapViewWidth, 28);
     EXPECT_EQ(info.MapViewHeight, 400);
+}
+
+TEST(CountNotes, NameTheCountWithFlipsThenTheBudget) {
+    struct Case {
+        std::optional<int32_t> WithFlips;
+        std::optional<int32_t> Budget;
+        std::string Notes;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, ""},
+        {281, std::nullopt, "(281 with flips)"},
+        {std::nullopt, 256, "(budget 256)"},
+        {281, 256, "(281 with flips) (budget 256)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CountNotes(c.WithFlips, c.Budget), c.Notes);
 }
 
 }  // namespace
