@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRubberBand>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -80,6 +81,13 @@ public:
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
                           menu->actionGeometry(window.Control<QAction>(item)).center());
         ASSERT_FALSE(menu->isVisible());
+    }
+
+    // Moves the window so that `at` on `view` is in the middle of the screen:
+    // a menu opened there is not pushed back onto the screen.
+    void BringToMiddle(QWidget* view, QPoint at) {
+        const QPoint middle = window.Form->screen()->geometry().center();
+        window.Form->move(window.Form->pos() + middle - view->mapToGlobal(at));
     }
 
     // Sends a key to the shown, active window.
@@ -221,6 +229,7 @@ TEST_F(KeptTiles, TheMenuKeyAndShiftF10OpenTheKeepMenuOfTileAWhereItWasChosen) {
     auto* item = window.Control<QAction>("ActionKeepTile");
     const int32_t twin = NumberOf(tiles[3]);
     Click(sheet, Qt::LeftButton, SheetTile(twin));
+    BringToMiddle(sheet, SheetTile(twin));
     Key(Qt::Key_Menu);
     ASSERT_TRUE(menu->isVisible());
     EXPECT_EQ(item->text(), QString("Keep tile %1").arg(twin));
@@ -228,7 +237,7 @@ TEST_F(KeptTiles, TheMenuKeyAndShiftF10OpenTheKeepMenuOfTileAWhereItWasChosen) {
     ChooseFromKeepMenu("ActionKeepTile");
     EXPECT_TRUE(Kept(3));
     // Some platforms send the Menu key as a context menu from the keyboard.
-    QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint());
+    QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(), window.Form->mapToGlobal(QPoint()));
     QApplication::sendEvent(window.Form.get(), &fromKeyboard);
     ASSERT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->pos(), sheet->mapToGlobal(SheetTile(twin)));
@@ -237,6 +246,7 @@ TEST_F(KeptTiles, TheMenuKeyAndShiftF10OpenTheKeepMenuOfTileAWhereItWasChosen) {
 
     // Cell (3, 1) holds E; the menu's item unkeeps a kept tile.
     Click(map, Qt::LeftButton, MapCell(3, 1));
+    BringToMiddle(map, MapCell(3, 1));
     Key(Qt::Key_F10, Qt::ShiftModifier);
     ASSERT_TRUE(menu->isVisible());
     EXPECT_EQ(item->text(), QString("Keep tile %1").arg(NumberOf(tiles[4])));
