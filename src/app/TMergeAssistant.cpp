@@ -48,6 +48,27 @@ bool IsEditKey(const QKeyEvent* key) {
     return false;
 }
 
+// Rows as tall as a tile drawn at the sheet's zoom, with a little room.
+void FitRowsToTiles(QTableView* table, int tileSize, int zoom) {
+    table->setIconSize(QSize(tileSize * zoom, tileSize * zoom));
+    table->verticalHeader()->setDefaultSectionSize(tileSize * zoom + 4);
+}
+
+// "12 candidates within 8 pixels among 300 tiles", or the best of them and
+// how many more; with flips the catalog counts classes: "among 281 tiles
+// with flips".
+QString CandidatesSummary(int64_t shown, int64_t more, int32_t maxPixels, const quarvel::TileCatalog& catalog) {
+    const QString tiles =
+        CountText(catalog.TileCount) + (catalog.Flips ? QStringLiteral(" tiles with flips") : QStringLiteral(" tiles"));
+    if (more == 0)
+        return QStringLiteral("%1 candidates within %2 pixels among %3").arg(CountText(shown)).arg(maxPixels).arg(tiles);
+    return QStringLiteral("The best %1 candidates among %2, and %3 more within %4 pixels")
+        .arg(CountText(shown))
+        .arg(tiles)
+        .arg(CountText(more))
+        .arg(maxPixels);
+}
+
 }  // namespace
 
 TMergeAssistant::TMergeAssistant(TDocumentHost& host, QWidget* parent)
@@ -332,44 +353,56 @@ void TMergeAssistant::FollowDocument() {
         return;
     }
     const quarvel::Document& document = host_.EditorDocument();
-    const quarvel::EditingState& state = document.State();
     for (QCheckBox* box : {CheckPlanFlips, CheckCountFlips}) {
         const QSignalBlocker quiet(box);
         box->setChecked(document.CountsFlips());
     }
-    const bool changed = !followed_ || picture_ != document.PictureId() || tileSize_ != state.TileSize ||
-                         rules_ != document.RulesId();
-    if (changed) {
-        followed_ = true;
-        picture_ = document.PictureId();
-        tileSize_ = state.TileSize;
-        rules_ = document.RulesId();
-        reportCurrent_ = false;
-        catalog_ = std::make_shared<const quarvel::TileCatalog>(document.MakeCatalog(
-            ComboMeasure != nullptr && ComboMeasure->currentIndex() == 1 ? quarvel::DamageMeasure::Color
-                                                                          : quarvel::DamageMeasure::Shape));
-        const int area = std::max(1, state.TileSize * state.TileSize);
-        if (SpinMaxPixels->maximum() != area) {
-            const QSignalBlocker quiet(SpinMaxPixels);
-            SpinMaxPixels->setRange(1, area);
-            SpinMaxPixels->setValue(quarvel::DefaultMaxPixels(state.TileSize));
-        }
-        if (planWork_->Running())
-            DropPlan();  // planned for the map before
-        StartCandidates();
-    } else if (const int32_t zoom = document.Settings().TilesetZoom; candidateModel_->Zoom() != std::max(1, zoom)) {
-        // The sheet's zoom changed: the tiles are drawn again at it.
-        candidateModel_->SetZoom(zoom);
-        planModel_->SetZoom(zoom);
-        const int rowHeight = state.TileSize * std::max(1, zoom) + 4;
-        for (QTableView* table : {TableCandidates, TablePlan}) {
-            table->setIconSize(QSize(rowHeight - 4, rowHeight - 4));
-            table->verticalHeader()->setDefaultSectionSize(rowHeight);
-        }
-    }
+    if (!FollowsDocument())
+        SearchDocumentAgain();
+    else
+        FollowTilesetZoom();
     if (!reportCurrent_ && Tabs->currentIndex() == ReportTab)
         StartReport();
     EnableButtons();
+}
+
+bool TMergeAssistant::FollowsDocument() const {
+    const quarvel::Document& document = host_.EditorDocument();
+    return followed_ && picture_ == document.PictureId() && tileSize_ == document.State().TileSize &&
+           rules_ == document.RulesId();
+}
+
+void TMergeAssistant::SearchDocumentAgain() {
+    const quarvel::Document& document = host_.EditorDocument();
+    const int32_t tileSize = document.State().TileSize;
+    followed_ = true;
+    picture_ = document.PictureId();
+    tileSize_ = tileSize;
+    rules_ = document.RulesId();
+    reportCurrent_ = false;
+    catalog_ = std::make_shared<const quarvel::TileCatalog>(document.MakeCatalog(
+        ComboMeasure != nullptr && ComboMeasure->currentIndex() == 1 ? quarvel::DamageMeasure::Color
+                                                                      : quarvel::DamageMeasure::Shape));
+    const int area = std::max(1, tileSize * tileSize);
+    if (SpinMaxPixels->maximum() != area) {
+        const QSignalBlocker quiet(SpinMaxPixels);
+        SpinMaxPixels->setRange(1, area);
+        SpinMaxPixels->setValue(quarvel::DefaultMaxPixels(tileSize));
+    }
+    if (planWork_->Running())
+        DropPlan();  // planned for the map before
+    StartCandidates();
+}
+
+void TMergeAssistant::FollowTilesetZoom() {
+    const int zoom = std::max(1, host_.EditorDocument().Settings().TilesetZoom);
+    if (candidateModel_->Zoom() == zoom)
+        return;
+    // The sheet's zoom changed: the tiles are drawn again at it.
+    candidateModel_->SetZoom(zoom);
+    planModel_->SetZoom(zoom);
+    for (QTableView* table : {TableCandidates, TablePlan})
+        FitRowsToTiles(table, tileSize_, zoom);
 }
 
 void TMergeAssistant::StartCandidates() {
@@ -387,57 +420,53 @@ void TMergeAssistant::StartCandidates() {
     LabelCandidates->setText(QStringLiteral("Finding candidates..."));
     const int32_t maxPixels = SpinMaxPixels->value();
     const std::shared_ptr<const quarvel::TileCatalog> catalog = catalog_;
-    const quarvel::PaletteColors palette = host_.EditorDocument().Pictures().ImageMap.Palette();
-    const int zoom = std::max(1, host_.EditorDocument().Settings().TilesetZoom);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     candidateWork_->Start(
-        [this, catalog, maxPixels, palette, zoom, clock](const quarvel::ProgressHook& progress) -> std::function<void()> {
+        [this, catalog, maxPixels, clock](const quarvel::ProgressHook& progress) -> std::function<void()> {
             auto found = std::make_shared<quarvel::CandidateSelection>(
                 quarvel::FindBestMergeCandidates(*catalog, maxPixels, size_t(ShownCandidates), progress));
-            return [this, found, catalog, palette, zoom, maxPixels, clock] {
-                moreCandidates_ = found->More();
-                auto best = std::make_shared<const std::vector<quarvel::MergeCandidate>>(std::move(found->Best));
-                candidates_ = best;
-                // The reader holds the rows it reads: a later search cannot
-                // pull them from under a view still drawing.
-                candidateModel_->Show(int(best->size()), [best, catalog](int row) {
-                    const quarvel::MergeCandidate c = quarvel::CandidateInStateTiles(*catalog, (*best)[size_t(row)]);
-                    TileListModel::Row shown{c.From, c.To, c.Cells, c.Pixels, c.Damage, 0, std::nullopt};
-                    if (catalog->Flips)
-                        shown.Flip = c.Flip;
-                    return shown;
-                }, catalog, palette, zoom);
-                TableCandidates->setIconSize(QSize(catalog->TileSize * zoom, catalog->TileSize * zoom));
-                TableCandidates->verticalHeader()->setDefaultSectionSize(catalog->TileSize * zoom + 4);
-                TableCandidates->resizeColumnsToContents();
-                // With flips the catalog counts classes: "among 281 tiles with flips".
-                const QString tiles =
-                    CountText(catalog->TileCount) + (catalog->Flips ? QStringLiteral(" tiles with flips") : QStringLiteral(" tiles"));
-                LabelCandidates->setText(
-                    moreCandidates_ == 0
-                        ? QStringLiteral("%1 candidates within %2 pixels among %3")
-                              .arg(CountText(int64_t(best->size())))
-                              .arg(maxPixels)
-                              .arg(tiles)
-                        : QStringLiteral("The best %1 candidates among %2, and %3 more within %4 pixels")
-                              .arg(CountText(int64_t(best->size())))
-                              .arg(tiles)
-                              .arg(CountText(moreCandidates_))
-                              .arg(maxPixels));
+            return [this, found, catalog, maxPixels, clock] {
+                ShowCandidates(std::move(*found), catalog, maxPixels);
                 lastCandidatesMs_ = clock->elapsed();
-                if (nextRow_ >= 0 && !best->empty()) {
-                    // After a merge: the row that took the merged one's place.
-                    TableCandidates->setCurrentIndex(candidateModel_->index(std::min(nextRow_, int(best->size()) - 1), 0));
-                    TableCandidates->setFocus();
-                }
-                nextRow_ = -1;
+                SelectRowAfterMerge();
                 EnableButtons();
             };
         },
         [this](const std::string& message) { LabelCandidates->setText(QString::fromStdString(message)); });
     progressTimer_->start();
     ShowProgress();
+}
+
+void TMergeAssistant::ShowCandidates(quarvel::CandidateSelection found,
+                                     const std::shared_ptr<const quarvel::TileCatalog>& catalog, int32_t maxPixels) {
+    const quarvel::Document& document = host_.EditorDocument();
+    const int zoom = std::max(1, document.Settings().TilesetZoom);
+    moreCandidates_ = found.More();
+    auto best = std::make_shared<const std::vector<quarvel::MergeCandidate>>(std::move(found.Best));
+    candidates_ = best;
+    // The reader holds the rows it reads: a later search cannot pull them
+    // from under a view still drawing.
+    candidateModel_->Show(int(best->size()), [best, catalog](int row) {
+        const quarvel::MergeCandidate c = quarvel::CandidateInStateTiles(*catalog, (*best)[size_t(row)]);
+        TileListModel::Row shown{c.From, c.To, c.Cells, c.Pixels, c.Damage, 0, std::nullopt};
+        if (catalog->Flips)
+            shown.Flip = c.Flip;
+        return shown;
+    }, catalog, document.Pictures().ImageMap.Palette(), zoom);
+    FitRowsToTiles(TableCandidates, catalog->TileSize, zoom);
+    TableCandidates->resizeColumnsToContents();
+    LabelCandidates->setText(CandidatesSummary(int64_t(best->size()), moreCandidates_, maxPixels, *catalog));
+}
+
+void TMergeAssistant::SelectRowAfterMerge() {
+    const int rows = candidateModel_->rowCount();
+    if (nextRow_ >= 0 && rows > 0) {
+        // The row that took the merged one's place.
+        TableCandidates->setCurrentIndex(candidateModel_->index(std::min(nextRow_, rows - 1), 0));
+        TableCandidates->setFocus();
+    }
+    nextRow_ = -1;
 }
 
 void TMergeAssistant::StartReport() {
@@ -546,10 +575,8 @@ void TMergeAssistant::ShowPlan() {
             shown.Flip = s.Flip;
         return shown;
     }, catalog_, document.Pictures().ImageMap.Palette(), zoom);
-    if (catalog_) {
-        TablePlan->setIconSize(QSize(catalog_->TileSize * zoom, catalog_->TileSize * zoom));
-        TablePlan->verticalHeader()->setDefaultSectionSize(catalog_->TileSize * zoom + 4);
-    }
+    if (catalog_)
+        FitRowsToTiles(TablePlan, catalog_->TileSize, zoom);
     TablePlan->resizeColumnsToContents();
     QString text = (plan->Flips ? QStringLiteral("The plan reaches %1 tiles with flips from %2 in %3 steps, total damage %4.")
                                 : QStringLiteral("The plan reaches %1 tiles from %2 in %3 steps, total damage %4."))

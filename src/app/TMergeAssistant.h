@@ -73,9 +73,20 @@ private:
     // searches again when the map or its cut changed since they ran (only
     // while shown).
     void FollowDocument();
+    // Whether the catalog and the searches are of the document's map, cut
+    // and rules as they are now.
+    bool FollowsDocument() const;
+    // A new catalog of the document, and the candidates searched in it.
+    void SearchDocumentAgain();
+    // The tables draw their tiles at the sheet's zoom.
+    void FollowTilesetZoom();
     bool PlanFits() const;
     void DropPlan();
     void StartCandidates();
+    void ShowCandidates(quarvel::CandidateSelection found, const std::shared_ptr<const quarvel::TileCatalog>& catalog,
+                        int32_t maxPixels);
+    // After a merge, the row that took the merged one's place, focused.
+    void SelectRowAfterMerge();
     void StartReport();
     void StartPlan();
     void MergeSelected();

@@ -94,8 +94,8 @@ MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixe
     // found in about n log n where lists of every tile within some radius
     // would hold nearly every pair on art of textured ground.
     const int32_t radius = limited ? maxPixels : n <= 256 ? catalog.TileArea : std::max(1, catalog.TileArea / 4);
-    const Neighbourhoods neighbours = limited || n <= 256
-                                          ? FindNeighbourhoods(catalog, radius, 0, progress)
+    const NeighbourLists neighbours = limited || n <= 256
+                                          ? FindNeighbourhoods(catalog, radius, progress)
                                           : FindNearestTiles(catalog, pivots.Summaries(), NearestCount, progress);
     SurvivorSearch search(catalog, pivots, limited, neighbours);
     const int64_t outside = OutsideBound(catalog, radius);

@@ -32,39 +32,63 @@ Pivots::Pivots(const TileCatalog& catalog, const ProgressHook& progress) : catal
     }
 }
 
-Neighbourhoods FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, size_t most,
-                                  const ProgressHook& progress) {
-    Neighbourhoods lists(size_t(catalog.TileCount));
-    const auto nearest = [](const Neighbour& x, const Neighbour& y) {
-        return x.Error != y.Error ? x.Error < y.Error : x.Tile < y.Tile;
-    };
-    // A list may grow to twice `most` before it is cut back to the nearest
-    // `most`, so memory stays linear in the tiles on maps where nearly every
-    // pair lies within the radius.
-    const auto add = [&](int32_t owner, const Neighbour& neighbour) {
-        std::vector<Neighbour>& list = lists[size_t(owner)];
-        list.push_back(neighbour);
-        if (most > 0 && list.size() >= 2 * most) {
-            std::nth_element(list.begin(), list.begin() + std::ptrdiff_t(most), list.end(), nearest);
-            list.resize(most);
+NeighbourLists::NeighbourLists(const TileCatalog& catalog, std::vector<NeighbourPair> pairs,
+                               std::vector<PairPrices> prices)
+    : catalog_(catalog), start_(size_t(catalog.TileCount) + 1, 0), entries_(2 * pairs.size()) {
+    const size_t n = size_t(catalog.TileCount);
+    for (const NeighbourPair& pair : pairs) {
+        ++start_[size_t(pair.A) + 1];
+        ++start_[size_t(pair.B) + 1];
+    }
+    for (size_t t = 0; t < n; ++t)
+        start_[t + 1] += start_[t];
+    // In the order of the pairs first, each entry's Mirror naming its way of
+    // its pair (2 i from A, 2 i + 1 from B) until the lists are sorted.
+    std::vector<size_t> fill(start_.begin(), start_.end() - 1);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const NeighbourPair& pair = pairs[i];
+        Entry& fromA = entries_[fill[size_t(pair.A)]++];
+        Entry& fromB = entries_[fill[size_t(pair.B)]++];
+        fromA = {pair.B, uint32_t(2 * i), catalog.Uses[size_t(pair.A)] * pair.Cell, -1};
+        fromB = {pair.A, uint32_t(2 * i + 1), catalog.Uses[size_t(pair.B)] * pair.Cell, -1};
+        if (!prices.empty()) {
+            fromA.Low = fromA.Price = prices[i].AToB;
+            fromB.Low = fromB.Price = prices[i].BToA;
         }
-    };
+    }
+    pairs = {};
+    prices = {};
+    for (size_t t = 0; t < n; ++t)
+        std::sort(entries_.begin() + std::ptrdiff_t(start_[t]), entries_.begin() + std::ptrdiff_t(start_[t + 1]),
+                  [](const Entry& x, const Entry& y) { return x.Low != y.Low ? x.Low < y.Low : x.Tile < y.Tile; });
+    std::vector<uint32_t> at(entries_.size());
+    for (size_t e = 0; e < entries_.size(); ++e)
+        at[entries_[e].Mirror] = uint32_t(e);
+    for (Entry& entry : entries_)
+        entry.Mirror = at[entry.Mirror ^ 1];
+}
+
+int64_t NeighbourLists::Price(size_t e) const {
+    const Entry& entry = entries_[e];
+    if (entry.Price < 0) {
+        const int32_t owner = entries_[entry.Mirror].Tile;
+        // Without flips Low is the cells times the exact cell error.
+        entry.Price = catalog_.Flips ? MergeDamage(catalog_, owner, entry.Tile)
+                                     : entry.Low + SeamDamage(catalog_, owner, entry.Tile);
+    }
+    return entry.Price;
+}
+
+NeighbourLists FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, const ProgressHook& progress) {
+    std::vector<NeighbourPair> pairs;
+    std::vector<PairPrices> prices;
     VisitNearPairs(catalog, radius, progress, [&](const TilePair& pair) {
         if (!MayMerge(catalog, pair.A, pair.B))
             return;
-        const int64_t toB = MergeDamage(catalog, pair.A, pair.B);
-        const int64_t toA = MergeDamage(catalog, pair.B, pair.A);
-        add(pair.A, {pair.B, toB, toA});
-        add(pair.B, {pair.A, toA, toB});
+        pairs.push_back({pair.A, pair.B, 0});
+        prices.push_back({MergeDamage(catalog, pair.A, pair.B), MergeDamage(catalog, pair.B, pair.A)});
     });
-    for (std::vector<Neighbour>& list : lists) {
-        if (most > 0 && list.size() > most) {
-            std::nth_element(list.begin(), list.begin() + std::ptrdiff_t(most), list.end(), nearest);
-            list.resize(most);
-        }
-        list.shrink_to_fit();
-    }
-    return lists;
+    return NeighbourLists(catalog, std::move(pairs), std::move(prices));
 }
 
 namespace {
@@ -185,10 +209,9 @@ void SplitAndCompare(const TileSummaries& summaries, std::vector<int32_t>& tiles
     }
 }
 
-}  // namespace
-
-Neighbourhoods FindNearestTiles(const TileCatalog& catalog, const TileSummaries& summaries, size_t count,
-                                const ProgressHook& progress) {
+// The pairs of FindNearestTiles before the cap on each tile's pairs, each once.
+std::vector<NeighbourPair> NearestPairs(const TileCatalog& catalog, const TileSummaries& summaries, size_t count,
+                                        const ProgressHook& progress) {
     const size_t n = size_t(catalog.TileCount);
     constexpr int32_t Trees = 12;
     // Comparisons expected: the groups of each split, then the neighbours' neighbours.
@@ -202,7 +225,7 @@ Neighbourhoods FindNearestTiles(const TileCatalog& catalog, const TileSummaries&
     std::vector<float> lightness(n, 0);
     for (size_t t = 0; t < n; ++t) {
         const float* v = summaries.Vector(int32_t(t));
-        for (int32_t k = 0; k < TileSummaries::Length; k += 4)
+        for (int32_t k = 0; k < TileSummaries::Blocks; ++k)
             lightness[t] += v[k];
     }
     const int64_t slack = summaries.Slack();
@@ -295,12 +318,20 @@ Neighbourhoods FindNearestTiles(const TileCatalog& catalog, const TileSummaries&
         else
             SplitAndCompare(summaries, tiles, 0, n, dice, warmRough, roughly);
     }
+    // A few tiles ahead are asked for while one is compared: more at once
+    // would only queue up in the memory.
+    constexpr size_t Ahead = 4;
     for (size_t t = 0; t < n; ++t) {
-        for (size_t i = 0; i < rough.Size(int32_t(t)); ++i)
+        const size_t size = rough.Size(int32_t(t));
+        for (size_t i = 0; i < size && i < Ahead; ++i)
             warm(rough.Tile(int32_t(t), i));
-        for (size_t i = 0; i < rough.Size(int32_t(t)); ++i)
+        for (size_t i = 0; i < size; ++i) {
+            if (i + Ahead < size)
+                warm(rough.Tile(int32_t(t), i + Ahead));
             compare(int32_t(t), rough.Tile(int32_t(t), i));
+        }
     }
+    rough = NearestLists(0, count);
     // The neighbours of a tile's neighbours are likely its neighbours too.
     // The nearest few of each list are enough to reach the rest.
     constexpr size_t Few = 8;
@@ -315,63 +346,69 @@ Neighbourhoods FindNearestTiles(const TileCatalog& catalog, const TileSummaries&
     }
 
     // Both ways: a tile credited with moving to another when the swaps try
-    // it must also find that other among its own neighbours. Until priced
-    // below, Error holds the pair's cell error.
-    Neighbourhoods result(n);
+    // it must also find that other among its own neighbours.
+    // Each pair once, counted first so that the pairs take no more room than they need.
+    const auto once = [&](size_t t, size_t i) {
+        const int32_t u = lists.Tile(int32_t(t), i);
+        return u > int32_t(t) || !lists.Holds(u, int32_t(t));
+    };
+    size_t pairs = 0;
     for (size_t t = 0; t < n; ++t)
-        for (size_t i = 0; i < lists.Size(int32_t(t)); ++i) {
-            const int32_t u = lists.Tile(int32_t(t), i);
-            result[t].push_back({u, lists.Error(int32_t(t), i), 0});
-            if (!lists.Holds(u, int32_t(t)))
-                result[size_t(u)].push_back({int32_t(t), lists.Error(int32_t(t), i), 0});
-        }
-    const auto nearer = [](const Neighbour& x, const Neighbour& y) {
-        return x.Error != y.Error ? x.Error < y.Error : x.Tile < y.Tile;
-    };
-    const auto byTile = [](const Neighbour& x, const Neighbour& y) { return x.Tile < y.Tile; };
-    // A plain ground tile can be the nearest of thousands: each list keeps
-    // its nearest twice `count`, and then only the pairs both lists kept.
-    const size_t most = 2 * count;
-    for (std::vector<Neighbour>& list : result) {
-        std::sort(list.begin(), list.end(), nearer);
-        if (list.size() > most)
-            list.resize(most);
-        std::sort(list.begin(), list.end(), byTile);
+        for (size_t i = 0; i < lists.Size(int32_t(t)); ++i)
+            pairs += once(t, i) ? 1 : 0;
+    std::vector<NeighbourPair> found;
+    found.reserve(pairs);
+    for (size_t t = 0; t < n; ++t)
+        for (size_t i = 0; i < lists.Size(int32_t(t)); ++i)
+            if (once(t, i))
+                found.push_back({int32_t(t), lists.Tile(int32_t(t), i), lists.Error(int32_t(t), i)});
+    return found;
+}
+
+// A plain ground tile can be the nearest of thousands: each of the `n` tiles
+// keeps its nearest `most` of the pairs it is in (by cell error, then the
+// other tile's number), and a pair stays only where both its tiles kept it.
+void KeepNearestPairs(std::vector<NeighbourPair>& pairs, size_t n, size_t most) {
+    std::vector<size_t> start(n + 1, 0);
+    for (const NeighbourPair& pair : pairs) {
+        ++start[size_t(pair.A) + 1];
+        ++start[size_t(pair.B) + 1];
     }
-    const auto find = [&](size_t t, int32_t u) {
-        const std::vector<Neighbour>& list = result[t];
-        const auto at = std::lower_bound(list.begin(), list.end(), Neighbour{u, 0, 0}, byTile);
-        return at != list.end() && at->Tile == u ? &*at : nullptr;
-    };
+    for (size_t t = 0; t < n; ++t)
+        start[t + 1] += start[t];
+    std::vector<uint32_t> ofTile(start[n]);
+    std::vector<size_t> fill(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        ofTile[fill[size_t(pairs[i].A)]++] = uint32_t(i);
+        ofTile[fill[size_t(pairs[i].B)]++] = uint32_t(i);
+    }
+    std::vector<uint8_t> dropped(pairs.size(), 0);
     for (size_t t = 0; t < n; ++t) {
-        std::vector<Neighbour>& list = result[t];
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [&](const Neighbour& neighbour) {
-                                      return find(size_t(neighbour.Tile), int32_t(t)) == nullptr;
-                                  }),
-                   list.end());
+        if (start[t + 1] - start[t] <= most)
+            continue;
+        const auto other = [&](uint32_t i) { return pairs[i].A == int32_t(t) ? pairs[i].B : pairs[i].A; };
+        const auto nearer = [&](uint32_t x, uint32_t y) {
+            return pairs[x].Cell != pairs[y].Cell ? pairs[x].Cell < pairs[y].Cell : other(x) < other(y);
+        };
+        const auto begin = ofTile.begin() + std::ptrdiff_t(start[t]);
+        std::nth_element(begin, begin + std::ptrdiff_t(most), ofTile.begin() + std::ptrdiff_t(start[t + 1]), nearer);
+        for (size_t k = start[t] + most; k < start[t + 1]; ++k)
+            dropped[ofTile[k]] = 1;
     }
-    // Each way of each pair priced once. The lists hold exact cell errors;
-    // with flips the orientation that prices a merge best depends on the
-    // seams as well.
-    for (size_t t = 0; t < n; ++t)
-        for (Neighbour& neighbour : result[t]) {
-            ticker.Tick(done);
-            neighbour.Back = catalog.Flips ? MergeDamage(catalog, int32_t(t), neighbour.Tile)
-                                           : catalog.Uses[t] * neighbour.Error +
-                                                 SeamDamage(catalog, int32_t(t), neighbour.Tile);
-        }
-    for (size_t t = 0; t < n; ++t)
-        for (Neighbour& neighbour : result[t])
-            neighbour.Error = neighbour.Back;
-    for (size_t t = 0; t < n; ++t)
-        for (Neighbour& neighbour : result[t])
-            neighbour.Back = find(size_t(neighbour.Tile), int32_t(t))->Error;
-    for (std::vector<Neighbour>& list : result) {
-        std::sort(list.begin(), list.end(), nearer);
-        list.shrink_to_fit();
-    }
-    return result;
+    size_t kept = 0;
+    for (size_t i = 0; i < pairs.size(); ++i)
+        if (dropped[i] == 0)
+            pairs[kept++] = pairs[i];
+    pairs.resize(kept);
+}
+
+}  // namespace
+
+NeighbourLists FindNearestTiles(const TileCatalog& catalog, const TileSummaries& summaries, size_t count,
+                                const ProgressHook& progress) {
+    std::vector<NeighbourPair> pairs = NearestPairs(catalog, summaries, count, progress);
+    KeepNearestPairs(pairs, size_t(catalog.TileCount), 2 * count);
+    return NeighbourLists(catalog, std::move(pairs));
 }
 
 int64_t DamageUpTo(const TileCatalog& catalog, const Pivots& pivots, int32_t t, int32_t s, int64_t bound) {
@@ -409,9 +446,14 @@ void SurvivorSearch::Insert(int32_t s) {
 void SurvivorSearch::NearestNeighbours(int32_t tile, int32_t exclude, BestHits& hits) const {
     if (tile != exclude && alive_[size_t(tile)])
         hits.Offer({tile, 0});
-    for (const Neighbour& n : neighbours_[size_t(tile)])
-        if (n.Tile != exclude && alive_[size_t(n.Tile)])
-            hits.Offer({n.Tile, n.Error});
+    for (size_t e = neighbours_.First(tile); e < neighbours_.End(tile); ++e) {
+        // Every later neighbour costs at least this much.
+        if (neighbours_.Low(e) > hits.Bound())
+            break;
+        const int32_t s = neighbours_.Tile(e);
+        if (s != exclude && alive_[size_t(s)])
+            hits.Offer({s, neighbours_.Price(e)});
+    }
 }
 
 void SurvivorSearch::Nearest(int32_t tile, int32_t exclude, BestHits& hits, int64_t cap) const {

@@ -121,20 +121,61 @@ private:
     std::vector<int32_t> distances_;
 };
 
-// A tile's neighbours: the tiles within the neighbourhood radius in pixels,
-// with their errors, found once by the candidate search.
-struct Neighbour {
-    int32_t Tile = 0;
-    int64_t Error = 0;  // the damage of merging the owner of the list into Tile
-    int64_t Back = 0;   // the damage of merging Tile into the owner
+// Two tiles a plan weighs merging into each other, and their cell error.
+struct NeighbourPair {
+    int32_t A = 0;
+    int32_t B = 0;
+    int64_t Cell = 0;  // CellError(A, B)
 };
-using Neighbourhoods = std::vector<std::vector<Neighbour>>;
 
-// Every tile's neighbours within `radius` pixels, from the candidate search;
-// pairs the rules forbid are left out. With `most` > 0 only each tile's
-// `most` cheapest are kept (the lists are then hints, not complete).
-Neighbourhoods FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, size_t most,
-                                  const ProgressHook& progress);
+// What merging A into B and B into A cost, where already known.
+struct PairPrices {
+    int64_t AToB = 0;
+    int64_t BToA = 0;
+};
+
+// Each tile's neighbours: the tiles that merges of it, and into it, are
+// weighed against first. Each way of each pair is priced (MergeDamage) only
+// when first asked for, then kept: the seams cost as much as the rest of a
+// price, and most ways are never asked for, because their lower bound (the
+// cells times the cell error) already rules them out. Each list is ordered
+// by that bound, least first, so a caller after the cheapest neighbours may
+// stop at the first bound above the best price found. Not for use by two
+// threads at once (the prices are filled in as asked).
+class NeighbourLists {
+public:
+    // Every pair goes into both tiles' lists; a pair must not be given twice.
+    // `prices` is empty, or holds both prices of each pair (whose Cell is
+    // then not read).
+    NeighbourLists(const TileCatalog& catalog, std::vector<NeighbourPair> pairs, std::vector<PairPrices> prices = {});
+
+    // The entries of `t`'s list are First(t) to End(t).
+    size_t First(int32_t t) const { return start_[size_t(t)]; }
+    size_t End(int32_t t) const { return start_[size_t(t) + 1]; }
+    int32_t Tile(size_t e) const { return entries_[e].Tile; }
+    // At most Price(e); never less than the entry before it in its list.
+    int64_t Low(size_t e) const { return entries_[e].Low; }
+    // The damage of merging the list's owner into Tile(e).
+    int64_t Price(size_t e) const;
+    // The same two for merging Tile(e) into the list's owner.
+    int64_t BackLow(size_t e) const { return entries_[entries_[e].Mirror].Low; }
+    int64_t BackPrice(size_t e) const { return Price(entries_[e].Mirror); }
+
+private:
+    struct Entry {
+        int32_t Tile = 0;
+        uint32_t Mirror = 0;  // the entry of the same pair in Tile's list
+        int64_t Low = 0;
+        mutable int64_t Price = -1;
+    };
+    const TileCatalog& catalog_;
+    std::vector<size_t> start_;
+    std::vector<Entry> entries_;
+};
+
+// Every tile's neighbours within `radius` pixels, from the candidate search,
+// priced both ways at once; pairs the rules forbid are left out.
+NeighbourLists FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, const ProgressHook& progress);
 
 // Each tile's `count` nearest tiles by CellError, approximately: tiles that
 // share a quarter of their rows exactly are compared, then the tiles are
@@ -145,7 +186,7 @@ Neighbourhoods FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, si
 // Costs about n log n summary steps and a few hundred comparisons per
 // tile, whatever the map; pairs the rules forbid are left out. The same
 // catalog always gives the same lists.
-Neighbourhoods FindNearestTiles(const TileCatalog& catalog, const TileSummaries& summaries, size_t count,
+NeighbourLists FindNearestTiles(const TileCatalog& catalog, const TileSummaries& summaries, size_t count,
                                 const ProgressHook& progress);
 
 // The damage of merging `t` into `s` when it is at most `bound`, otherwise
@@ -161,9 +202,9 @@ int64_t DamageUpTo(const TileCatalog& catalog, const Pivots& pivots, int32_t t, 
 // neighbourhood (every tile within the limit) is the whole answer.
 class SurvivorSearch {
 public:
-    SurvivorSearch(const TileCatalog& catalog, const Pivots& pivots, bool limited, const Neighbourhoods& neighbours)
+    SurvivorSearch(const TileCatalog& catalog, const Pivots& pivots, bool limited, const NeighbourLists& neighbours)
         : catalog_(catalog), pivots_(pivots), limited_(limited), neighbours_(neighbours),
-          alive_(size_t(catalog.TileCount), false) {}
+          alive_(size_t(catalog.TileCount), false), stamp_(size_t(catalog.TileCount), 0) {}
 
     void Reset(const std::vector<int32_t>& survivors);
 
@@ -188,14 +229,16 @@ public:
         NearestNeighbours(tile, exclude, hits);
         if (limited_)
             return;
-        tried_.clear();
-        for (const Neighbour& n : neighbours_[size_t(tile)]) {
-            const int32_t s = survivorOf(n.Tile);
-            if (s < 0 || s == exclude || s == tile || !alive_[size_t(s)])
+        // The neighbours themselves were weighed just now (those left
+        // unpriced cannot enter), and each survivor named counts once.
+        const uint32_t clock = NextStamp();
+        for (size_t e = neighbours_.First(tile); e < neighbours_.End(tile); ++e)
+            stamp_[size_t(neighbours_.Tile(e))] = clock;
+        for (size_t e = neighbours_.First(tile); e < neighbours_.End(tile); ++e) {
+            const int32_t s = survivorOf(neighbours_.Tile(e));
+            if (s < 0 || s == exclude || s == tile || !alive_[size_t(s)] || stamp_[size_t(s)] == clock)
                 continue;
-            if (std::find(tried_.begin(), tried_.end(), s) != tried_.end())
-                continue;
-            tried_.push_back(s);
+            stamp_[size_t(s)] = clock;
             const int64_t bound = hits.Bound();
             const int64_t error = DamageUpTo(catalog_, pivots_, tile, s, bound);
             if (error <= bound)
@@ -203,7 +246,7 @@ public:
         }
     }
 
-    const std::vector<Neighbour>& NeighboursOf(int32_t tile) const { return neighbours_[size_t(tile)]; }
+    const NeighbourLists& Neighbours() const { return neighbours_; }
 
 private:
     void Rebuild();
@@ -211,11 +254,20 @@ private:
     const TileCatalog& catalog_;
     const Pivots& pivots_;
     bool limited_;
-    const Neighbourhoods& neighbours_;
+    const NeighbourLists& neighbours_;
     std::vector<bool> alive_;
     std::vector<int32_t> sorted_;
     size_t dead_ = 0;
-    mutable std::vector<int32_t> tried_;  // NearestNearby's, kept to spare allocations
+    // NearestNearby's marks of the tiles met, one clock value per call.
+    uint32_t NextStamp() const {
+        if (++clock_ == 0) {
+            std::fill(stamp_.begin(), stamp_.end(), 0);
+            clock_ = 1;
+        }
+        return clock_;
+    }
+    mutable std::vector<uint32_t> stamp_;
+    mutable uint32_t clock_ = 0;
 };
 
 }  // namespace quarvel::planning

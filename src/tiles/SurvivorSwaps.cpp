@@ -14,7 +14,7 @@ namespace {
 // nearest may have changed is searched again exactly.
 class SwapRefinement {
 public:
-    SwapRefinement(const TileCatalog& catalog, SurvivorSearch& search, const Neighbourhoods& neighbourhoods)
+    SwapRefinement(const TileCatalog& catalog, SurvivorSearch& search, const NeighbourLists& neighbourhoods)
         : catalog_(catalog), search_(search), neighbourhoods_(neighbourhoods),
           n_(size_t(catalog.TileCount)), first_(n_), second_(n_), loss_(n_, 0), delta_(n_, 0), stamp_(n_, 0),
           clients_(n_) {}
@@ -197,8 +197,14 @@ private:
             }
         };
         credit(x, 0);
-        for (const Neighbour& n : neighbourhoods_[size_t(x)])
-            credit(n.Tile, n.Back);
+        for (size_t e = neighbourhoods_.First(x); e < neighbourhoods_.End(x); ++e) {
+            // A tile whose move to x cannot come under its second survivor
+            // is not credited: no need to price the move.
+            const int32_t o = neighbourhoods_.Tile(e);
+            if (first_[size_t(o)].Tile >= 0 && neighbourhoods_.BackLow(e) >= second_[size_t(o)].Error)
+                continue;
+            credit(o, neighbourhoods_.BackPrice(e));
+        }
 
         int64_t best = Unreachable;
         int32_t out = -1;
@@ -257,8 +263,8 @@ private:
         for (int32_t o : clients)
             if (first_[size_t(o)].Tile == out || second_[size_t(o)].Tile == out)
                 affect(o);
-        for (const Neighbour& n : neighbourhoods_[size_t(in)])
-            affect(n.Tile);
+        for (size_t e = neighbourhoods_.First(in); e < neighbourhoods_.End(in); ++e)
+            affect(neighbourhoods_.Tile(e));
         for (int32_t o : affected)
             Unbook(o);
         losses_.erase({loss_[size_t(out)], out});
@@ -272,7 +278,7 @@ private:
 
     const TileCatalog& catalog_;
     SurvivorSearch& search_;
-    const Neighbourhoods& neighbourhoods_;
+    const NeighbourLists& neighbourhoods_;
     size_t n_;
     std::vector<Hit> first_;
     std::vector<Hit> second_;
@@ -428,7 +434,7 @@ std::vector<int32_t> RefineFewSurvivors(const TileCatalog& catalog, const Pivots
 }
 
 std::vector<int32_t> RefineBySwaps(const TileCatalog& catalog, SurvivorSearch& search,
-                                   const Neighbourhoods& neighbourhoods, const std::vector<int32_t>& survivorOf,
+                                   const NeighbourLists& neighbourhoods, const std::vector<int32_t>& survivorOf,
                                    int32_t maxPasses, int32_t rounds, ProgressTicker& ticker) {
     SwapRefinement swaps(catalog, search, neighbourhoods);
     swaps.Start(survivorOf);

@@ -14,7 +14,7 @@ namespace quarvel::planning {
 // `search` holds the final survivors. Throws MergeCancelledError through
 // `ticker`. `survivorOf` (the start's answer) gives each tile's first guess.
 std::vector<int32_t> RefineBySwaps(const TileCatalog& catalog, SurvivorSearch& search,
-                                   const Neighbourhoods& neighbourhoods, const std::vector<int32_t>& survivorOf,
+                                   const NeighbourLists& neighbourhoods, const std::vector<int32_t>& survivorOf,
                                    int32_t maxPasses, int32_t rounds, ProgressTicker& ticker);
 
 // Budgets up to this many survivors get RefineFewSurvivors as well.

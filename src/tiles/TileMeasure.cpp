@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quarvel {
 namespace {
@@ -24,18 +29,44 @@ constexpr int64_t SeamRemovedTenths = 1;
 constexpr int32_t EdgeFloor = 150;
 constexpr int32_t DetailFloor = 200;
 
-int64_t EdgeTerm(const TileCatalog& catalog, int32_t t, int32_t s, Orientation how, int64_t bound) {
-    const size_t length = size_t(catalog.TileArea) * 2;
-    const uint16_t* a = catalog.Contrasts(t, Orientation::AsIs);
-    const uint16_t* b = catalog.Contrasts(s, how);
+// The sum of |a[i] - b[i]| over `length` contrasts, giving up (and
+// returning some larger value) once it exceeds `bound`.
+int64_t ContrastChangeUpTo(const uint16_t* a, const uint16_t* b, size_t length, int64_t bound) {
     int64_t sum = 0;
-    for (size_t i = 0; i < length; i += 16) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // 32 at a time: |a - b| of unsigned 16-bit values is the larger of the
+    // two saturated differences, widened to 32 bits before it is summed.
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 32 <= length; i += 32) {
+        __m128i lanes = zero;
+        for (size_t j = i; j < i + 32; j += 8) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j));
+            const __m128i d = _mm_or_si128(_mm_subs_epu16(x, y), _mm_subs_epu16(y, x));
+            lanes = _mm_add_epi32(lanes, _mm_add_epi32(_mm_unpacklo_epi16(d, zero), _mm_unpackhi_epi16(d, zero)));
+        }
+        lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2)));
+        lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(2, 3, 0, 1)));
+        sum += int64_t(uint32_t(_mm_cvtsi128_si32(lanes)));
+        if (sum > bound)
+            return sum;
+    }
+#endif
+    for (; i < length; i += 16) {
         const size_t end = i + 16 < length ? i + 16 : length;
         for (size_t j = i; j < end; ++j)
             sum += std::abs(int32_t(a[j]) - int32_t(b[j]));
-        if (sum * EdgeHalves / 2 > bound)
+        if (sum > bound)
             break;
     }
+    return sum;
+}
+
+int64_t EdgeTerm(const TileCatalog& catalog, int32_t t, int32_t s, Orientation how, int64_t bound) {
+    const size_t length = size_t(catalog.TileArea) * 2;
+    const int64_t sum = ContrastChangeUpTo(catalog.Contrasts(t, Orientation::AsIs), catalog.Contrasts(s, how), length,
+                                           bound * 2 / EdgeHalves);
     return sum * EdgeHalves / 2;
 }
 
@@ -70,11 +101,20 @@ int64_t CellErrorAsUpTo(const TileCatalog& catalog, int32_t t, int32_t s, Orient
     if (shape)
         sum += DetailWeight * std::abs(catalog.Detail[size_t(t)] - catalog.Detail[size_t(s)]);
     const ColorDistanceTable& costs = catalog.PixelCosts;
-    for (int32_t i = 0; i < area && sum <= bound; i += 8) {
-        const int32_t end = i + 8 < area ? i + 8 : area;
-        for (int32_t j = i; j < end; ++j)
+    // Eight pixels at a time; runs of eight equal pixels cost nothing (an
+    // entry is 0 from itself), which is most of a near-duplicate.
+    int32_t i = 0;
+    for (; i + 8 <= area && sum <= bound; i += 8) {
+        uint64_t wa, wb;
+        std::memcpy(&wa, a + i, 8);
+        std::memcpy(&wb, b + i, 8);
+        if (wa == wb)
+            continue;
+        for (int32_t j = i; j < i + 8; ++j)
             sum += costs(a[j], b[j]);
     }
+    for (; i < area && sum <= bound; ++i)
+        sum += costs(a[i], b[i]);
     if (shape && sum <= bound)
         sum += EdgeTerm(catalog, t, s, how, bound - sum);
     return sum;
@@ -87,26 +127,33 @@ int64_t SeamDamageAs(const TileCatalog& catalog, int32_t t, int32_t s, Orientati
     const int32_t last = size - 1;
     const uint8_t* a = catalog.Tile(t);
     const uint8_t* b = catalog.Tile(s, how);
-    const size_t base = size_t(t) * size_t(4 * size);
+    const SeamContext& seams = *catalog.Seams;
+    const uint32_t* start = seams.Start.data() + size_t(t) * size_t(4 * size);
+    const uint32_t* entries = seams.Entries.data();
     int64_t sum = 0;
-    for (int32_t k = 0; k < 4 * size; ++k) {
-        const int32_t i = k % size;
-        const int32_t side = k / size;
-        const int32_t inside = side == 0 ? i : side == 1 ? last * size + i : side == 2 ? i * size : i * size + last;
-        const uint8_t was = a[inside];
-        const uint8_t now = b[inside];
-        if (was == now)
-            continue;
-        const SeamContext& seams = *catalog.Seams;
-        for (uint32_t e = seams.Start[base + size_t(k)]; e < seams.Start[base + size_t(k) + 1]; ++e) {
-            const uint8_t q = uint8_t(seams.Entries[e] >> 24);
-            const int64_t cells = seams.Entries[e] & 0xFFFFFF;
-            // Rounded per neighbour colour, so that the price stays a sum over the cells.
-            const int32_t change = int32_t(catalog.Distances(now, q)) - int32_t(catalog.Distances(was, q));
-            sum += cells * (change > 0 ? (SeamAddedHalves * change + 1) / 2
-                                       : (SeamRemovedTenths * -change + 5) / 10);
+    // The border pairs side by side: the top row, the bottom row, the left
+    // column, the right column, each pixel's first one and the step between them.
+    const int32_t first[4] = {0, last * size, 0, last};
+    const int32_t step[4] = {1, 1, size, size};
+    for (int32_t side = 0; side < 4; ++side)
+        for (int32_t i = 0, inside = first[side]; i < size; ++i, inside += step[side], ++start) {
+            const uint8_t was = a[inside];
+            const uint8_t now = b[inside];
+            if (was == now)
+                continue;
+            const uint16_t* toNow = catalog.Distances.Row(now);
+            const uint16_t* toWas = catalog.Distances.Row(was);
+            for (uint32_t e = start[0]; e < start[1]; ++e) {
+                const uint8_t q = uint8_t(entries[e] >> 24);
+                const int64_t cells = entries[e] & 0xFFFFFF;
+                // Rounded per neighbour colour, so that the price stays a sum
+                // over the cells. One of the two parts is 0: no branch to guess.
+                const int32_t change = int32_t(toNow[q]) - int32_t(toWas[q]);
+                const int64_t added = std::max(change, 0);
+                const int64_t removed = std::max(-change, 0);
+                sum += cells * ((SeamAddedHalves * added + 1) / 2 + (SeamRemovedTenths * removed + 5) / 10);
+            }
         }
-    }
     return sum;
 }
 

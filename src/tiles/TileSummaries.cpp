@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace quarvel::planning {
 
 TileSummaries::TileSummaries(const TileCatalog& catalog) {
@@ -18,24 +22,24 @@ TileSummaries::TileSummaries(const TileCatalog& catalog) {
     }
     detail_.assign(n, 0);
     ways_ = catalog.Flips ? 4 : 1;
-    quarters_.assign(n * size_t(ways_) * Blocks * 4, 0);
+    quarters_.assign(n * size_t(ways_) * Length, 0);
     const bool shape = catalog.Measure == DamageMeasure::Shape;
     for (size_t v = 0; v < n * size_t(ways_); ++v) {
         const size_t t = v / size_t(ways_);
         const Orientation how = Orientation(v % size_t(ways_));
         const uint8_t* p = catalog.Tile(int32_t(t), how);
-        float* block = quarters_.data() + v * Blocks * 4;
+        float* block = quarters_.data() + v * Length;
         const uint16_t* right = shape ? catalog.Contrasts(int32_t(t), how) : nullptr;
         const uint16_t* down = shape ? right + catalog.TileArea : nullptr;
         for (int32_t y = 0; y < size; ++y)
             for (int32_t x = 0; x < size; ++x) {
                 const int32_t i = y * size + x;
                 const float* c = lab[p[i]];
-                float* b = block + 4 * ((y * Side / size) * Side + x * Side / size);
+                float* b = block + (y * Side / size) * Side + x * Side / size;
                 for (int32_t k = 0; k < 3; ++k)
-                    b[k] += c[k];
+                    b[k * Blocks] += c[k];
                 if (shape)
-                    b[3] += float(right[i] + down[i]);
+                    b[3 * Blocks] += float(right[i] + down[i]);
             }
         detail_[t] = shape ? float(catalog.Detail[t]) : 0.0f;
     }
@@ -59,17 +63,35 @@ int64_t TileSummaries::LowerBound(int32_t t, int32_t s, int64_t bound) const {
 }
 
 float TileSummaries::DistanceAs(int32_t t, int32_t s, int32_t how) const {
-    const float* a = quarters_.data() + size_t(t) * size_t(ways_) * Blocks * 4;
-    const float* b = quarters_.data() + (size_t(s) * size_t(ways_) + size_t(how)) * Blocks * 4;
-    // The detail term in full; the edge term at least block by block.
-    float sum = std::fabs(detail_[size_t(t)] - detail_[size_t(s)]);
-    for (int32_t q = 0; q < Blocks * 4; q += 4) {
-        const float l = a[q] - b[q];
-        const float x = a[q + 1] - b[q + 1];
-        const float y = a[q + 2] - b[q + 2];
-        sum += std::sqrt(l * l + x * x + y * y) + std::fabs(a[q + 3] - b[q + 3]);
+    const float* a = quarters_.data() + size_t(t) * size_t(ways_) * Length;
+    const float* b = quarters_.data() + (size_t(s) * size_t(ways_) + size_t(how)) * Length;
+    // The detail term in full; the edge term at least block by block. Four
+    // blocks side by side, summed in the same order with or without vectors.
+#if defined(__SSE2__)
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    __m128 lanes = _mm_setzero_ps();
+    for (int32_t q = 0; q < Blocks; q += 4) {
+        const __m128 l = _mm_sub_ps(_mm_loadu_ps(a + q), _mm_loadu_ps(b + q));
+        const __m128 x = _mm_sub_ps(_mm_loadu_ps(a + Blocks + q), _mm_loadu_ps(b + Blocks + q));
+        const __m128 y = _mm_sub_ps(_mm_loadu_ps(a + 2 * Blocks + q), _mm_loadu_ps(b + 2 * Blocks + q));
+        const __m128 c = _mm_sub_ps(_mm_loadu_ps(a + 3 * Blocks + q), _mm_loadu_ps(b + 3 * Blocks + q));
+        const __m128 length = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(l, l), _mm_mul_ps(x, x)), _mm_mul_ps(y, y)));
+        lanes = _mm_add_ps(lanes, _mm_add_ps(length, _mm_andnot_ps(sign, c)));
     }
-    return sum;
+    float lane[4];
+    _mm_storeu_ps(lane, lanes);
+#else
+    float lane[4] = {};
+    for (int32_t q = 0; q < Blocks; q += 4)
+        for (int32_t j = 0; j < 4; ++j) {
+            const float l = a[q + j] - b[q + j];
+            const float x = a[Blocks + q + j] - b[Blocks + q + j];
+            const float y = a[2 * Blocks + q + j] - b[2 * Blocks + q + j];
+            const float c = a[3 * Blocks + q + j] - b[3 * Blocks + q + j];
+            lane[j] += std::sqrt((l * l + x * x) + y * y) + std::fabs(c);
+        }
+#endif
+    return std::fabs(detail_[size_t(t)] - detail_[size_t(s)]) + ((lane[0] + lane[1]) + (lane[2] + lane[3]));
 }
 
 }  // namespace quarvel::planning

@@ -37,9 +37,9 @@ public:
     // distance and of the sums here.
     int64_t Slack() const { return slack_; }
 
-    // The tile in Side x Side blocks (per orientation, with flips): per block
-    // the OKLab sums and the sum of the contrasts of its pixels with their
-    // right and lower neighbours.
+    // The tile in Side x Side blocks (per orientation, with flips): the
+    // blocks' OKLab L sums, then their a sums, their b sums, and the sums of
+    // the contrasts of their pixels with their right and lower neighbours.
     static constexpr int32_t Side = 4;
     static constexpr int32_t Blocks = Side * Side;
     static constexpr int32_t Length = Blocks * 4;

@@ -25,52 +25,82 @@ RedrawResult RedrawViews(const EditingState& state, ViewPictures& pictures, cons
     return result;
 }
 
-RedrawResult RedrawChanged(const EditingState& state, ViewPictures& pictures, const ViewSettings& settings,
-                            uint32_t changes, const KeptTileMarks& kept) {
+namespace {
+
+// The cells of the tiles whose marks differ from the sheet's last drawing:
+// the old and new selections and the tiles that gained or lost their keep.
+std::vector<int32_t> SheetCellsToRedraw(const EditingState& state, const ViewMemo& drawn, const KeptTileMarks& kept) {
+    std::vector<int32_t> tiles;
+    if (drawn.SheetTileA != state.TileA || drawn.SheetTileB != state.TileB)
+        tiles = {drawn.SheetTileA, drawn.SheetTileB, state.TileA, state.TileB};
+    if (kept.Tiles != drawn.SheetKept.Tiles)
+        for (int32_t tile = 0; tile < state.TileCount; ++tile)
+            if (kept.Has(tile) != drawn.SheetKept.Has(tile))
+                tiles.push_back(tile);
+    return tiles;
+}
+
+// Brings the sheet picture to `layout` with the current marks, drawing it
+// whole or only the cells that changed; whether the sheet view changed.
+bool RedrawSheet(const EditingState& state, ViewPictures& pictures, const SheetLayout& layout, uint32_t changes,
+                 const KeptTileMarks& kept) {
     ViewMemo& drawn = pictures.Drawn;
-    ++drawn.Redraws;
-    RedrawResult result;
-    result.Views = ViewTexts;
-
-    // New cursor colours go into the map's palette first: the sheet, drawn
-    // whole below, copies it, and the close-ups copy the sheet's.
-    if (changes & ChangedColors)
-        ApplyCursorColors(pictures.ImageMap, settings.ColorA, settings.ColorB);
-
-    // The sheet first: the close-ups copy its palette.
-    result.Sheet = LayoutTileset(settings.Sheet, state.TileSize, settings.TilesetZoom, state.TileCount);
+    bool changed = layout != drawn.Layout;
     // A new size of the scroll area alone moves no tile.
-    const SheetLayout& last = drawn.Layout;
-    const bool samePicture = result.Sheet.Columns == last.Columns && result.Sheet.Rows == last.Rows &&
-                             result.Sheet.PictureWidth == last.PictureWidth &&
-                             result.Sheet.PictureHeight == last.PictureHeight;
-    if (result.Sheet != last)
-        result.Views |= ViewSheet;
+    const bool samePicture = layout.Columns == drawn.Layout.Columns && layout.Rows == drawn.Layout.Rows &&
+                             layout.PictureWidth == drawn.Layout.PictureWidth &&
+                             layout.PictureHeight == drawn.Layout.PictureHeight;
     // New colours may move the entry nearest to white, which fills the empty
     // cells: the sheet is then drawn whole, as a palette copy would keep the
     // old fill.
     const bool sameInks = kept.Dark == drawn.SheetKept.Dark && kept.Light == drawn.SheetKept.Light;
     if (!drawn.SheetDrawn || !samePicture || !sameInks || (changes & ChangedColors)) {
-        DrawTileset(state, result.Sheet, pictures.ImageMap, pictures.ImageTileset, kept);
-        result.Views |= ViewSheet;
+        DrawTileset(state, layout, pictures.ImageMap, pictures.ImageTileset, kept);
+        changed = true;
     } else {
-        std::vector<int32_t> tiles;
-        if (drawn.SheetTileA != state.TileA || drawn.SheetTileB != state.TileB)
-            tiles = {drawn.SheetTileA, drawn.SheetTileB, state.TileA, state.TileB};
-        if (kept.Tiles != drawn.SheetKept.Tiles)
-            for (int32_t tile = 0; tile < state.TileCount; ++tile)
-                if (kept.Has(tile) != drawn.SheetKept.Has(tile))
-                    tiles.push_back(tile);
+        const std::vector<int32_t> tiles = SheetCellsToRedraw(state, drawn, kept);
         if (!tiles.empty()) {
             RedrawTilesetCells(state, pictures.ImageTileset, tiles.data(), tiles.size(), kept);
-            result.Views |= ViewSheet;
+            changed = true;
         }
     }
     drawn.SheetDrawn = true;
-    drawn.Layout = result.Sheet;
+    drawn.Layout = layout;
     drawn.SheetTileA = state.TileA;
     drawn.SheetTileB = state.TileB;
     drawn.SheetKept = kept;
+    return changed;
+}
+
+// Gives the map view its marks for the current selections, modes and kept
+// tiles; whether the view shows anything new. The picture stays plain: the
+// view composes the marks over what it shows.
+bool RemarkMap(const EditingState& state, ViewMemo& drawn, const ViewSettings& settings, uint32_t changes,
+               const KeptTileMarks& kept) {
+    MapMarks marks = MapMarksFor(state, true, settings.ModeA, settings.ModeB);
+    marks.Kept = kept;
+    const bool changed = marks != drawn.Marks || (changes & (ChangedColors | ChangedMapZoom));
+    drawn.Marks = std::move(marks);
+    return changed;
+}
+
+}  // namespace
+
+RedrawResult RedrawChanged(const EditingState& state, ViewPictures& pictures, const ViewSettings& settings,
+                            uint32_t changes, const KeptTileMarks& kept) {
+    ++pictures.Drawn.Redraws;
+    RedrawResult result;
+    result.Views = ViewTexts;
+
+    // New cursor colours go into the map's palette first: the sheet, drawn
+    // whole then, copies it.
+    if (changes & ChangedColors)
+        ApplyCursorColors(pictures.ImageMap, settings.ColorA, settings.ColorB);
+
+    // The sheet before the close-ups, which copy its palette.
+    result.Sheet = LayoutTileset(settings.Sheet, state.TileSize, settings.TilesetZoom, state.TileCount);
+    if (RedrawSheet(state, pictures, result.Sheet, changes, kept))
+        result.Views |= ViewSheet;
 
     // A close-up is one tile: cheaper to draw than to decide.
     DrawTile(state, pictures.ImageTileset, pictures.ImageTileA, state.TileA);
@@ -78,13 +108,10 @@ RedrawResult RedrawChanged(const EditingState& state, ViewPictures& pictures, co
     if (changes & (ChangedSelection | ChangedColors))
         result.Views |= ViewCloseUps;
 
-    MapMarks marks = MapMarksFor(state, true, settings.ModeA, settings.ModeB);
-    marks.Kept = kept;
-    if (marks != drawn.Marks || (changes & (ChangedColors | ChangedMapZoom)))
+    if (RemarkMap(state, pictures.Drawn, settings, changes, kept))
         result.Views |= ViewMap;
-    drawn.Marks = std::move(marks);
 
-    result.Info = UpdateInfo(state, pictures.ImageMap, settings.MapZoom, drawn.TileUses);
+    result.Info = UpdateInfo(state, pictures.ImageMap, settings.MapZoom, pictures.Drawn.TileUses);
     return result;
 }
 
