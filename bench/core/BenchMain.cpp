@@ -43,10 +43,14 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("near", "allpairs/candidates", "AllPairs/near", "Candidates/near");
     reporter.PrintRatio("near", "candidates/refresh", "Candidates/near", "Refresh/near");
     reporter.PrintRatio("near", "plan/refresh", "Plan/near", "Refresh/near");
+    reporter.PrintRatio("near", "flip-plan/plan", "FlipPlan/near", "Plan/near");
     reporter.PrintRatio("wide", "suggest/allpairs", "Suggest/wide", "AllPairs/wide");
     reporter.PrintRatio("near", "offsets/refresh", "Offsets/near", "Refresh/near");
     reporter.PrintRatio("many", "plan/refresh", "Plan/many", "Refresh/many");
     reporter.PrintRatio("many", "plan/plan-small", "Plan/many", "PlanSmall/many");
+    for (const char* budget : {"1", "4", "16"})
+        reporter.PrintRatio("many", std::string("plan-budget-") + budget + "/plan",
+                            std::string("PlanTiny/many/") + budget, "Plan/many");
     for (const auto& [name, value] : quarvel::bench::MeasuredValues())
         std::printf("%s %s\n", name.c_str(), value.c_str());
     return 0;

@@ -75,6 +75,18 @@ void PlanMany(benchmark::State& run, const TileCatalog& (*catalog)()) {
         std::to_string(tiles.TileCount);
 }
 
+// Budgets of a few tiles on the many workload, where the swaps price the
+// candidates against every tile rather than their neighbours alone.
+void PlanTiny(benchmark::State& run) {
+    const TileCatalog& tiles = ManyCatalog();
+    const int32_t budget = int32_t(run.range(0));
+    MergePlan plan;
+    for (auto _ : run)
+        plan = PlanMerges(tiles, budget);
+    run.counters["tiles"] = tiles.TileCount;
+    run.counters["damage"] = double(plan.TotalDamage);
+}
+
 const TileCatalog& NearCatalog() {
     static const TileCatalog catalog = CatalogOf(WorkloadMap(NearWorkload()), 8);
     return catalog;
@@ -186,6 +198,7 @@ BENCHMARK(Plan)->Name("Plan/near")->Unit(benchmark::kMillisecond);
 BENCHMARK(Offsets)->Name("Offsets/near")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PlanMany, many, ManyCatalog)->Name("Plan/many")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PlanMany, small, ManySmallCatalog)->Name("PlanSmall/many")->Unit(benchmark::kMillisecond);
+BENCHMARK(PlanTiny)->Name("PlanTiny/many")->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlanAgainstReference)->Name("PlanReference/near")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -104,10 +104,11 @@ MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixe
     if (!limited) {
         // Forced moves cost a fresh look at every tile each: none on big maps.
         const int32_t rounds = int32_t(std::min<size_t>(20000 / n, 64));
-        survivorOf = RefineBySwaps(catalog, search, neighbours, survivorOf, 2, rounds, ticker);
         // With a few survivors most tiles lie beyond every survivor's
-        // neighbourhood, where the swaps above cannot see them.
-        if (budget <= FewSurvivors)
+        // neighbourhood, where swaps among neighbours cannot see them.
+        if (budget > FewSurvivors)
+            survivorOf = RefineBySwaps(catalog, search, neighbours, survivorOf, 2, rounds, ticker);
+        else
             survivorOf = RefineFewSurvivors(catalog, pivots, search, ticker);
     }
 

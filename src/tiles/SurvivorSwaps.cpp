@@ -306,8 +306,10 @@ public:
 
     void Run() {
         // About this many comparisons a pass: every tile tried on maps up to
-        // a few thousand tiles.
-        constexpr double Work = 8e6;
+        // 1,400 tiles. On bigger maps the greedy start has already found
+        // nearly all of it (on 30,000 tiles of art 266 tries a pass gained
+        // 0.0 to 0.3%, 66 tries as much, at a quarter of the time).
+        constexpr double Work = 2e6;
         const size_t tries = std::min(n_, std::max<size_t>(64, size_t(Work / double(n_))));
         Assign();
         for (int32_t pass = 0; pass < 4; ++pass) {
@@ -335,7 +337,7 @@ private:
     void Place(size_t o) {
         BestHits hits(catalog_, 2);
         for (int32_t s : survivors_)
-            hits.Offer({s, s == int32_t(o) ? 0 : MergeDamage(catalog_, int32_t(o), s)});
+            hits.Offer({s, s == int32_t(o) ? 0 : DamageUpTo(catalog_, pivots_, int32_t(o), s, hits.Bound())});
         near1_[o] = IndexOf(hits.At(0).Tile);
         near2_[o] = IndexOf(hits.At(1).Tile);
         d1_[o] = hits.At(0).Error;

@@ -23,7 +23,7 @@ constexpr int32_t FewSurvivors = 16;
 // Swaps for plans of a few survivors, priced against every tile: for each
 // tried tile, the exact change of the total if it replaced the best survivor
 // to lose, from every tile's two nearest survivors (found among all of them,
-// a few comparisons each). Tries every tile on maps where that is a few
+// a few comparisons each). Tries every tile on maps where that is about two
 // million comparisons, otherwise an even spread of them, most used first;
 // takes each swap that lowers the total, until a pass takes none. Returns
 // each tile's nearest survivor; `search` holds the survivors on entry and on

@@ -120,7 +120,9 @@ int64_t CellErrorAsUpTo(const TileCatalog& catalog, int32_t t, int32_t s, Orient
     return sum;
 }
 
-int64_t SeamDamageAs(const TileCatalog& catalog, int32_t t, int32_t s, Orientation how) {
+// The seams of merging `t` into `s` drawn in `how`, giving up (and returning
+// some larger value) once they exceed `bound`.
+int64_t SeamDamageAsUpTo(const TileCatalog& catalog, int32_t t, int32_t s, Orientation how, int64_t bound) {
     if (catalog.Measure != DamageMeasure::Shape)
         return 0;
     const int32_t size = catalog.TileSize;
@@ -153,8 +155,14 @@ int64_t SeamDamageAs(const TileCatalog& catalog, int32_t t, int32_t s, Orientati
                 const int64_t removed = std::max(-change, 0);
                 sum += cells * ((SeamAddedHalves * added + 1) / 2 + (SeamRemovedTenths * removed + 5) / 10);
             }
+            if (sum > bound)
+                return sum;
         }
     return sum;
+}
+
+int64_t SeamDamageAs(const TileCatalog& catalog, int32_t t, int32_t s, Orientation how) {
+    return SeamDamageAsUpTo(catalog, t, s, how, ForbiddenDamage);
 }
 
 // The orientations a catalog lets a tile take: all four with flips.
@@ -221,7 +229,8 @@ FlipChoice BestFlip(const TileCatalog& catalog, int32_t t, int32_t s) {
         const int64_t cell = CellErrorAsUpTo(catalog, t, s, how, uses > 0 ? best.Damage / uses : ForbiddenDamage);
         if (uses > 0 && cell * uses > best.Damage)
             continue;
-        const int64_t damage = uses * cell + SeamDamageAs(catalog, t, s, how);
+        // Seams that pass the best so far need not be summed to the end.
+        const int64_t damage = uses * cell + SeamDamageAsUpTo(catalog, t, s, how, best.Damage - uses * cell);
         if (damage < best.Damage)
             best = {how, damage};
     }
@@ -236,7 +245,7 @@ int64_t MergeDamageUpTo(const TileCatalog& catalog, int32_t t, int32_t s, int64_
         const int64_t cell = CellErrorAsUpTo(catalog, t, s, Orientation::AsIs, bound / uses);
         if (cell * uses > bound)
             return cell * uses;
-        return cell * uses + SeamDamageAs(catalog, t, s, Orientation::AsIs);
+        return cell * uses + SeamDamageAsUpTo(catalog, t, s, Orientation::AsIs, bound - cell * uses);
     }
     bool allowed = false;
     int64_t best = bound + 1;
@@ -249,7 +258,7 @@ int64_t MergeDamageUpTo(const TileCatalog& catalog, int32_t t, int32_t s, int64_
         const int64_t cell = CellErrorAsUpTo(catalog, t, s, how, limit / uses);
         if (cell * uses > limit)
             continue;
-        best = std::min(best, cell * uses + SeamDamageAs(catalog, t, s, how));
+        best = std::min(best, cell * uses + SeamDamageAsUpTo(catalog, t, s, how, limit - cell * uses));
     }
     return allowed ? best : ForbiddenDamage;
 }

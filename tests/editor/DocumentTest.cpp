@@ -201,6 +201,30 @@ TEST_F(DocumentTest, SelectionsAndViewSettingsAreNoStepsAndKeepWhatCanBeRedone) 
     EXPECT_EQ(document.RedoName(), "Replace 2 by 0");
 }
 
+// The sheet place of a tile is where the pointer finds that tile again, on a
+// wide sheet of one row and on a narrow one that wraps its tiles.
+TEST_F(DocumentTest, EveryTileIsFoundAgainAtItsPlaceOnTheSheet) {
+    bool wrapped = false;
+    for (const int32_t panelWidth : {1298, 120})
+        for (const int32_t zoom : {1, 2, 4}) {
+            test::ChangeSettings(document, [&](ViewSettings& settings) {
+                settings.Sheet.PanelWidth = panelWidth;
+                settings.TilesetZoom = zoom;
+            });
+            const int32_t cell = 16 * zoom;
+            for (int32_t tile = 0; tile < document.State().TileCount; ++tile) {
+                const std::optional<CellPosition> place = document.SheetPlaceOf(tile);
+                ASSERT_TRUE(place) << "tile " << tile;
+                EXPECT_EQ(document.TileAtSheet(place->Column * cell + cell - 1, place->Row * cell), tile)
+                    << "tile " << tile << " at zoom " << zoom << ", panel " << panelWidth;
+                wrapped = wrapped || place->Row > 0;
+            }
+            EXPECT_FALSE(document.SheetPlaceOf(-1));
+            EXPECT_FALSE(document.SheetPlaceOf(document.State().TileCount));
+        }
+    EXPECT_TRUE(wrapped);
+}
+
 TEST_F(DocumentTest, AQuickStrokeLeavesNoGapsBetweenFarApartPositions) {
     document.BeginStroke(CloseUp::A, {true, false}, 0, 0);           // pixel (0, 0)
     document.MoveStroke({true, false}, 255, 255);                    // pixel (15, 15)
