@@ -156,8 +156,9 @@ int main(int argc, char** argv) {
     };
     std::vector<Drawn> maps;
     maps.push_back({"text", TextMap(256, 256, 7), {{"letter", {Letter}}}});
-    maps.push_back({"town", TownMap(256, 256, 11),
-                    {{"outline", {Outline}}, {"window", {Window}}, {"coast", {Sand}}, {"blade", {GrassDark, GrassLight}}}});
+    const std::vector<Inks> town = {
+        {"outline", {Outline}}, {"window", {Window}}, {"coast", {Sand}}, {"blade", {GrassDark, GrassLight}}};
+    maps.push_back({"town", TownMap(256, 256, 11), town});
     maps.push_back({"stars", NightMap(256, 256, 13), {{"star", {Star, StarBlue, StarRed}}, {"window", {Window}}}});
     constexpr int32_t Tile = 8;
     for (Drawn& drawn : maps) {
