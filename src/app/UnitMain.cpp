@@ -605,9 +605,9 @@ void TFormMain::ImageMapMouseMove(TZoomedImage*, Qt::MouseButtons held, QPoint p
     if (keepDragFrom_) {
         keepDragGlobal_ = ImageMap->mapToGlobal(position);
         MoveKeepDrag(position);
-    }
-    else if (!keepGesture_)
+    } else if (!keepGesture_) {
         ApplyRedraw(document_.SelectAtMap(ButtonsOf(held), position.x(), position.y()));
+    }
 }
 
 void TFormMain::ImageTilesetMouseDown(TZoomedImage* sender, Qt::MouseButtons held, QPoint position) {
@@ -725,7 +725,8 @@ void TFormMain::KeepMenuKeyPress() {
     const std::optional<quarvel::CellPosition> place = onMap ? MapCellOfTileA() : document_.SheetPlaceOf(tile);
     if (!place)
         return;
-    const int cell = document_.State().TileSize * (onMap ? document_.Settings().MapZoom : document_.Settings().TilesetZoom);
+    const quarvel::ViewSettings& settings = document_.Settings();
+    const int cell = document_.State().TileSize * (onMap ? settings.MapZoom : settings.TilesetZoom);
     const QPoint middle(place->Column * cell + cell / 2, place->Row * cell + cell / 2);
     (onMap ? ScrollBoxMap : ScrollBoxTileset)->ensureVisible(middle.x(), middle.y(), cell / 2 + 1, cell / 2 + 1);
     ShowKeepMenu(tile, (onMap ? ImageMap : ImageTileset)->mapToGlobal(middle));

@@ -323,10 +323,10 @@ TEST_F(KeptTiles, AShiftDragPastTheEdgeOfTheMapViewScrollsItAndKeepsWhatItReache
     auto* band = window.Control<QRubberBand>("BandKeep");
 
     Press(map, Qt::LeftButton, MapCell(0, 0), Qt::LeftButton, Qt::ShiftModifier);
-    const QPoint outside = box->viewport()->mapToGlobal(QPoint(box->viewport()->width() + 30, box->viewport()->height() + 30));
+    const QPoint outside = box->viewport()->mapToGlobal(QPoint(view.width() + 30, view.height() + 30));
     Move(map, Qt::LeftButton, map->mapFromGlobal(outside), Qt::ShiftModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return across->value() == across->maximum() && down->value() == down->maximum(); },
-                                10000));
+    const auto atTheEnd = [&] { return across->value() == across->maximum() && down->value() == down->maximum(); };
+    EXPECT_TRUE(QTest::qWaitFor(atTheEnd, 10000));
     EXPECT_EQ(band->geometry(), QRect(0, 0, columns * Cell, rows * Cell));
     EXPECT_FALSE(Doc().HasKeptTiles());
     Release(map, Qt::NoButton, map->mapFromGlobal(outside), Qt::LeftButton, Qt::ShiftModifier);
