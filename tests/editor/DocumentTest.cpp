@@ -5,6 +5,7 @@
 #include "tiles/MergeProgress.h"
 #include "tiles/TileTestMaps.h"
 
+#include "support/OpenMap.h"
 #include "support/TempFolder.h"
 #include "support/ViewSettingChanges.h"
 
@@ -84,12 +85,11 @@ protected:
         TIndexedImage map = MapOfTiles(16, 4, 3, {1, 1, 2, 3, 1, 4, 2, 5, 6, 1, 1, 7}, 5, 0, 9);
         map.WritePalette(DistinctPalette());
         path = folder.File("map.bmp");
-        WriteBmpFile(map, path);
         ViewSettings settings;
         settings.Sheet.PanelWidth = 1298;
         settings.Sheet.PanelHeight = 341;
         document.SetViewSettings(settings);
-        document.Load(path);
+        test::OpenMap(document, map, path, 16);
     }
 
     // A paint stroke on close-up A from (x0, y0) to (x1, y1) in close-up pixels.
