@@ -184,6 +184,8 @@ void TFormMain::ShowDocumentState() {
         ActionKeep->setChecked(names && document_.IsKept(tileA));
         ActionUnkeepAll->setEnabled(document_.HasKeptTiles());
     }
+    if (keepDragFrom_ && MapGrid() != keepDragGrid_)
+        CancelKeepDrag();
     if (ImageTileA != nullptr)
         ShowPenCursor();
     if (host_ != nullptr)
@@ -646,6 +648,7 @@ bool TFormMain::KeepGestureDown(TZoomedImage* sender, Qt::MouseButtons held, QPo
         keepDragFrom_ = document_.CellAtMap(position.x(), position.y());
         if (keepDragFrom_) {
             keepDragGlobal_ = sender->mapToGlobal(position);
+            keepDragGrid_ = MapGrid();
             ActionCancelKeepDrag->setEnabled(true);
             TimerKeepScroll->start();
             MoveKeepDrag(position);
@@ -704,6 +707,11 @@ void TFormMain::AutoScrollKeepDrag() {
     down->setValue(down->value() + dy);
     // The pointer stays where it is on screen, over another part of the map.
     MoveKeepDrag(ImageMap->mapFromGlobal(keepDragGlobal_));
+}
+
+std::array<int32_t, 3> TFormMain::MapGrid() const {
+    const quarvel::EditingState& state = document_.State();
+    return {state.TileSize * document_.Settings().MapZoom, state.MapTilesX, state.MapTilesY};
 }
 
 std::optional<quarvel::CellPosition> TFormMain::MapCellOfTileA() const {

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -243,6 +244,8 @@ private:
     // The cell of `tile` nearest the middle of the map view; nothing when
     // no cell holds it.
     std::optional<quarvel::CellPosition> NearestCellOf(int32_t tile) const;
+    // The map view's cell in screen pixels, and its cells across and down.
+    std::array<int32_t, 3> MapGrid() const;
 
     class THost;
 
@@ -278,6 +281,10 @@ private:
     QAction* ActionCancelKeepDrag = nullptr;  // Escape, only during a Shift drag
     QTimer* TimerKeepScroll = nullptr;
     QPoint keepDragGlobal_;  // a Shift drag's pointer, in screen pixels
+    // The map's cell on screen and its cells across and down when the drag
+    // began: a drag whose grid changes under it (Ctrl+Shift+Z, which Shift
+    // makes a redo) is cancelled rather than kept in the wrong cells.
+    std::array<int32_t, 3> keepDragGrid_{};
     bool mapPressedLast_ = false;  // the keep menu's keys open it on the map
     std::optional<quarvel::CellPosition> mapPressedCell_;
     QAction* ActionMergeAssistant = nullptr;

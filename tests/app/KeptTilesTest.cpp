@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -302,6 +303,25 @@ TEST_F(KeptTiles, EscapeCancelsAShiftDragOnTheMap) {
     Release(map, Qt::NoButton, MapCell(0, 2), Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_TRUE(Kept(5));
     EXPECT_EQ(Doc().KeptTiles().size(), 1u);
+}
+
+// Ctrl+Z with Shift held is Ctrl+Shift+Z, a redo: one that cuts the map at
+// another size ends the drag, whose cells would otherwise be taken in the
+// new grid.
+TEST_F(KeptTiles, AShiftDragEndsWhenTheCellsChangeUnderIt) {
+    window.Control<QComboBox>("ComboBoxSize")->setCurrentIndex(0);
+    ASSERT_EQ(window.State().TileSize, 8);
+    window.Control<QAction>("ActionUndo")->trigger();
+    ASSERT_EQ(window.State().TileSize, 16);
+    auto* band = window.Control<QRubberBand>("BandKeep");
+    Press(map, Qt::LeftButton, MapCell(1, 0), Qt::LeftButton, Qt::ShiftModifier);
+    Move(map, Qt::LeftButton, MapCell(2, 1), Qt::ShiftModifier);
+    ASSERT_TRUE(band->isVisible());
+    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(window.State().TileSize, 8);
+    EXPECT_FALSE(band->isVisible());
+    Release(map, Qt::NoButton, MapCell(2, 1), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_FALSE(Doc().HasKeptTiles());
 }
 
 // A map larger than its view: a Shift drag held past the view's bottom right
