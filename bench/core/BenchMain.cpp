@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("near", "allpairs/candidates", "AllPairs/near", "Candidates/near");
     reporter.PrintRatio("near", "candidates/refresh", "Candidates/near", "Refresh/near");
     reporter.PrintRatio("near", "plan/refresh", "Plan/near", "Refresh/near");
+    reporter.PrintRatio("near", "flip-plan/plan", "FlipPlan/near", "Plan/near");
     reporter.PrintRatio("wide", "suggest/allpairs", "Suggest/wide", "AllPairs/wide");
     reporter.PrintRatio("near", "offsets/refresh", "Offsets/near", "Refresh/near");
     reporter.PrintRatio("many", "plan/refresh", "Plan/many", "Refresh/many");

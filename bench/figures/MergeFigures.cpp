@@ -1,8 +1,10 @@
 // Prints, for three drawn maps (text, a town of outlined buildings, a night
 // sky of sparse stars), what a plan down to half the tiles does under each
-// measure: the SSIM of lightness between the map before and after, and the
-// contrast the merges add across cell borders. With a folder argument it
-// also writes each map and its merged versions there as PNG, to look at.
+// measure: its damage priced by both measures, the SSIM of lightness between
+// the map before and after, the contrast the merges add across cell borders,
+// and what became of the inks that carry the picture (letters, outlines,
+// windows, stars). With a folder argument it also writes each map and its
+// merged versions there as PNG, to look at.
 
 #include "support/ArtMaps.h"
 
@@ -12,9 +14,12 @@
 #include "tiles/MergeApply.h"
 #include "tiles/MergePlan.h"
 #include "tiles/TileCatalog.h"
+#include "tiles/TileMeasure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,44 +95,109 @@ double BorderContrastAdded(const std::vector<double>& before, const std::vector<
     return 1000 * added;
 }
 
+// What became of the pixels drawn in `inks`: how many there were, how many
+// still have their ink, how many the merged map has, how many cells held
+// them and in how many any of them changed (appeared, vanished or took
+// another of the inks).
+struct InkCount {
+    int64_t Before = 0;
+    int64_t Kept = 0;
+    int64_t After = 0;
+    int64_t Cells = 0;
+    int64_t CellsChanged = 0;
+};
+
+InkCount CountInks(const TIndexedImage& before, const TIndexedImage& after, const std::set<uint8_t>& inks,
+                   int32_t tile) {
+    InkCount count;
+    const int32_t columns = before.Width() / tile;
+    std::vector<bool> held(size_t(columns) * size_t(before.Height() / tile + 1));
+    std::vector<bool> changed(held.size());
+    for (int32_t y = 0; y < before.Height(); ++y)
+        for (int32_t x = 0; x < before.Width(); ++x) {
+            const uint8_t was = before.PixelRow(y)[x], now = after.PixelRow(y)[x];
+            const bool inkWas = inks.count(was) != 0, inkNow = inks.count(now) != 0;
+            count.Before += inkWas;
+            count.After += inkNow;
+            count.Kept += inkWas && was == now;
+            if (x / tile >= columns)
+                continue;
+            const size_t cell = size_t(y / tile) * size_t(columns) + size_t(x / tile);
+            held[cell] = held[cell] || inkWas;
+            changed[cell] = changed[cell] || ((inkWas || inkNow) && was != now);
+        }
+    count.Cells = std::count(held.begin(), held.end(), true);
+    count.CellsChanged = std::count(changed.begin(), changed.end(), true);
+    return count;
+}
+
+// The damage of `plan`'s merges priced on `catalog`, which numbers the same
+// tiles (another measure of the same cut).
+int64_t PricedOn(const TileCatalog& catalog, const MergePlan& plan) {
+    int64_t total = 0;
+    for (const MergeStep& step : plan.Steps)
+        total += MergeDamage(catalog, step.From, step.To);
+    return total;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : "";
+    using namespace artmaps;
+    struct Inks {
+        const char* Name;
+        std::set<uint8_t> Entries;
+    };
     struct Drawn {
         const char* Name;
         TIndexedImage Map;
+        std::vector<Inks> Watched;
     };
     std::vector<Drawn> maps;
-    maps.push_back({"text", artmaps::TextMap(256, 256, 7)});
-    maps.push_back({"town", artmaps::TownMap(256, 256, 11)});
-    maps.push_back({"stars", artmaps::NightMap(256, 256, 13)});
+    maps.push_back({"text", TextMap(256, 256, 7), {{"letter", {Letter}}}});
+    const std::vector<Inks> town = {
+        {"outline", {Outline}}, {"window", {Window}}, {"coast", {Sand}}, {"blade", {GrassDark, GrassLight}}};
+    maps.push_back({"town", TownMap(256, 256, 11), town});
+    maps.push_back({"stars", NightMap(256, 256, 13), {{"star", {Star, StarBlue, StarRed}}, {"window", {Window}}}});
     constexpr int32_t Tile = 8;
     for (Drawn& drawn : maps) {
         const std::vector<double> before = Lightness(drawn.Map);
         if (!folder.empty())
             WritePictureFile(drawn.Map, folder + "/" + drawn.Name + ".png");
+        EditingState state;
+        SetStartDefaults(state);
+        AdoptCut(state, CutMap(drawn.Map, Tile));
+        std::vector<TileCatalog> catalogs;
         for (DamageMeasure measure : {DamageMeasure::Color, DamageMeasure::Shape}) {
-            EditingState state;
-            SetStartDefaults(state);
-            AdoptCut(state, CutMap(drawn.Map, Tile));
             CatalogOptions options;
             options.Measure = measure;
-            const TileCatalog catalog = MakeTileCatalog(state, drawn.Map.Palette(), options);
+            catalogs.push_back(MakeTileCatalog(state, drawn.Map.Palette(), options));
+        }
+        for (const TileCatalog& catalog : catalogs) {
             const int32_t budget = std::max(1, catalog.TileCount / 2);
             const MergePlan plan = PlanMerges(catalog, budget);
             TIndexedImage merged = drawn.Map;
-            reference::ApplyMergePlan(state, merged, plan);
+            EditingState applied = state;
+            reference::ApplyMergePlan(applied, merged, plan);
             const std::vector<double> after = Lightness(merged);
             int64_t cells = 0;
             for (const MergeStep& step : plan.Steps)
                 cells += step.Cells;
-            std::printf("%-5s %-5s tiles %d -> %d, cells changed %lld, SSIM(L) %.4f, border contrast added %.0f\n",
-                        drawn.Name, MeasureName(measure), catalog.TileCount, plan.Reached, (long long)cells,
+            std::printf("%-5s %-5s tiles %d -> %d, cells changed %lld, damage color %lld shape %lld, SSIM(L) %.4f, "
+                        "border contrast added %.0f\n",
+                        drawn.Name, MeasureName(catalog.Measure), catalog.TileCount, plan.Reached, (long long)cells,
+                        (long long)PricedOn(catalogs[0], plan), (long long)PricedOn(catalogs[1], plan),
                         Ssim(before, after, merged.Width(), merged.Height()),
                         BorderContrastAdded(before, after, merged.Width(), merged.Height(), Tile));
+            for (const Inks& inks : drawn.Watched) {
+                const InkCount count = CountInks(drawn.Map, merged, inks.Entries, Tile);
+                std::printf("      %-7s pixels %lld, kept %lld, after %lld; in %lld cells, changed in %lld\n",
+                            inks.Name, (long long)count.Before, (long long)count.Kept, (long long)count.After,
+                            (long long)count.Cells, (long long)count.CellsChanged);
+            }
             if (!folder.empty())
-                WritePictureFile(merged, folder + "/" + drawn.Name + "-" + MeasureName(measure) + ".png");
+                WritePictureFile(merged, folder + "/" + drawn.Name + "-" + MeasureName(catalog.Measure) + ".png");
         }
     }
     return 0;

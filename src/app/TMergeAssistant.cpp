@@ -281,8 +281,8 @@ QWidget* TMergeAssistant::CreateReportTab() {
     layout->addWidget(ChartUses, 1);
     layout->addWidget(LabelFlips);
     CheckCountFlips = FlipChoice(page, QStringLiteral("CheckCountFlips"),
-                                 QStringLiteral("The tile count in the main window then shows the tiles "
-                                                "with flips beside it: \"300 tiles (281 with flips)\", and "
+                                 QStringLiteral("The tile count in the main window then notes the tiles "
+                                                "with flips under it: \"(281 with flips)\", and "
                                                 "candidates and plans count and merge them so"));
     layout->addWidget(CheckCountFlips);
     layout->addWidget(LabelOffsets);

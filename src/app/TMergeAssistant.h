@@ -138,7 +138,7 @@ private:
     QLabel* LabelPaletteDuplicates = nullptr;
     QLabel* LabelUsedOnce = nullptr;
     QLabel* LabelFlips = nullptr;
-    // Shows the count with flips beside the tile count of the main window.
+    // Notes the count with flips under the tile count of the main window.
     QCheckBox* FlipChoice(QWidget* page, const QString& name, const QString& tip);
     QCheckBox* CheckCountFlips = nullptr;
     QCheckBox* CheckPlanFlips = nullptr;

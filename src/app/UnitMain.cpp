@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -183,6 +184,8 @@ void TFormMain::ShowDocumentState() {
         ActionKeep->setChecked(names && document_.IsKept(tileA));
         ActionUnkeepAll->setEnabled(document_.HasKeptTiles());
     }
+    if (keepDragFrom_ && MapGrid() != keepDragGrid_)
+        CancelKeepDrag();
     if (ImageTileA != nullptr)
         ShowPenCursor();
     if (host_ != nullptr)
@@ -237,31 +240,35 @@ void TFormMain::KeepToolsWhole() {
 }
 
 void TFormMain::RevealTile(int32_t tile) {
+    const int cell = document_.State().TileSize * std::max(1, document_.Settings().MapZoom);
+    const std::optional<quarvel::CellPosition> nearest = NearestCellOf(tile);
+    if (!nearest)
+        return;
+    ScrollBoxMap->ensureVisible(nearest->Column * cell + cell / 2, nearest->Row * cell + cell / 2, cell, cell);
+}
+
+std::optional<quarvel::CellPosition> TFormMain::NearestCellOf(int32_t tile) const {
     const quarvel::EditingState& state = document_.State();
     const int cell = state.TileSize * std::max(1, document_.Settings().MapZoom);
     if (tile < 0 || cell <= 0 || state.TileMap.size() != size_t(state.MapTilesX) * size_t(state.MapTilesY))
-        return;
+        return std::nullopt;
     // The middle of what the view shows, in cells.
     const QPoint scrolled(ScrollBoxMap->horizontalScrollBar()->value(), ScrollBoxMap->verticalScrollBar()->value());
     const QPointF middle = QPointF(scrolled + QPoint(ScrollBoxMap->viewport()->width() / 2,
                                                      ScrollBoxMap->viewport()->height() / 2)) / cell;
-    int64_t best = -1;
+    std::optional<quarvel::CellPosition> best;
     double nearest = 0;
     for (int32_t row = 0; row < state.MapTilesY; ++row)
         for (int32_t column = 0; column < state.MapTilesX; ++column) {
-            const int64_t at = int64_t(row) * state.MapTilesX + column;
-            if (state.TileMap[size_t(at)] != tile)
+            if (state.TileMap[size_t(row) * size_t(state.MapTilesX) + size_t(column)] != tile)
                 continue;
             const double dx = column + 0.5 - middle.x(), dy = row + 0.5 - middle.y();
-            if (best < 0 || dx * dx + dy * dy < nearest) {
-                best = at;
+            if (!best || dx * dx + dy * dy < nearest) {
+                best = quarvel::CellPosition{column, row};
                 nearest = dx * dx + dy * dy;
             }
         }
-    if (best < 0)
-        return;
-    const int x = int(best % state.MapTilesX) * cell + cell / 2, y = int(best / state.MapTilesX) * cell + cell / 2;
-    ScrollBoxMap->ensureVisible(x, y, cell, cell);
+    return best;
 }
 
 void TFormMain::ShowDifferences() {
@@ -516,6 +523,13 @@ void TFormMain::FileOpenRecentClick(const std::string& path) {
     OpenMap(path);
 }
 
+void TFormMain::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() != QContextMenuEvent::Keyboard)
+        return QMainWindow::contextMenuEvent(event);
+    event->accept();
+    Guarded([this] { KeepMenuKeyPress(); });
+}
+
 void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
     if (!DroppedFile(event->mimeData()).empty())
         event->acceptProposedAction();
@@ -583,19 +597,24 @@ void TFormMain::ShapeAMouseDown(TColorSwatch* sender) {
 // begins a keep gesture.
 void TFormMain::ImageMapMouseDown(TZoomedImage* sender, Qt::MouseButtons held, QPoint position) {
     leftCaptured_ = bool(held & Qt::LeftButton);
+    mapPressedLast_ = true;
+    mapPressedCell_ = document_.CellAtMap(position.x(), position.y());
     if (!KeepGestureDown(sender, held, position))
         ImageMapMouseMove(sender, held, position);
 }
 
 void TFormMain::ImageMapMouseMove(TZoomedImage*, Qt::MouseButtons held, QPoint position) {
-    if (keepDragFrom_)
+    if (keepDragFrom_) {
+        keepDragGlobal_ = ImageMap->mapToGlobal(position);
         MoveKeepDrag(position);
-    else if (!keepGesture_)
+    } else if (!keepGesture_) {
         ApplyRedraw(document_.SelectAtMap(ButtonsOf(held), position.x(), position.y()));
+    }
 }
 
 void TFormMain::ImageTilesetMouseDown(TZoomedImage* sender, Qt::MouseButtons held, QPoint position) {
     leftCaptured_ = bool(held & Qt::LeftButton);
+    mapPressedLast_ = false;
     if (!KeepGestureDown(sender, held, position))
         ImageTilesetMouseMove(sender, held, position);
 }
@@ -627,8 +646,13 @@ bool TFormMain::KeepGestureDown(TZoomedImage* sender, Qt::MouseButtons held, QPo
     if (sender == ImageMap && (modifiers & Qt::ShiftModifier) && buttons == Qt::LeftButton) {
         keepGesture_ = true;
         keepDragFrom_ = document_.CellAtMap(position.x(), position.y());
-        if (keepDragFrom_)
+        if (keepDragFrom_) {
+            keepDragGlobal_ = sender->mapToGlobal(position);
+            keepDragGrid_ = MapGrid();
+            ActionCancelKeepDrag->setEnabled(true);
+            TimerKeepScroll->start();
             MoveKeepDrag(position);
+        }
         return true;
     }
     return false;
@@ -646,15 +670,76 @@ void TFormMain::MoveKeepDrag(QPoint position) {
 }
 
 void TFormMain::EndKeepDrag(QPoint position) {
-    BandKeep->hide();
     const std::optional<quarvel::CellPosition> from = keepDragFrom_;
     const std::optional<quarvel::CellPosition> to = document_.CellAtMap(position.x(), position.y(), true);
-    keepDragFrom_.reset();
+    CancelKeepDrag();
     if (!from || !to)
         return;
     const int32_t column = std::min(from->Column, to->Column), row = std::min(from->Row, to->Row);
     ApplyRedraw(document_.KeepCells(column, row, std::abs(from->Column - to->Column) + 1,
                                     std::abs(from->Row - to->Row) + 1));
+}
+
+void TFormMain::CancelKeepDrag() {
+    BandKeep->hide();
+    keepDragFrom_.reset();
+    TimerKeepScroll->stop();
+    ActionCancelKeepDrag->setEnabled(false);
+}
+
+void TFormMain::AutoScrollKeepDrag() {
+    if (!keepDragFrom_)
+        return CancelKeepDrag();
+    const QWidget* viewport = ScrollBoxMap->viewport();
+    const QPoint at = viewport->mapFromGlobal(keepDragGlobal_);
+    // How far past the edge, and the step: a few pixels a tick just past it,
+    // up to 64 (about 2,000 pixels a second) well beyond.
+    const auto step = [](int position, int size) {
+        const int past = position < 0 ? position : position >= size ? position - size + 1 : 0;
+        return past == 0 ? 0 : (past < 0 ? -1 : 1) * std::clamp(std::abs(past), 4, 64);
+    };
+    const int dx = step(at.x(), viewport->width()), dy = step(at.y(), viewport->height());
+    if (dx == 0 && dy == 0)
+        return;
+    QScrollBar* across = ScrollBoxMap->horizontalScrollBar();
+    QScrollBar* down = ScrollBoxMap->verticalScrollBar();
+    across->setValue(across->value() + dx);
+    down->setValue(down->value() + dy);
+    // The pointer stays where it is on screen, over another part of the map.
+    MoveKeepDrag(ImageMap->mapFromGlobal(keepDragGlobal_));
+}
+
+std::array<int32_t, 3> TFormMain::MapGrid() const {
+    const quarvel::EditingState& state = document_.State();
+    return {state.TileSize * document_.Settings().MapZoom, state.MapTilesX, state.MapTilesY};
+}
+
+std::optional<quarvel::CellPosition> TFormMain::MapCellOfTileA() const {
+    const quarvel::EditingState& state = document_.State();
+    const std::optional<quarvel::CellPosition>& pressed = mapPressedCell_;
+    if (pressed && pressed->Column < state.MapTilesX && pressed->Row < state.MapTilesY &&
+        state.TileMap.size() == size_t(state.MapTilesX) * size_t(state.MapTilesY) &&
+        state.TileMap[size_t(pressed->Row) * size_t(state.MapTilesX) + size_t(pressed->Column)] == state.TileA)
+        return pressed;
+    return NearestCellOf(state.TileA);
+}
+
+void TFormMain::KeepMenuKeyPress() {
+    const int32_t tile = document_.State().TileA;
+    if (keepGesture_ || tile < 0 || tile >= document_.State().TileCount)
+        return;
+    // The menu opens at the middle of the tile's cell, brought into view.
+    const bool onMap = mapPressedLast_ && ScrollBoxMap->isVisible();
+    const std::optional<quarvel::CellPosition> place = onMap ? MapCellOfTileA() : document_.SheetPlaceOf(tile);
+    if (!place)
+        return;
+    const quarvel::ViewSettings& settings = document_.Settings();
+    const int cell = document_.State().TileSize * (onMap ? settings.MapZoom : settings.TilesetZoom);
+    const QPoint middle(place->Column * cell + cell / 2, place->Row * cell + cell / 2);
+    (onMap ? ScrollBoxMap : ScrollBoxTileset)->ensureVisible(middle.x(), middle.y(), cell / 2 + 1, cell / 2 + 1);
+    ShowKeepMenu(tile, (onMap ? ImageMap : ImageTileset)->mapToGlobal(middle));
+    // From the keyboard, Enter at once keeps or unkeeps the tile.
+    MenuKeep->setActiveAction(ActionKeepTile);
 }
 
 void TFormMain::ShowKeepMenu(int32_t tile, QPoint global) {

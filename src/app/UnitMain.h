@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 class QAction;
 class QButtonGroup;
 class QComboBox;
+class QContextMenuEvent;
 class QDockWidget;
 class QFrame;
 class QLabel;
@@ -23,6 +25,7 @@ class QMenu;
 class QMenuBar;
 class QRubberBand;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 class TColorSwatch;
 class TDocumentHost;
@@ -72,6 +75,10 @@ protected:
     // File > Import would open it.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // A context menu asked for from the keyboard (some platforms send the
+    // Menu key this way, not as a key) is the keep menu of tile A; one asked
+    // for with the pointer stays the window's own (the docks' list).
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     // The designed window: the client area's size, the sheet's place inside
@@ -221,6 +228,24 @@ private:
     // to `position`, shown on the map view or kept at the release.
     void MoveKeepDrag(QPoint position);
     void EndKeepDrag(QPoint position);
+    // The keep menu by keyboard (Menu, Shift+F10): for tile A, at its place
+    // on the view pressed last (the sheet until the map is), scrolled into
+    // view, with its first item active.
+    void KeepMenuKeyPress();
+    // Escape (with Shift or not) during a Shift drag: nothing is kept and the band goes; the
+    // buttons still held select nothing until they are released.
+    void CancelKeepDrag();
+    // While a Shift drag's pointer is past an edge of the map view, the view
+    // scrolls toward it, faster the farther out, and the rectangle follows.
+    void AutoScrollKeepDrag();
+    // The cell holding tile A for the keep menu: the map cell pressed last
+    // when it still holds it, else the one nearest the middle of the view.
+    std::optional<quarvel::CellPosition> MapCellOfTileA() const;
+    // The cell of `tile` nearest the middle of the map view; nothing when
+    // no cell holds it.
+    std::optional<quarvel::CellPosition> NearestCellOf(int32_t tile) const;
+    // The map view's cell in screen pixels, and its cells across and down.
+    std::array<int32_t, 3> MapGrid() const;
 
     class THost;
 
@@ -252,6 +277,16 @@ private:
     QRubberBand* BandKeep = nullptr;
     std::optional<quarvel::CellPosition> keepDragFrom_;  // a Shift drag's first cell
     bool keepGesture_ = false;  // the buttons held went down for a keep gesture
+    QAction* ActionKeepMenu = nullptr;        // window keys, in no menu
+    QAction* ActionCancelKeepDrag = nullptr;  // Escape, only during a Shift drag
+    QTimer* TimerKeepScroll = nullptr;
+    QPoint keepDragGlobal_;  // a Shift drag's pointer, in screen pixels
+    // The map's cell on screen and its cells across and down when the drag
+    // began: a drag whose grid changes under it (Ctrl+Shift+Z, which Shift
+    // makes a redo) is cancelled rather than kept in the wrong cells.
+    std::array<int32_t, 3> keepDragGrid_{};
+    bool mapPressedLast_ = false;  // the keep menu's keys open it on the map
+    std::optional<quarvel::CellPosition> mapPressedCell_;
     QAction* ActionMergeAssistant = nullptr;
     QAction* ActionPalette = nullptr;
     TMergeAssistant* FormMergeAssistant = nullptr;

@@ -29,6 +29,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,10 +42,10 @@ const char* const SoloHint = "Hide all but selected tiles";
 const char* const NoneHint = "Don't show cursor on selected tile";
 const char* const KeepHint = "A kept tile is never merged away by Merge or a plan; it may absorb others";
 const char* const SheetHint =
-    "Left: tile A, right: tile B. Ctrl+right click: keep or unkeep a tile (K: tile A). "
+    "Left: tile A, right: tile B. Ctrl+right click: keep or unkeep a tile (K or the Menu key: tile A). "
     "Kept tiles show a folded corner.";
 const char* const MapHint =
-    "Left: tile A, right: tile B. Shift+drag: keep every tile in a rectangle. Ctrl+right click: keep or "
+    "Left: tile A, right: tile B. Shift+drag: keep every tile in a rectangle (Esc cancels). Ctrl+right click: keep or "
     "unkeep a tile.";
 
 // The panel was laid out for Tahoma's narrow letters: "Zoom map:" has to end
@@ -254,6 +255,22 @@ void TFormMain::CreateMenus() {
     connect(ActionKeepTile, &QAction::triggered, this, Handle(&TFormMain::KeepMenuTileClick));
     MenuKeep->addAction(ActionUnkeepAll);
     MenuKeep->setToolTipsVisible(true);
+    // The keyboard's ways to the keep menu and out of a Shift drag are the
+    // window's own, as K is: neither picture view takes the focus.
+    ActionKeepMenu = new QAction(this);
+    ActionKeepMenu->setObjectName(QStringLiteral("ActionKeepMenu"));
+    ActionKeepMenu->setShortcuts({QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
+    connect(ActionKeepMenu, &QAction::triggered, this, Handle(&TFormMain::KeepMenuKeyPress));
+    ActionCancelKeepDrag = new QAction(this);
+    ActionCancelKeepDrag->setObjectName(QStringLiteral("ActionCancelKeepDrag"));
+    // Shift is still held in the drag it ends.
+    ActionCancelKeepDrag->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::SHIFT | Qt::Key_Escape)});
+    ActionCancelKeepDrag->setEnabled(false);
+    connect(ActionCancelKeepDrag, &QAction::triggered, this, Handle(&TFormMain::CancelKeepDrag));
+    addActions({ActionKeepMenu, ActionCancelKeepDrag});
+    TimerKeepScroll = new QTimer(this);
+    TimerKeepScroll->setInterval(30);
+    connect(TimerKeepScroll, &QTimer::timeout, this, Handle(&TFormMain::AutoScrollKeepDrag));
     ShowDocumentState();
 }
 

@@ -272,6 +272,14 @@ std::optional<int32_t> Document::TileAtSheet(int32_t x, int32_t y) const {
     return tile;
 }
 
+std::optional<CellPosition> Document::SheetPlaceOf(int32_t tile) const {
+    const int32_t cell = state_.TileSize * settings_.TilesetZoom;
+    const int32_t columns = cell > 0 ? pictures_.Drawn.Layout.ViewWidth / cell : 0;
+    if (tile < 0 || tile >= state_.TileCount || columns <= 0)
+        return std::nullopt;
+    return CellPosition{tile % columns, tile / columns};
+}
+
 std::optional<RedrawResult> Document::SelectAtMap(PointerButtons held, int32_t x, int32_t y) {
     const std::optional<int32_t> tile = TileAtMap(x, y);
     return tile ? SelectUnder(held, *tile) : std::nullopt;

@@ -129,6 +129,10 @@ public:
     // Select commands find it; nothing where no tile is.
     std::optional<int32_t> TileAtMap(int32_t x, int32_t y) const;
     std::optional<int32_t> TileAtSheet(int32_t x, int32_t y) const;
+    // Where tile `tile` sits on the sheet view, in tiles across and down (so
+    // TileAtSheet finds it again at that place times the zoomed tile size);
+    // nothing when no such tile is drawn.
+    std::optional<CellPosition> SheetPlaceOf(int32_t tile) const;
     // ">" (BWithA) or "<" (AWithB). A step named "Replace FROM by TO" when
     // the grid changes. Whenever the survivor TO names a tile, both
     // selections name it afterwards; a FROM naming no tile or naming TO

@@ -10,10 +10,16 @@
 #include "app/TZoomedImage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QRubberBand>
+#include <QScrollArea>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -78,12 +84,20 @@ public:
         ASSERT_FALSE(menu->isVisible());
     }
 
-    // Sends K to the shown, active window.
-    void KeyK() {
+    // Moves the window so that `at` on `view` is in the middle of the screen:
+    // a menu opened there is not pushed back onto the screen.
+    void BringToMiddle(QWidget* view, QPoint at) {
+        const QPoint middle = window.Form->screen()->geometry().center();
+        window.Form->move(window.Form->pos() + middle - view->mapToGlobal(at));
+    }
+
+    // Sends a key to the shown, active window.
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         window.Form->activateWindow();
         (void)QTest::qWaitForWindowActive(window.Form.get());
-        QTest::keyClick(window.Form.get(), Qt::Key_K);
+        QTest::keyClick(window.Form.get(), key, modifiers);
     }
+    void KeyK() { Key(Qt::Key_K); }
 
     TMergeAssistant* OpenAssistant() {
         window.Control<QAction>("ActionMergeAssistant")->trigger();
@@ -207,6 +221,147 @@ TEST_F(KeptTiles, AShiftDragOnTheMapKeepsEveryTileUsedInItsRectangle) {
     Press(map, Qt::LeftButton, MapCell(0, 2), Qt::LeftButton);
     Release(map, Qt::NoButton, MapCell(0, 2), Qt::LeftButton);
     EXPECT_EQ(window.State().TileA, NumberOf(tiles[5]));
+}
+
+// Menu and Shift+F10 open the keep menu of tile A where it was chosen: at
+// its place on the sheet, or at the map cell clicked.
+TEST_F(KeptTiles, TheMenuKeyAndShiftF10OpenTheKeepMenuOfTileAWhereItWasChosen) {
+    auto* menu = window.Control<QMenu>("MenuKeep");
+    auto* item = window.Control<QAction>("ActionKeepTile");
+    const int32_t twin = NumberOf(tiles[3]);
+    Click(sheet, Qt::LeftButton, SheetTile(twin));
+    BringToMiddle(sheet, SheetTile(twin));
+    Key(Qt::Key_Menu);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(item->text(), QString("Keep tile %1").arg(twin));
+    EXPECT_EQ(menu->pos(), sheet->mapToGlobal(SheetTile(twin)));
+    ChooseFromKeepMenu("ActionKeepTile");
+    EXPECT_TRUE(Kept(3));
+    // Some platforms send the Menu key as a context menu from the keyboard.
+    QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(), window.Form->mapToGlobal(QPoint()));
+    QApplication::sendEvent(window.Form.get(), &fromKeyboard);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->pos(), sheet->mapToGlobal(SheetTile(twin)));
+    EXPECT_TRUE(item->isChecked());
+    menu->close();
+
+    // Cell (3, 1) holds E; the menu's item unkeeps a kept tile.
+    Click(map, Qt::LeftButton, MapCell(3, 1));
+    BringToMiddle(map, MapCell(3, 1));
+    Key(Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(item->text(), QString("Keep tile %1").arg(NumberOf(tiles[4])));
+    EXPECT_EQ(menu->pos(), map->mapToGlobal(MapCell(3, 1)));
+    ChooseFromKeepMenu("ActionKeepTile");
+    EXPECT_TRUE(Kept(4));
+    // Its first item is active: Enter unkeeps at once.
+    Key(Qt::Key_Menu);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_TRUE(item->isChecked());
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_FALSE(Kept(4));
+    EXPECT_TRUE(Kept(3));
+
+    // A right click on S chooses B there; A stays E, so the menu goes to a
+    // cell that holds E.
+    Click(map, Qt::RightButton, MapCell(1, 0));
+    ASSERT_EQ(window.State().TileA, NumberOf(tiles[4]));
+    Key(Qt::Key_Menu);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(item->text(), QString("Keep tile %1").arg(NumberOf(tiles[4])));
+    const QPoint shown = map->mapFromGlobal(menu->pos());
+    EXPECT_EQ(Doc().TileAtMap(shown.x(), shown.y()), std::optional<int32_t>(NumberOf(tiles[4])));
+    menu->close();
+}
+
+// Escape while the band is shown ends the drag, with Shift still held or
+// not: nothing is kept, the band goes and the rest of the drag selects
+// nothing; the next drag keeps again.
+TEST_F(KeptTiles, EscapeCancelsAShiftDragOnTheMap) {
+    const int32_t a = window.State().TileA, b = window.State().TileB;
+    auto* band = window.Control<QRubberBand>("BandKeep");
+    auto* cancel = window.Control<QAction>("ActionCancelKeepDrag");
+    EXPECT_FALSE(cancel->isEnabled());
+    for (const Qt::KeyboardModifiers held : {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers()}) {
+        Press(map, Qt::LeftButton, MapCell(1, 0), Qt::LeftButton, Qt::ShiftModifier);
+        Move(map, Qt::LeftButton, MapCell(2, 1), held);
+        ASSERT_TRUE(band->isVisible());
+        Key(Qt::Key_Escape, held);
+        EXPECT_FALSE(band->isVisible());
+        EXPECT_FALSE(cancel->isEnabled());
+        Move(map, Qt::LeftButton, MapCell(0, 2), held);
+        EXPECT_FALSE(band->isVisible());
+        Release(map, Qt::NoButton, MapCell(0, 2), Qt::LeftButton, held);
+        EXPECT_FALSE(band->isVisible());
+        EXPECT_FALSE(Doc().HasKeptTiles());
+        EXPECT_EQ(window.State().TileA, a);
+        EXPECT_EQ(window.State().TileB, b);
+    }
+
+    Press(map, Qt::LeftButton, MapCell(0, 2), Qt::LeftButton, Qt::ShiftModifier);
+    Release(map, Qt::NoButton, MapCell(0, 2), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_TRUE(Kept(5));
+    EXPECT_EQ(Doc().KeptTiles().size(), 1u);
+}
+
+// Ctrl+Z with Shift held is Ctrl+Shift+Z, a redo: one that cuts the map at
+// another size ends the drag, whose cells would otherwise be taken in the
+// new grid.
+TEST_F(KeptTiles, AShiftDragEndsWhenTheCellsChangeUnderIt) {
+    window.Control<QComboBox>("ComboBoxSize")->setCurrentIndex(0);
+    ASSERT_EQ(window.State().TileSize, 8);
+    window.Control<QAction>("ActionUndo")->trigger();
+    ASSERT_EQ(window.State().TileSize, 16);
+    auto* band = window.Control<QRubberBand>("BandKeep");
+    Press(map, Qt::LeftButton, MapCell(1, 0), Qt::LeftButton, Qt::ShiftModifier);
+    Move(map, Qt::LeftButton, MapCell(2, 1), Qt::ShiftModifier);
+    ASSERT_TRUE(band->isVisible());
+    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(window.State().TileSize, 8);
+    EXPECT_FALSE(band->isVisible());
+    Release(map, Qt::NoButton, MapCell(2, 1), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_FALSE(Doc().HasKeptTiles());
+}
+
+// A map larger than its view: a Shift drag held past the view's bottom right
+// corner scrolls the view to the end, and the rectangle reaches the last
+// cell, whose tile E is used nowhere else.
+TEST_F(KeptTiles, AShiftDragPastTheEdgeOfTheMapViewScrollsItAndKeepsWhatItReaches) {
+    auto* box = window.Control<QScrollArea>("ScrollBoxMap");
+    const QSize view = box->viewport()->size();
+    const int columns = view.width() * 3 / 2 / Cell + 2, rows = view.height() * 3 / 2 / Cell + 2;
+    std::vector<int> cells(size_t(columns * rows), 0);
+    cells.back() = 4;
+    window.Import(window.WriteMap("big.bmp", TileMapImage(16, columns, cells, tiles)));
+    ASSERT_EQ(window.State().TileCount, 2);
+    QScrollBar* across = box->horizontalScrollBar();
+    QScrollBar* down = box->verticalScrollBar();
+    ASSERT_GT(across->maximum(), 0);
+    ASSERT_GT(down->maximum(), 0);
+    ASSERT_EQ(across->value(), 0);
+    auto* band = window.Control<QRubberBand>("BandKeep");
+
+    Press(map, Qt::LeftButton, MapCell(0, 0), Qt::LeftButton, Qt::ShiftModifier);
+    const QPoint outside = box->viewport()->mapToGlobal(QPoint(view.width() + 30, view.height() + 30));
+    Move(map, Qt::LeftButton, map->mapFromGlobal(outside), Qt::ShiftModifier);
+    const auto atTheEnd = [&] { return across->value() == across->maximum() && down->value() == down->maximum(); };
+    EXPECT_TRUE(QTest::qWaitFor(atTheEnd, 10000));
+    EXPECT_EQ(band->geometry(), QRect(0, 0, columns * Cell, rows * Cell));
+    EXPECT_FALSE(Doc().HasKeptTiles());
+    Release(map, Qt::NoButton, map->mapFromGlobal(outside), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_TRUE(Kept(0));
+    EXPECT_TRUE(Kept(4));
+
+    // Inside the view the drag does not scroll.
+    const int scrolled = across->value();
+    Press(map, Qt::LeftButton, map->mapFromGlobal(box->viewport()->mapToGlobal(QPoint(40, 40))), Qt::LeftButton,
+          Qt::ShiftModifier);
+    Move(map, Qt::LeftButton, map->mapFromGlobal(box->viewport()->mapToGlobal(QPoint(100, 90))), Qt::ShiftModifier);
+    QTest::qWait(120);
+    EXPECT_EQ(across->value(), scrolled);
+    Release(map, Qt::NoButton, map->mapFromGlobal(box->viewport()->mapToGlobal(QPoint(100, 90))), Qt::LeftButton,
+            Qt::ShiftModifier);
 }
 
 // The folded corner shows at the top right of the kept tile on the sheet and

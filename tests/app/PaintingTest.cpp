@@ -87,6 +87,24 @@ TEST_F(Painting, ASecondButtonDuringAStrokeLeavesItPaintingToTheEnd) {
     EXPECT_EQ(window.Form->EditorDocument().UndoName(), "Paint tile 0");
 }
 
+// A stroke belongs to the close-up it began on: a right-button drag from
+// close-up A that ends over close-up B picks nothing on B, on the way or at
+// the release.
+TEST_F(Painting, ARightDragOntoTheOtherCloseUpPicksNothingThere) {
+    window.Show();
+    Click(map, Qt::RightButton, {4 * 32 - 1, 0});  // tile 2 (solid 3) as B
+    Press(tileA, Qt::RightButton, TilePixel(0, 0), Qt::RightButton);
+    ASSERT_EQ(window.PenColor(), 1);
+    const QPoint global = tileB->mapToGlobal(TilePixel(3, 3));
+    ASSERT_EQ(window.Form->childAt(window.Form->mapFromGlobal(global)), tileB);
+    const QPoint overB = tileA->mapFromGlobal(global);
+    Move(tileA, Qt::RightButton, overB);
+    EXPECT_EQ(window.PenColor(), 1);
+    Release(tileA, Qt::NoButton, overB, Qt::RightButton);
+    EXPECT_EQ(window.PenColor(), 1);
+    EXPECT_EQ(window.State().TileCount, 3);
+}
+
 TEST_F(Painting, DragPaintsOnlyWithinOneTilePixelOutsideTheCloseUp) {
     Press(tileA, Qt::RightButton, TilePixel(0, 0), Qt::RightButton);
     Release(tileA, Qt::NoButton, TilePixel(0, 0), Qt::RightButton);

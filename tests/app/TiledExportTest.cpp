@@ -190,7 +190,7 @@ TEST(TiledExport, CancelledOrWithoutAMapWritesNothing) {
     EXPECT_EQ(window.Dialogs->Errors.size(), 1u);
 }
 
-// The report's flip choice shows the count with flips beside the tile count.
+// The report's flip choice notes the count with flips under the tile count.
 TEST(TiledExport, TheAssistantsFlipChoiceShowsTheCountWithFlips) {
     TWindowFixture window;
     TIndexedImage picture = LetterMapImage(16, 4, "AAAA");

@@ -2,6 +2,7 @@
 
 #include "imaging/BmpWriter.h"
 #include "support/BmpBuilder.h"
+#include "support/DrawPicture.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -153,14 +154,8 @@ PaletteColors TestPalette() {
 }
 
 TIndexedImage MakePicture(int32_t width, int32_t height, const std::function<uint8_t(int32_t, int32_t)>& index) {
-    TIndexedImage picture;
-    picture.Resize(width, height);
+    TIndexedImage picture = DrawPicture(width, height, index);
     picture.WritePalette(TestPalette());
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* row = picture.PixelRow(y);
-        for (int32_t x = 0; x < width; ++x)
-            row[x] = index(x, y);
-    }
     return picture;
 }
 

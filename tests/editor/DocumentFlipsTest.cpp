@@ -1,5 +1,6 @@
 #include "editor/Document.h"
-#include "imaging/PictureFile.h"
+#include "support/DrawPicture.h"
+#include "support/OpenMap.h"
 #include "support/TempFolder.h"
 #include "support/ViewSettingChanges.h"
 #include "tiles/FlipClasses.h"
@@ -15,25 +16,18 @@ namespace {
 // 4 x 2 cells of 8 pixels: one asymmetric tile in its four orientations,
 // twice over.
 TIndexedImage FourOrientations() {
-    TIndexedImage map;
-    map.Resize(32, 16);
-    for (int32_t y = 0; y < 16; ++y)
-        for (int32_t x = 0; x < 32; ++x) {
-            const int how = x / 8 % 4;
-            const int32_t sx = (how & 1) ? 7 - x % 8 : x % 8;
-            const int32_t sy = (how & 2) ? 7 - y % 8 : y % 8;
-            map.PixelRow(y)[x] = uint8_t(sy * 8 + sx);
-        }
-    return map;
+    return test::DrawPicture(32, 16, [](int32_t x, int32_t y) {
+        const int how = x / 8 % 4;
+        const int32_t sx = (how & 1) ? 7 - x % 8 : x % 8;
+        const int32_t sy = (how & 2) ? 7 - y % 8 : y % 8;
+        return sy * 8 + sx;
+    });
 }
 
 TEST(DocumentFlips, TheCountShowsTheFlipClassesBesideTheTilesOnlyWhenAsked) {
     const test::TempFolder folder;
-    const std::string path = folder.File("flips.bmp");
-    WritePictureFile(FourOrientations(), path);
     Document document;
-    document.Load(path);
-    document.ChangeTileSize(8);
+    test::OpenMap(document, FourOrientations(), folder.File("flips.bmp"), 8);
     EXPECT_EQ(document.CurrentInfo().Info, "4 tiles");
     EXPECT_EQ(document.CurrentInfo().InfoNotes, "");
 
@@ -56,13 +50,7 @@ TEST(DocumentFlips, TheCountShowsTheFlipClassesBesideTheTilesOnlyWhenAsked) {
 // 3 x 1 cells of 8 pixels: an asymmetric tile A twice, then A with one pixel
 // changed drawn upside down.
 TIndexedImage NearMirror() {
-    TIndexedImage map;
-    map.Resize(24, 8);
-    for (int32_t y = 0; y < 8; ++y)
-        for (int32_t x = 0; x < 24; ++x) {
-            const int32_t sy = x < 16 ? y : 7 - y;
-            map.PixelRow(y)[x] = uint8_t(sy * 8 + x % 8);
-        }
+    TIndexedImage map = test::DrawPicture(24, 8, [](int32_t x, int32_t y) { return (x < 16 ? y : 7 - y) * 8 + x % 8; });
     map.PixelRow(7)[16] = 200;  // pixel (0, 0) of A before the flip
     return map;
 }
@@ -73,10 +61,7 @@ std::vector<uint8_t> Pixels(const TIndexedImage& map) {
 
 // NearMirror loaded at 8 pixels with flips counted once.
 void LoadNearMirror(Document& document, const test::TempFolder& folder) {
-    const std::string path = folder.File("near-mirror.bmp");
-    WritePictureFile(NearMirror(), path);
-    document.Load(path);
-    document.ChangeTileSize(8);
+    test::OpenMap(document, NearMirror(), folder.File("near-mirror.bmp"), 8);
     document.SetCountFlips(true);
 }
 

@@ -8,6 +8,7 @@
 #include "imaging/BmpWriter.h"
 #include "tiles/TileTestMaps.h"
 
+#include "support/OpenMap.h"
 #include "support/TempFolder.h"
 #include "support/ViewSettingChanges.h"
 
@@ -94,10 +95,8 @@ class DocumentRedraw : public ::testing::Test {
 protected:
     void SetUp() override {
         path = folder.File("map.bmp");
-        WriteBmpFile(RedrawMap(), path);
         document.SetViewSettings(Settings(700, 341));
-        document.ChangeTileSize(8);
-        document.Load(path);
+        test::OpenMap(document, RedrawMap(), path, 8);
         ASSERT_EQ(document.State().TileCount, 40);
     }
 
@@ -320,12 +319,10 @@ TEST(DocumentSheet, EmptyCellsTakeTheEntryNearestToWhiteAfterAColorChange) {
     for (size_t i = 0; i < palette.size(); ++i)
         palette[i] = Rgb{uint8_t(i / 4), uint8_t(i / 4), uint8_t(i / 4)};
     map.WritePalette(palette);
-    WriteBmpFile(map, path);
 
     Document document;
     document.SetViewSettings(Settings(700, 341));
-    document.ChangeTileSize(8);
-    document.Load(path);
+    test::OpenMap(document, map, path, 8);
     ASSERT_EQ(document.State().TileCount, 3);
     const TIndexedImage& sheet = document.Pictures().ImageTileset;
     ASSERT_GT(sheet.Width(), 3 * 8);

@@ -5,6 +5,7 @@
 #include "tiles/MergeProgress.h"
 #include "tiles/TileTestMaps.h"
 
+#include "support/OpenMap.h"
 #include "support/TempFolder.h"
 #include "support/ViewSettingChanges.h"
 
@@ -84,12 +85,11 @@ protected:
         TIndexedImage map = MapOfTiles(16, 4, 3, {1, 1, 2, 3, 1, 4, 2, 5, 6, 1, 1, 7}, 5, 0, 9);
         map.WritePalette(DistinctPalette());
         path = folder.File("map.bmp");
-        WriteBmpFile(map, path);
         ViewSettings settings;
         settings.Sheet.PanelWidth = 1298;
         settings.Sheet.PanelHeight = 341;
         document.SetViewSettings(settings);
-        document.Load(path);
+        test::OpenMap(document, map, path, 16);
     }
 
     // A paint stroke on close-up A from (x0, y0) to (x1, y1) in close-up pixels.
@@ -199,6 +199,30 @@ TEST_F(DocumentTest, SelectionsAndViewSettingsAreNoStepsAndKeepWhatCanBeRedone) 
     document.EndStroke();
     EXPECT_EQ(document.History().UndoCount(), 0u);
     EXPECT_EQ(document.RedoName(), "Replace 2 by 0");
+}
+
+// The sheet place of a tile is where the pointer finds that tile again, on a
+// wide sheet of one row and on a narrow one that wraps its tiles.
+TEST_F(DocumentTest, EveryTileIsFoundAgainAtItsPlaceOnTheSheet) {
+    bool wrapped = false;
+    for (const int32_t panelWidth : {1298, 120})
+        for (const int32_t zoom : {1, 2, 4}) {
+            test::ChangeSettings(document, [&](ViewSettings& settings) {
+                settings.Sheet.PanelWidth = panelWidth;
+                settings.TilesetZoom = zoom;
+            });
+            const int32_t cell = 16 * zoom;
+            for (int32_t tile = 0; tile < document.State().TileCount; ++tile) {
+                const std::optional<CellPosition> place = document.SheetPlaceOf(tile);
+                ASSERT_TRUE(place) << "tile " << tile;
+                EXPECT_EQ(document.TileAtSheet(place->Column * cell + cell - 1, place->Row * cell), tile)
+                    << "tile " << tile << " at zoom " << zoom << ", panel " << panelWidth;
+                wrapped = wrapped || place->Row > 0;
+            }
+            EXPECT_FALSE(document.SheetPlaceOf(-1));
+            EXPECT_FALSE(document.SheetPlaceOf(document.State().TileCount));
+        }
+    EXPECT_TRUE(wrapped);
 }
 
 TEST_F(DocumentTest, AQuickStrokeLeavesNoGapsBetweenFarApartPositions) {

@@ -3,6 +3,7 @@
 #include "editor/Document.h"
 #include "imaging/BmpWriter.h"
 #include "support/NearDuplicateMaps.h"
+#include "support/OpenMap.h"
 #include "support/ReplaceReference.h"
 #include "support/TempFolder.h"
 #include "tiles/MergeApply.h"
@@ -31,11 +32,8 @@ std::vector<uint8_t> PicturePixels(const TIndexedImage& map) {
 
 // The map opened in a document at its tile size, as the editor opens it.
 std::unique_ptr<Document> OpenedInDocument(const LoadedMap& loaded, const test::TempFolder& folder) {
-    const std::string path = folder.File("map.bmp");
-    WriteBmpFile(loaded.Map, path);
     auto document = std::make_unique<Document>();
-    document->ChangeTileSize(loaded.State.TileSize);
-    document->Load(path);
+    test::OpenMap(*document, loaded.Map, folder.File("map.bmp"), loaded.State.TileSize);
     return document;
 }
 

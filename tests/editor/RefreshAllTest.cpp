@@ -9,6 +9,7 @@
 #include "support/ViewReferences.h"
 #include "views/ViewTestMaps.h"
 
+#include "support/OpenMap.h"
 #include "support/TempFolder.h"
 #include "support/ViewSettingChanges.h"
 
@@ -302,12 +303,9 @@ TEST(StaleSelections, NothingReadsOrWritesOutsideTheStore) {
 
 // A document showing `map` (written to `path` first) in the start settings.
 Document DocumentShowing(const TIndexedImage& map, const std::string& path, int32_t tileSize = 16) {
-    WriteBmpFile(map, path);
     Document document;
     document.SetViewSettings(StartSettings());
-    if (tileSize != document.State().TileSize)
-        document.ChangeTileSize(tileSize);
-    document.Load(path);
+    test::OpenMap(document, map, path, tileSize);
     return document;
 }
 

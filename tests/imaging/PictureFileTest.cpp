@@ -3,6 +3,7 @@
 #include "imaging/PictureFile.h"
 #include "imaging/PngWriter.h"
 #include "support/BmpBuilder.h"
+#include "support/DrawPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,7 @@ namespace quarvel {
 namespace {
 
 TIndexedImage Small() {
-    TIndexedImage image;
-    image.Resize(3, 2);
-    for (int32_t y = 0; y < 2; ++y)
-        for (int32_t x = 0; x < 3; ++x)
-            image.PixelRow(y)[x] = uint8_t(x + 3 * y + 1);
+    TIndexedImage image = test::DrawPicture(3, 2, [](int32_t x, int32_t y) { return x + 3 * y + 1; });
     PaletteColors palette{};
     for (size_t i = 0; i < 256; ++i)
         palette[i] = Rgb{uint8_t(i), uint8_t(255 - i), 7};

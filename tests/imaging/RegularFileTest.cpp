@@ -3,6 +3,7 @@
 #include "imaging/BmpWriter.h"
 #include "imaging/PictureFile.h"
 #include "imaging/RegularFile.h"
+#include "support/DrawPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,7 @@ namespace quarvel {
 namespace {
 
 TIndexedImage SmallPicture() {
-    TIndexedImage picture;
-    picture.Resize(5, 3);
-    for (int32_t y = 0; y < 3; ++y)
-        for (int32_t x = 0; x < 5; ++x)
-            picture.PixelRow(y)[x] = uint8_t(10 * y + x);
-    return picture;
+    return test::DrawPicture(5, 3, [](int32_t x, int32_t y) { return 10 * y + x; });
 }
 
 // Runs `read` on a thread of its own and gives up waiting after a while, so
