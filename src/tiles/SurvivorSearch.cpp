@@ -326,6 +326,15 @@ std::vector<NeighbourPair> NearestPairs(const TileCatalog& catalog, const TileSu
     // compared from its lower tile only, and each tile meets each of its
     // neighbours' neighbours once.
     constexpr size_t Ahead = 4;
+    const auto compareWith = [&](int32_t t, const std::vector<int32_t>& others) {
+        for (size_t i = 0; i < others.size() && i < Ahead; ++i)
+            warm(others[i]);
+        for (size_t i = 0; i < others.size(); ++i) {
+            if (i + Ahead < others.size())
+                warm(others[i + Ahead]);
+            compare(t, others[i]);
+        }
+    };
     std::vector<int32_t> next;
     for (size_t t = 0; t < n; ++t) {
         next.clear();
@@ -334,13 +343,7 @@ std::vector<NeighbourPair> NearestPairs(const TileCatalog& catalog, const TileSu
             if (u > int32_t(t) || !rough.Holds(u, int32_t(t)))
                 next.push_back(u);
         }
-        for (size_t i = 0; i < next.size() && i < Ahead; ++i)
-            warm(next[i]);
-        for (size_t i = 0; i < next.size(); ++i) {
-            if (i + Ahead < next.size())
-                warm(next[i + Ahead]);
-            compare(int32_t(t), next[i]);
-        }
+        compareWith(int32_t(t), next);
     }
     rough = NearestLists(0, count);
     // The neighbours of a tile's neighbours are likely its neighbours too.
@@ -361,13 +364,7 @@ std::vector<NeighbourPair> NearestPairs(const TileCatalog& catalog, const TileSu
                     next.push_back(v);
                 }
             }
-        for (size_t i = 0; i < next.size() && i < Ahead; ++i)
-            warm(next[i]);
-        for (size_t i = 0; i < next.size(); ++i) {
-            if (i + Ahead < next.size())
-                warm(next[i + Ahead]);
-            compare(int32_t(t), next[i]);
-        }
+        compareWith(int32_t(t), next);
     }
 
     // Both ways: a tile credited with moving to another when the swaps try
