@@ -123,7 +123,7 @@ MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixe
         }
         BestHits hits(catalog, 1);
         if (survivorOf[t] >= 0 && search.IsSurvivor(survivorOf[t]))
-            hits.Offer({survivorOf[t], MergeDamage(catalog, int32_t(t), survivorOf[t])});
+            hits.Offer({survivorOf[t], neighbours.Damage(int32_t(t), survivorOf[t])});
         search.NearestNearby(int32_t(t), -1, hits, [&](int32_t u) { return survivorOf[size_t(u)]; });
         if (hits.At(0).Tile < 0)
             search.Nearest(int32_t(t), -1, hits);

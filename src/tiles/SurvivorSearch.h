@@ -161,6 +161,15 @@ public:
     int64_t BackLow(size_t e) const { return entries_[entries_[e].Mirror].Low; }
     int64_t BackPrice(size_t e) const { return Price(entries_[e].Mirror); }
 
+    // MergeDamage(t, s), from the list of `t` when `s` is in it (its price
+    // is then found once for every caller).
+    int64_t Damage(int32_t t, int32_t s) const {
+        for (size_t e = First(t); e < End(t); ++e)
+            if (entries_[e].Tile == s)
+                return Price(e);
+        return MergeDamage(catalog_, t, s);
+    }
+
 private:
     struct Entry {
         int32_t Tile = 0;

@@ -133,7 +133,7 @@ private:
         // search from the start.
         const int32_t before = first_[size_t(o)].Tile;
         if (before >= 0 && search_.IsSurvivor(before))
-            hits.Offer({before, MergeDamage(catalog_, o, before)});
+            hits.Offer({before, neighbourhoods_.Damage(o, before)});
         search_.NearestNearby(o, -1, hits, [&](int32_t u) { return first_[size_t(u)].Tile; });
         if (hits.At(0).Tile < 0) {
             BestHits nearest(catalog_, 1);
