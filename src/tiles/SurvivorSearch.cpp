@@ -109,13 +109,10 @@ inline void Prefetch(const void* at) {
 class NearestLists {
 public:
     NearestLists(size_t tiles, size_t count)
-        : count_(count), size_(tiles, 0), tiles_(tiles * count), errors_(tiles * count) {}
+        : count_(count), size_(tiles, 0), worst_(tiles, Unreachable), tiles_(tiles * count), errors_(tiles * count) {}
 
     // Errors from this one on cannot enter the list of `t`.
-    int64_t Worst(int32_t t) const {
-        const size_t size = size_[size_t(t)];
-        return size < count_ ? Unreachable : errors_[size_t(t) * count_ + size - 1];
-    }
+    int64_t Worst(int32_t t) const { return worst_[size_t(t)]; }
 
     bool Holds(int32_t t, int32_t u) const {
         const int32_t* at = tiles_.data() + size_t(t) * count_;
@@ -134,12 +131,13 @@ public:
         }
         errors_[base + at] = error;
         tiles_[base + at] = u;
+        if (size == count_)
+            worst_[size_t(t)] = errors_[base + count_ - 1];
     }
 
     // Asks the memory for what Worst and Holds read of `t`.
     void Warm(int32_t t) const {
         Prefetch(&size_[size_t(t)]);
-        Prefetch(&errors_[size_t(t) * count_ + count_ - 1]);
         Prefetch(&tiles_[size_t(t) * count_]);
     }
 
@@ -150,6 +148,9 @@ public:
 private:
     size_t count_;
     std::vector<size_t> size_;
+    // Worst of each tile, beside the lists: most offers cannot enter, and
+    // then read nothing else (these few bytes a tile stay in the cache).
+    std::vector<int64_t> worst_;
     std::vector<int32_t> tiles_;
     std::vector<int64_t> errors_;
 };
@@ -320,29 +321,50 @@ std::vector<NeighbourPair> NearestPairs(const TileCatalog& catalog, const TileSu
     }
     // A few tiles ahead are asked for while one is compared: more at once
     // would only queue up in the memory.
+    // A pair compared once is settled: comparing it again changes nothing,
+    // as the lists' worst only fall. So a pair in both rough lists is
+    // compared from its lower tile only, and each tile meets each of its
+    // neighbours' neighbours once.
     constexpr size_t Ahead = 4;
-    for (size_t t = 0; t < n; ++t) {
-        const size_t size = rough.Size(int32_t(t));
-        for (size_t i = 0; i < size && i < Ahead; ++i)
-            warm(rough.Tile(int32_t(t), i));
-        for (size_t i = 0; i < size; ++i) {
-            if (i + Ahead < size)
-                warm(rough.Tile(int32_t(t), i + Ahead));
-            compare(int32_t(t), rough.Tile(int32_t(t), i));
+    const auto compareWith = [&](int32_t t, const std::vector<int32_t>& others) {
+        for (size_t i = 0; i < others.size() && i < Ahead; ++i)
+            warm(others[i]);
+        for (size_t i = 0; i < others.size(); ++i) {
+            if (i + Ahead < others.size())
+                warm(others[i + Ahead]);
+            compare(t, others[i]);
         }
+    };
+    std::vector<int32_t> next;
+    for (size_t t = 0; t < n; ++t) {
+        next.clear();
+        for (size_t i = 0; i < rough.Size(int32_t(t)); ++i) {
+            const int32_t u = rough.Tile(int32_t(t), i);
+            if (u > int32_t(t) || !rough.Holds(u, int32_t(t)))
+                next.push_back(u);
+        }
+        compareWith(int32_t(t), next);
     }
     rough = NearestLists(0, count);
     // The neighbours of a tile's neighbours are likely its neighbours too.
     // The nearest few of each list are enough to reach the rest.
     constexpr size_t Few = 8;
     std::vector<int32_t> near;
+    std::vector<uint32_t> met(n, 0);
     for (size_t t = 0; t < n; ++t) {
         near.clear();
         for (size_t i = 0; i < lists.Size(int32_t(t)) && i < Few; ++i)
             near.push_back(lists.Tile(int32_t(t), i));
+        next.clear();
         for (int32_t u : near)
-            for (size_t i = 0; i < lists.Size(u) && i < Few; ++i)
-                compare(int32_t(t), lists.Tile(u, i));
+            for (size_t i = 0; i < lists.Size(u) && i < Few; ++i) {
+                const int32_t v = lists.Tile(u, i);
+                if (met[size_t(v)] != uint32_t(t) + 1) {
+                    met[size_t(v)] = uint32_t(t) + 1;
+                    next.push_back(v);
+                }
+            }
+        compareWith(int32_t(t), next);
     }
 
     // Both ways: a tile credited with moving to another when the swaps try

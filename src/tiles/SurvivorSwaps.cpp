@@ -169,7 +169,13 @@ private:
         losses_.insert({loss_[size_t(m)], m});
     }
 
-    bool TrySwap(int32_t x) {
+    // The change of the total if `x` replaced the best survivor to lose
+    // (named in `out`, -1 when none may go), from the damages of moving its
+    // neighbours to it: their prices, or with `exact` false the lower bounds
+    // of these, which cost nothing to read. A tile's share of the change
+    // never falls as its damage grows, so the bounds give a lower bound of
+    // the change.
+    int64_t Change(int32_t x, bool exact, int32_t& out) {
         ++clock_;
         touched_.clear();
         int64_t gain = 0;
@@ -201,13 +207,14 @@ private:
             // A tile whose move to x cannot come under its second survivor
             // is not credited: no need to price the move.
             const int32_t o = neighbourhoods_.Tile(e);
-            if (first_[size_t(o)].Tile >= 0 && neighbourhoods_.BackLow(e) >= second_[size_t(o)].Error)
+            const int64_t low = neighbourhoods_.BackLow(e);
+            if (first_[size_t(o)].Tile >= 0 && low >= second_[size_t(o)].Error)
                 continue;
-            credit(o, neighbourhoods_.BackPrice(e));
+            credit(o, exact ? neighbourhoods_.BackPrice(e) : low);
         }
 
         int64_t best = Unreachable;
-        int32_t out = -1;
+        out = -1;
         for (int32_t m : touched_)
             if (!catalog_.IsKept(m) && loss_[size_t(m)] + delta_[size_t(m)] < best) {
                 best = loss_[size_t(m)] + delta_[size_t(m)];
@@ -222,7 +229,13 @@ private:
                 break;
             }
         }
-        if (out < 0 || gain + best >= 0)
+        return gain + best;
+    }
+
+    bool TrySwap(int32_t x) {
+        // Most tries gain nothing even by the bounds: their moves are never priced.
+        int32_t out = -1;
+        if (Change(x, false, out) >= 0 || Change(x, true, out) >= 0 || out < 0)
             return false;
         Swap(out, x);
         return true;
