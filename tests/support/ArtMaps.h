@@ -23,16 +23,21 @@ enum Ink : uint8_t {
     Roof, RoofDark, Outline, Water, WaterLight, Sand, Window, Skyline, Count
 };
 
-inline PaletteColors ArtPalette() {
+// The palette that starts with `colors`, black after them.
+template <size_t N>
+PaletteColors PaletteOf(const Rgb (&colors)[N]) {
     PaletteColors palette{};
+    std::copy(colors, colors + N, palette.begin());
+    return palette;
+}
+
+inline PaletteColors ArtPalette() {
     const Rgb colors[Count] = {
         {12, 14, 40},    {250, 250, 235}, {170, 200, 255}, {255, 170, 150}, {40, 60, 110}, {30, 44, 86},
         {245, 240, 200}, {70, 140, 60},   {52, 112, 46},   {96, 168, 76},   {150, 130, 100}, {200, 180, 150},
         {160, 140, 112}, {170, 60, 50},   {130, 40, 36},   {30, 24, 20},    {40, 90, 180},   {80, 130, 210},
         {220, 200, 140}, {250, 220, 110}, {24, 24, 36}};
-    for (int32_t i = 0; i < Count; ++i)
-        palette[size_t(i)] = colors[i];
-    return palette;
+    return PaletteOf(colors);
 }
 
 // A 5 x 7 pixel font for the capitals and digits the text map writes.
@@ -221,14 +226,11 @@ enum Ink : uint8_t {
 };
 
 inline PaletteColors Palette() {
-    PaletteColors palette{};
     // Ramps as a pixel artist picks them: neighbouring shades a clear step apart.
     const Rgb colors[Count] = {{36, 34, 84},   {78, 52, 112},  {150, 72, 116}, {228, 120, 96}, {252, 220, 140},
                                {44, 58, 40},   {70, 92, 52},   {104, 124, 64}, {64, 56, 62},   {108, 96, 98},
                                {160, 148, 140}, {24, 18, 28}};
-    for (int32_t i = 0; i < Count; ++i)
-        palette[size_t(i)] = colors[i];
-    return palette;
+    return PaletteOf(colors);
 }
 
 // A dusk landscape shaded the way small palettes are: a sky glowing around a
@@ -299,15 +301,12 @@ enum Ink : uint8_t {
 };
 
 inline PaletteColors Palette() {
-    PaletteColors palette{};
     const Rgb colors[Count] = {
         {108, 172, 236}, {248, 248, 248}, {196, 220, 246}, {20, 16, 24},   {64, 94, 130},  {72, 168, 64},
         {128, 208, 88},  {150, 96, 56},   {112, 68, 40},   {176, 80, 56},  {140, 60, 44},  {204, 188, 164},
         {196, 140, 80},  {232, 188, 120}, {248, 192, 152}, {216, 40, 40},  {40, 72, 184},  {248, 208, 48},
         {136, 72, 152},  {255, 255, 255}};
-    for (int32_t i = 0; i < Count; ++i)
-        palette[size_t(i)] = colors[i];
-    return palette;
+    return PaletteOf(colors);
 }
 
 // Sprites drawn with letters: '.' is left as is, 'o' outline, the rest inks.
