@@ -1,5 +1,6 @@
-// Prints, for three drawn maps (text, a town of outlined buildings, a night
-// sky of sparse stars), what a plan down to half the tiles does under each
+// Prints, for five drawn maps (text, a town of outlined buildings, a night
+// sky of sparse stars, a dusk landscape shaded by dithering, a platform
+// game's screen), what a plan down to half the tiles does under each
 // measure: its damage priced by both measures, the SSIM of lightness between
 // the map before and after, the contrast the merges add across cell borders,
 // and what became of the inks that carry the picture (letters, outlines,
@@ -160,6 +161,15 @@ int main(int argc, char** argv) {
         {"outline", {Outline}}, {"window", {Window}}, {"coast", {Sand}}, {"blade", {GrassDark, GrassLight}}};
     maps.push_back({"town", TownMap(256, 256, 11), town});
     maps.push_back({"stars", NightMap(256, 256, 13), {{"star", {Star, StarBlue, StarRed}}, {"window", {Window}}}});
+    maps.push_back({"dusk", DuskMap(320, 240, 17),
+                    {{"sky", {dusk::Sky0, dusk::Sky1, dusk::Sky2, dusk::Sky3}},
+                     {"rock", {dusk::Rock0, dusk::Rock1, dusk::Rock2}},
+                     {"outline", {dusk::RockOutline}}}});
+    maps.push_back({"platform", PlatformMap(320, 240, 19),
+                    {{"outline", {platform::Outline}},
+                     {"aa", {platform::OutlineSoft}},
+                     {"mortar", {platform::Mortar}},
+                     {"coin", {platform::Coin}}}});
     constexpr int32_t Tile = 8;
     for (Drawn& drawn : maps) {
         const std::vector<double> before = Lightness(drawn.Map);

@@ -154,6 +154,25 @@ void TFormMain::ApplyRedraw(const std::optional<quarvel::RedrawResult>& result) 
 }
 
 void TFormMain::ShowDocumentState() {
+    ShowTitle();
+    // Undo can change the tile size back; the list shows the size in force.
+    if (ComboBoxSize != nullptr) {
+        const QSignalBlocker quiet(ComboBoxSize);
+        ComboBoxSize->setCurrentIndex(ComboBoxSize->findData(document_.State().TileSize));
+    }
+    if (ActionUndo != nullptr)
+        ShowHistoryActions();
+    if (ActionKeep != nullptr)
+        ShowKeepActions();
+    if (keepDragFrom_ && MapGrid() != keepDragGrid_)
+        CancelKeepDrag();
+    if (ImageTileA != nullptr)
+        ShowPenCursor();
+    if (host_ != nullptr)
+        emit host_->DocumentShown();
+}
+
+void TFormMain::ShowTitle() {
     QString title = QString::fromLatin1(WindowCaption);
     if (document_.HasMap()) {
         const std::string name = std::filesystem::path(document_.Path()).filename().string();
@@ -161,35 +180,25 @@ void TFormMain::ShowDocumentState() {
                 QStringLiteral(" - ") + title;
     }
     setWindowTitle(title);
+}
 
-    // Undo can change the tile size back; the list shows the size in force.
-    if (ComboBoxSize != nullptr) {
-        const QSignalBlocker quiet(ComboBoxSize);
-        ComboBoxSize->setCurrentIndex(ComboBoxSize->findData(document_.State().TileSize));
-    }
-    if (ActionUndo != nullptr) {
-        ActionUndo->setEnabled(document_.CanUndo());
-        ActionUndo->setText(document_.CanUndo()
-                                ? QStringLiteral("&Undo %1").arg(QString::fromStdString(document_.UndoName()))
-                                : QStringLiteral("&Undo"));
-        ActionRedo->setEnabled(document_.CanRedo());
-        ActionRedo->setText(document_.CanRedo()
-                                ? QStringLiteral("&Redo %1").arg(QString::fromStdString(document_.RedoName()))
-                                : QStringLiteral("&Redo"));
-    }
-    if (ActionKeep != nullptr) {
-        const int32_t tileA = document_.State().TileA;
-        const bool names = document_.HasMap() && tileA >= 0 && tileA < document_.State().TileCount;
-        ActionKeep->setEnabled(names);
-        ActionKeep->setChecked(names && document_.IsKept(tileA));
-        ActionUnkeepAll->setEnabled(document_.HasKeptTiles());
-    }
-    if (keepDragFrom_ && MapGrid() != keepDragGrid_)
-        CancelKeepDrag();
-    if (ImageTileA != nullptr)
-        ShowPenCursor();
-    if (host_ != nullptr)
-        emit host_->DocumentShown();
+void TFormMain::ShowHistoryActions() {
+    ActionUndo->setEnabled(document_.CanUndo());
+    ActionUndo->setText(document_.CanUndo()
+                            ? QStringLiteral("&Undo %1").arg(QString::fromStdString(document_.UndoName()))
+                            : QStringLiteral("&Undo"));
+    ActionRedo->setEnabled(document_.CanRedo());
+    ActionRedo->setText(document_.CanRedo()
+                            ? QStringLiteral("&Redo %1").arg(QString::fromStdString(document_.RedoName()))
+                            : QStringLiteral("&Redo"));
+}
+
+void TFormMain::ShowKeepActions() {
+    const int32_t tileA = document_.State().TileA;
+    const bool names = document_.HasMap() && tileA >= 0 && tileA < document_.State().TileCount;
+    ActionKeep->setEnabled(names);
+    ActionKeep->setChecked(names && document_.IsKept(tileA));
+    ActionUnkeepAll->setEnabled(document_.HasKeptTiles());
 }
 
 void TFormMain::ShowPenCursor() {

@@ -136,6 +136,13 @@ private:
     void ApplyRedraw(const std::optional<quarvel::RedrawResult>& result);
     // The title, the size list and the Undo and Redo items follow the document.
     void ShowDocumentState();
+    // "map.bmp* - Quarvel v1.0": the map's file, marked while it has unexported changes.
+    void ShowTitle();
+    // Undo and Redo name their steps, or stand disabled.
+    void ShowHistoryActions();
+    // Keep tile A is checked when tile A is kept; both keep items are enabled
+    // only where they can act.
+    void ShowKeepActions();
     void ApplySheetLayout(const quarvel::SheetLayout& layout);
     void ApplyInfo(const quarvel::StatusInfo& info);
     void SetLabelText(QLabel* label, const std::string& text);

@@ -17,6 +17,14 @@ std::string CheckDigits(const std::string& text) {
 
 std::string CheckNotEmpty(const std::string& text) { return text.empty() ? "needs a file name" : ""; }
 
+// The sizes a cut accepts, written out for help and errors: "8 or 16".
+std::string TileSizesText(const std::string& between) {
+    std::string text;
+    for (int32_t size : TileSizes)
+        text += (text.empty() ? "" : between) + std::to_string(size);
+    return text;
+}
+
 }  // namespace
 
 CLI::Option* AddFileArgument(CLI::App& command, const std::string& name, std::string& path,
@@ -34,10 +42,10 @@ CLI::Option* AddTileSizeOption(CLI::App& command, int32_t& tileSize) {
         for (int32_t size : TileSizes)
             if (text == std::to_string(size))
                 return "";
-        return "must be 8 or 16, not '" + text + "'";
+        return "must be " + TileSizesText(" or ") + ", not '" + text + "'";
     };
-    return command.add_option("--size", tileSize, "tile edge in pixels: 8 or 16 (default 16)")
-        ->check(CLI::Validator(checkSize, "8|16"));
+    return command.add_option("--size", tileSize, "tile edge in pixels: " + TileSizesText(" or ") + " (default 16)")
+        ->check(CLI::Validator(checkSize, TileSizesText("|")));
 }
 
 CLI::Option* AddColorsOption(CLI::App& command, ColorReduction& reduction) {

@@ -70,8 +70,8 @@ CommandRun AddInfoCommand(CLI::App& tool) {
         info["y_pels_per_meter"] = map.YPelsPerMeter;
         info["colors"]["source"] = map.Origin.SourceColors;
         info["colors"]["method"] = ColorMethodName(map.Origin.Method);
-        info["tiles"]["8"] = TileCounts(map, 8, *flips);
-        info["tiles"]["16"] = TileCounts(map, 16, *flips);
+        for (int32_t size : TileSizes)
+            info["tiles"][std::to_string(size)] = TileCounts(map, size, *flips);
         out << JsonText(info) << '\n';
         return 0;
     };
