@@ -28,14 +28,22 @@ int64_t TileContrasts(const ColorDistanceTable& distances, const uint8_t* p, int
         }
     // A contrast with the right neighbour lies on a vertical edge, which goes
     // on above or below it; one with the pixel below on a horizontal edge,
-    // which goes on to the left or right.
+    // which goes on to the left or right. The pair beside goes on the edge
+    // only when its sides match this pair's: in a dither every pair has a
+    // pair of as much contrast beside it, sides swapped, and no line runs
+    // through it.
+    const auto along = [&](size_t i, size_t j, size_t step, const int32_t* raws) {
+        const uint8_t a = p[i], b = p[j], a2 = p[i + step], b2 = p[j + step];
+        return distances(a, a2) < distances(a, b2) && distances(b, b2) < distances(b, a2) ? raws[i + step] : 0;
+    };
+    const size_t row = size_t(size);
     for (int32_t y = 0; y < size; ++y)
         for (int32_t x = 0; x < size; ++x) {
             const size_t i = size_t(y * size + x);
-            const int32_t above = y > 0 ? rawRight[i - size_t(size)] : 0;
-            const int32_t below = y + 1 < size ? rawRight[i + size_t(size)] : 0;
-            const int32_t before = x > 0 ? rawDown[i - 1] : 0;
-            const int32_t after = x + 1 < size ? rawDown[i + 1] : 0;
+            const int32_t above = y > 0 && x + 1 < size ? along(i, i + 1, -row, rawRight) : 0;
+            const int32_t below = y + 1 < size && x + 1 < size ? along(i, i + 1, row, rawRight) : 0;
+            const int32_t before = x > 0 && y + 1 < size ? along(i, i + row, size_t(-1), rawDown) : 0;
+            const int32_t after = x + 1 < size && y + 1 < size ? along(i, i + row, 1, rawDown) : 0;
             right[i] = x + 1 < size ? EdgeContrast(rawRight[i], std::max(above, below)) : 0;
             down[i] = y + 1 < size ? EdgeContrast(rawDown[i], std::max(before, after)) : 0;
         }

@@ -100,6 +100,29 @@ TEST(TileMeasure, AnOutlineMovedByOnePixelCostsMoreThanAFlatTileOneShadeOff) {
     EXPECT_GT(outline.Shape, flat.Shape);
 }
 
+TEST(TileMeasure, ADitherMadeDenserCostsLessThanAnOutlineMovedByAsManyPixels) {
+    DrawnMap drawn;
+    drawn.Palette[0] = {99, 99, 99};
+    drawn.Palette[1] = {152, 152, 152};
+    drawn.Inks = {{'.', 0}, {'#', 1}};
+    drawn.Tiles['D'] = {"#.#.#.#.", ".#.#.#.#", "#.#.#.#.", ".#.#.#.#", "#.#.#.#.", ".#.#.#.#", "#.#.#.#.", ".#.#.#.#"};
+    drawn.Tiles['E'] = {"########", ".#.#.#.#", "########", ".#.#.#.#", "########", ".#.#.#.#", "########", ".#.#.#.#"};
+    drawn.Tiles['A'] = std::vector<std::string>(8, "...#....");
+    drawn.Tiles['B'] = std::vector<std::string>(8, "....#...");
+    drawn.Tiles[' '] = std::vector<std::string>(8, "........");
+
+    // The merged tile last in its row, so that its neighbour on the left
+    // sees the same column before and after and no seam takes part.
+    const Priced dither = Price(drawn, {"E D"}, 2, 0);
+    const Priced outline = Price(drawn, {"B A"}, 2, 0);
+
+    // Sixteen pixels of the same two colours change in both. Every pair of a
+    // dither has a pair of as much contrast beside it, but with its sides
+    // swapped: no line runs through it, so a denser dither breaks no line.
+    EXPECT_EQ(dither.Color, outline.Color);
+    EXPECT_GT(outline.Shape, dither.Shape);
+}
+
 TEST(TileMeasure, AMergeThatCreatesASeamCostsMoreThanTheSameWhereTheNeighboursHideIt) {
     DrawnMap drawn;
     drawn.Palette[0] = {40, 80, 200};   // water
