@@ -33,7 +33,7 @@ int64_t OutsideBound(const TileCatalog& catalog, int32_t radius) {
 }  // namespace
 
 MergePlan PlanFromSurvivors(const TileCatalog& catalog, int32_t budget, int32_t maxPixels,
-                            const std::vector<int32_t>& survivorOf) {
+                            const std::vector<int32_t>& survivorOf, const std::vector<int64_t>& damages) {
     MergePlan plan;
     plan.TileSize = catalog.TileSize;
     plan.TileCount = catalog.TileCount;
@@ -51,7 +51,7 @@ MergePlan PlanFromSurvivors(const TileCatalog& catalog, int32_t budget, int32_t 
         step.ToCell = catalog.FirstCell[size_t(s)];
         step.Cells = catalog.Uses[size_t(t)];
         step.Pixels = CountDifferingPixels(catalog.Tile(t), catalog.Tile(s), catalog.TileArea);
-        step.Damage = MergeDamage(catalog, t, s);
+        step.Damage = damages.empty() ? MergeDamage(catalog, t, s) : damages[size_t(t)];
         plan.Steps.push_back(step);
     }
     std::sort(plan.Steps.begin(), plan.Steps.end(), [](const MergeStep& x, const MergeStep& y) {
@@ -116,6 +116,7 @@ MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixe
     // neighbours and theirs, which miss the nearest of all only rarely and
     // then by little); only a tile with none there is searched across every
     // survivor. With a pixel limit the neighbourhood is the whole answer.
+    std::vector<int64_t> damages(n, 0);
     for (size_t t = 0; t < n; ++t) {
         if (search.IsSurvivor(int32_t(t))) {
             survivorOf[t] = int32_t(t);
@@ -128,9 +129,10 @@ MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixe
         if (hits.At(0).Tile < 0)
             search.Nearest(int32_t(t), -1, hits);
         survivorOf[t] = hits.At(0).Tile;
+        damages[t] = hits.At(0).Error;
         ticker.Tick(0);
     }
-    return PlanFromSurvivors(catalog, budget, maxPixels, survivorOf);
+    return PlanFromSurvivors(catalog, budget, maxPixels, survivorOf, damages);
 }
 
 }  // namespace quarvel

@@ -62,8 +62,10 @@ MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixe
 
 // The plan that sends each tile t to survivorOf[t] (survivorOf[s] == s for a
 // survivor): its steps in the order a user would apply them (damage, then
-// pixels, then survivor, then merged tile) and its total.
+// pixels, then survivor, then merged tile) and its total. `damages`, when
+// not empty, holds MergeDamage(t, survivorOf[t]) of each merged tile,
+// already found by the caller.
 MergePlan PlanFromSurvivors(const TileCatalog& catalog, int32_t budget, int32_t maxPixels,
-                            const std::vector<int32_t>& survivorOf);
+                            const std::vector<int32_t>& survivorOf, const std::vector<int64_t>& damages = {});
 
 }  // namespace quarvel

@@ -68,10 +68,9 @@ NeighbourLists::NeighbourLists(const TileCatalog& catalog, std::vector<Neighbour
         entry.Mirror = at[entry.Mirror ^ 1];
 }
 
-int64_t NeighbourLists::Price(size_t e) const {
+int64_t NeighbourLists::Price(int32_t owner, size_t e) const {
     const Entry& entry = entries_[e];
     if (entry.Price < 0) {
-        const int32_t owner = entries_[entry.Mirror].Tile;
         // Without flips Low is the cells times the exact cell error.
         entry.Price = catalog_.Flips ? MergeDamage(catalog_, owner, entry.Tile)
                                      : entry.Low + SeamDamage(catalog_, owner, entry.Tile);
@@ -138,7 +137,10 @@ public:
     // Asks the memory for what Worst and Holds read of `t`.
     void Warm(int32_t t) const {
         Prefetch(&size_[size_t(t)]);
+        Prefetch(&worst_[size_t(t)]);
         Prefetch(&tiles_[size_t(t) * count_]);
+        for (size_t i = 0; i < count_; i += 8)
+            Prefetch(&errors_[size_t(t) * count_ + i]);
     }
 
     size_t Size(int32_t t) const { return size_[size_t(t)]; }
@@ -474,7 +476,7 @@ void SurvivorSearch::NearestNeighbours(int32_t tile, int32_t exclude, BestHits& 
             break;
         const int32_t s = neighbours_.Tile(e);
         if (s != exclude && alive_[size_t(s)])
-            hits.Offer({s, neighbours_.Price(e)});
+            hits.Offer({s, neighbours_.Price(tile, e)});
     }
 }
 

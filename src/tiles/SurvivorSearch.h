@@ -153,20 +153,21 @@ public:
     size_t First(int32_t t) const { return start_[size_t(t)]; }
     size_t End(int32_t t) const { return start_[size_t(t) + 1]; }
     int32_t Tile(size_t e) const { return entries_[e].Tile; }
-    // At most Price(e); never less than the entry before it in its list.
+    // At most its price; never less than the entry before it in its list.
     int64_t Low(size_t e) const { return entries_[e].Low; }
-    // The damage of merging the list's owner into Tile(e).
-    int64_t Price(size_t e) const;
+    // The damage of merging the list's owner `t` into Tile(e), for e in
+    // First(t) to End(t).
+    int64_t Price(int32_t t, size_t e) const;
     // The same two for merging Tile(e) into the list's owner.
     int64_t BackLow(size_t e) const { return entries_[entries_[e].Mirror].Low; }
-    int64_t BackPrice(size_t e) const { return Price(entries_[e].Mirror); }
+    int64_t BackPrice(size_t e) const { return Price(entries_[e].Tile, entries_[e].Mirror); }
 
     // MergeDamage(t, s), from the list of `t` when `s` is in it (its price
     // is then found once for every caller).
     int64_t Damage(int32_t t, int32_t s) const {
         for (size_t e = First(t); e < End(t); ++e)
             if (entries_[e].Tile == s)
-                return Price(e);
+                return Price(t, e);
         return MergeDamage(catalog_, t, s);
     }
 
