@@ -157,13 +157,21 @@ std::shared_ptr<const SeamContext> FindSeamContext(const TileCatalog& catalog, c
         return orientations != nullptr ? size_t((*orientations)[cell]) : size_t(0);
     };
     auto seams = std::make_shared<SeamContext>();
-    seams->Start.assign(n * size_t(pairs) + 1, 0);
+    seams->Start.assign(n + 1, 0);
     std::array<uint32_t, 256> counts{};
     std::vector<uint8_t> seen;
     const int32_t across = state.MapTilesX;
     const int32_t down = state.MapTilesY;
+    const size_t heads = size_t(pairs + 2) / 2;
+    std::vector<uint32_t>& entries = seams->Entries;
     for (size_t t = 0; t < n; ++t) {
+        const size_t block = entries.size();
+        entries.resize(block + heads, 0);
+        const auto mark = [&](int32_t k) {
+            entries[block + size_t(k) / 2] |= uint32_t(entries.size() - block) << (16 * (k % 2));
+        };
         for (int32_t k = 0; k < pairs; ++k) {
+            mark(k);
             seen.clear();
             for (uint32_t i = start[t]; i < start[t + 1]; ++i) {
                 const Across& step = layout[orientationOf(cells[i]) * size_t(pairs) + size_t(k)];
@@ -180,13 +188,14 @@ std::shared_ptr<const SeamContext> FindSeamContext(const TileCatalog& catalog, c
                     seen.push_back(q);
             }
             for (uint8_t q : seen) {
-                seams->Entries.push_back(uint32_t(q) << 24 | std::min<uint32_t>(counts[q], 0xFFFFFF));
+                entries.push_back(uint32_t(q) << 24 | std::min<uint32_t>(counts[q], 0xFFFFFF));
                 counts[q] = 0;
             }
-            seams->Start[t * size_t(pairs) + size_t(k) + 1] = uint32_t(seams->Entries.size());
         }
+        mark(pairs);
+        seams->Start[t + 1] = uint32_t(entries.size());
     }
-    seams->Entries.shrink_to_fit();
+    entries.shrink_to_fit();
     return seams;
 }
 
@@ -242,7 +251,7 @@ TileCatalog BuildCatalog(const EditingState& state, const PaletteColors& palette
         AddTransparentMasks(catalog);
     if (catalog.Measure == DamageMeasure::Shape && catalog.TileArea > 0) {
         AddContrasts(catalog);
-        const size_t starts = size_t(catalog.TileCount) * size_t(4 * catalog.TileSize) + 1;
+        const size_t starts = size_t(catalog.TileCount) + 1;
         catalog.Seams = options.Seams != nullptr && options.Seams->Start.size() == starts
                             ? options.Seams
                             : FindSeamContext(catalog, state, orientations);

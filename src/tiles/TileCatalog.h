@@ -25,8 +25,13 @@ struct CellPosition {
 // What lies across the borders of every cell of each tile, for the shape
 // measure's seams. Per tile and border pair (4 x TileSize: the top row, the
 // bottom row, the left column, the right column, each in order), the colours
-// met across that border in the cells of the tile, with their counts:
-// entries Start[i] to Start[i + 1] of Entries, each (entry << 24) | cells.
+// met across that border in the cells of the tile, with their counts, each
+// entry (entry << 24) | cells. Each tile's are one block, Entries[Start[t]]
+// to Entries[Start[t + 1]], so that a price reads one stretch of memory: it
+// opens with 4 x TileSize + 1 offsets of 16 bits (two to a word, the lower
+// half first) from the block's start, where each pair's entries begin and
+// the last ones end. A pair meets at most 256 entries, so a block fits
+// 16-bit offsets for tiles up to 32 pixels.
 // It depends only on the cut (and on whether flips count once), not on the
 // measure, the palette or the rules, so catalogs of one cut may share it.
 struct SeamContext {

@@ -130,22 +130,24 @@ int64_t SeamDamageAsUpTo(const TileCatalog& catalog, int32_t t, int32_t s, Orien
     const uint8_t* a = catalog.Tile(t);
     const uint8_t* b = catalog.Tile(s, how);
     const SeamContext& seams = *catalog.Seams;
-    const uint32_t* start = seams.Start.data() + size_t(t) * size_t(4 * size);
-    const uint32_t* entries = seams.Entries.data();
+    const uint32_t* entries = seams.Entries.data() + seams.Start[size_t(t)];
+    // Where the entries of border pair k begin, from the block's offsets.
+    const auto begin = [&](int32_t k) { return (entries[k / 2] >> (16 * (k % 2))) & 0xFFFF; };
     int64_t sum = 0;
     // The border pairs side by side: the top row, the bottom row, the left
     // column, the right column, each pixel's first one and the step between them.
     const int32_t first[4] = {0, last * size, 0, last};
     const int32_t step[4] = {1, 1, size, size};
+    int32_t k = 0;
     for (int32_t side = 0; side < 4; ++side)
-        for (int32_t i = 0, inside = first[side]; i < size; ++i, inside += step[side], ++start) {
+        for (int32_t i = 0, inside = first[side]; i < size; ++i, inside += step[side], ++k) {
             const uint8_t was = a[inside];
             const uint8_t now = b[inside];
             if (was == now)
                 continue;
             const uint16_t* toNow = catalog.Distances.Row(now);
             const uint16_t* toWas = catalog.Distances.Row(was);
-            for (uint32_t e = start[0]; e < start[1]; ++e) {
+            for (uint32_t e = begin(k), end = begin(k + 1); e < end; ++e) {
                 const uint8_t q = uint8_t(entries[e] >> 24);
                 const int64_t cells = entries[e] & 0xFFFFFF;
                 // Rounded per neighbour colour, so that the price stays a sum
