@@ -31,7 +31,11 @@ public:
             members_[t] = {int32_t(t)};
         }
         search_.Reset(all);
+        const NeighbourLists& lists = search_.Neighbours();
+        constexpr size_t Ahead = 4;
         for (size_t t = 0; t < n_; ++t) {
+            if (t + Ahead < n_)
+                lists.Warm(int32_t(t + Ahead));
             FindAlternative(int32_t(t));
             ticker.Tick(0);
         }
@@ -116,6 +120,10 @@ private:
     void Remove(int32_t s) {
         search_.Remove(s);
         std::vector<int32_t> dirty;
+        for (int32_t t : members_[size_t(s)])
+            search_.Neighbours().Warm(t);
+        for (int32_t t : altUsers_[size_t(s)])
+            search_.Neighbours().Warm(t);
         for (int32_t t : members_[size_t(s)]) {
             const int32_t to = alt_[size_t(t)];
             owner_[size_t(t)] = to;

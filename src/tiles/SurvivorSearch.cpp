@@ -103,6 +103,23 @@ inline void Prefetch(const void* at) {
 #endif
 }
 
+}  // namespace
+
+void NeighbourLists::Warm(int32_t t) const {
+    const Entry* entries = entries_.data() + start_[size_t(t)];
+    Prefetch(entries);
+    Prefetch(entries + 2);
+    Prefetch(catalog_.Tile(t));
+    if (catalog_.Seams != nullptr) {
+        const uint32_t* block = catalog_.Seams->Entries.data() + catalog_.Seams->Start[size_t(t)];
+        const uint32_t* end = catalog_.Seams->Entries.data() + catalog_.Seams->Start[size_t(t) + 1];
+        for (int32_t k = 0; k < 4 && block + 16 * k < end; ++k)
+            Prefetch(block + 16 * k);
+    }
+}
+
+namespace {
+
 // Each tile's nearest found so far by some distance (CellError, or a rough
 // one before it), best first, at most `count`.
 class NearestLists {

@@ -162,6 +162,11 @@ public:
     int64_t BackLow(size_t e) const { return entries_[entries_[e].Mirror].Low; }
     int64_t BackPrice(size_t e) const { return Price(entries_[e].Tile, entries_[e].Mirror); }
 
+    // Asks the memory for what pricing `t`'s list reads first: its entries,
+    // its pixels and its seams. Tiles met in a random order each cost a few
+    // waits for the memory; asked for together, the waits overlap.
+    void Warm(int32_t t) const;
+
     // MergeDamage(t, s), from the list of `t` when `s` is in it (its price
     // is then found once for every caller).
     int64_t Damage(int32_t t, int32_t s) const {
