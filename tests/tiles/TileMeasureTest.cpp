@@ -32,6 +32,16 @@ struct DrawnMap {
     }
 };
 
+// A drawn map of two inks, '.' and '#', whose tile ' ' is all '.'.
+DrawnMap TwoInks(Rgb dot, Rgb hash) {
+    DrawnMap drawn;
+    drawn.Palette[0] = dot;
+    drawn.Palette[1] = hash;
+    drawn.Inks = {{'.', 0}, {'#', 1}};
+    drawn.Tiles[' '] = std::vector<std::string>(8, "........");
+    return drawn;
+}
+
 // The number a tile got in a map loaded for merging: the tile whose first
 // cell is at `column`, `row`.
 int32_t TileAt(const LoadedMap& loaded, int32_t column, int32_t row) {
@@ -59,10 +69,7 @@ Priced Price(const DrawnMap& drawn, const std::vector<std::string>& rows, int32_
 }
 
 TEST(TileMeasure, ALetterChangedIntoAnotherCostsMoreThanATextureSwapOfAsManyPixels) {
-    DrawnMap drawn;
-    drawn.Palette[0] = {40, 40, 60};
-    drawn.Palette[1] = {230, 230, 200};
-    drawn.Inks = {{'.', 0}, {'#', 1}};
+    DrawnMap drawn = TwoInks({40, 40, 60}, {230, 230, 200});
     drawn.Tiles['E'] = {"........", ".#####..", ".#......", ".####...", ".#......", ".#####..", "........", "........"};
     drawn.Tiles['F'] = {"........", ".#####..", ".#......", ".####...", ".#......", ".#......", "........", "........"};
     drawn.Tiles['S'] = {"........", "....#...", ".......#", "..#.....", "......#.", ".#......", ".....#..", "........"};
@@ -101,15 +108,11 @@ TEST(TileMeasure, AnOutlineMovedByOnePixelCostsMoreThanAFlatTileOneShadeOff) {
 }
 
 TEST(TileMeasure, ADitherMadeDenserCostsLessThanAnOutlineMovedByAsManyPixels) {
-    DrawnMap drawn;
-    drawn.Palette[0] = {99, 99, 99};
-    drawn.Palette[1] = {152, 152, 152};
-    drawn.Inks = {{'.', 0}, {'#', 1}};
+    DrawnMap drawn = TwoInks({99, 99, 99}, {152, 152, 152});
     drawn.Tiles['D'] = {"#.#.#.#.", ".#.#.#.#", "#.#.#.#.", ".#.#.#.#", "#.#.#.#.", ".#.#.#.#", "#.#.#.#.", ".#.#.#.#"};
     drawn.Tiles['E'] = {"########", ".#.#.#.#", "########", ".#.#.#.#", "########", ".#.#.#.#", "########", ".#.#.#.#"};
     drawn.Tiles['A'] = std::vector<std::string>(8, "...#....");
     drawn.Tiles['B'] = std::vector<std::string>(8, "....#...");
-    drawn.Tiles[' '] = std::vector<std::string>(8, "........");
 
     // The merged tile last in its row, so that its neighbour on the left
     // sees the same column before and after and no seam takes part.
