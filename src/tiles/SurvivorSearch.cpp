@@ -140,24 +140,27 @@ public:
             return;
         const size_t base = size_t(t) * count_;
         size_t& size = size_[size_t(t)];
+        const int32_t held = int32_t(std::min<int64_t>(error, std::numeric_limits<int32_t>::max()));
         size_t at = size < count_ ? size++ : count_ - 1;
-        for (; at > 0 && errors_[base + at - 1] > error; --at) {
+        for (; at > 0 && errors_[base + at - 1] > held; --at) {
             errors_[base + at] = errors_[base + at - 1];
             tiles_[base + at] = tiles_[base + at - 1];
         }
-        errors_[base + at] = error;
+        errors_[base + at] = held;
         tiles_[base + at] = u;
         if (size == count_)
             worst_[size_t(t)] = errors_[base + count_ - 1];
     }
 
-    // Asks the memory for what Worst and Holds read of `t`.
+    // Asks the memory for what Worst, Holds and Offer read of `t`.
     void Warm(int32_t t) const {
+        const size_t base = size_t(t) * count_;
         Prefetch(&size_[size_t(t)]);
         Prefetch(&worst_[size_t(t)]);
-        Prefetch(&tiles_[size_t(t) * count_]);
-        for (size_t i = 0; i < count_; i += 8)
-            Prefetch(&errors_[size_t(t) * count_ + i]);
+        Prefetch(&tiles_[base]);
+        Prefetch(&tiles_[base + count_ - 1]);
+        Prefetch(&errors_[base]);
+        Prefetch(&errors_[base + count_ - 1]);
     }
 
     size_t Size(int32_t t) const { return size_[size_t(t)]; }
@@ -171,7 +174,9 @@ private:
     // then read nothing else (these few bytes a tile stay in the cache).
     std::vector<int64_t> worst_;
     std::vector<int32_t> tiles_;
-    std::vector<int64_t> errors_;
+    // Cell errors and summary distances stay far below 2^31 (some
+    // millions at most on 16-pixel tiles): 32 bits halve what a list reads.
+    std::vector<int32_t> errors_;
 };
 
 // Splits tiles[from, to) across the summaries at the middle of a random
