@@ -17,7 +17,7 @@ public:
     SwapRefinement(const TileCatalog& catalog, SurvivorSearch& search, const NeighbourLists& neighbourhoods)
         : catalog_(catalog), search_(search), neighbourhoods_(neighbourhoods),
           n_(size_t(catalog.TileCount)), first_(n_), second_(n_), loss_(n_, 0), delta_(n_, 0), stamp_(n_, 0),
-          clients_(n_) {}
+          isLifted_(n_, 0), clients_(n_) {}
 
     // Where each tile went before the swaps: the first guesses of its nearest.
     void Start(const std::vector<int32_t>& survivorOf) {
@@ -151,22 +151,24 @@ private:
             loss_[size_t(first_[size_t(o)].Tile)] += Contribution(o);
     }
 
-    void Unbook(int32_t o) {
-        const int32_t m = first_[size_t(o)].Tile;
-        if (m < 0)
+    // Takes survivor `m` out of the order of losses until Settle puts it
+    // back, once a swap however many of its tiles move: the order is read
+    // only between swaps. `held` is the loss it is filed under.
+    void Lift(int32_t m, int64_t held) {
+        if (isLifted_[size_t(m)] != 0)
             return;
-        losses_.erase({loss_[size_t(m)], m});
-        loss_[size_t(m)] -= Contribution(o);
-        losses_.insert({loss_[size_t(m)], m});
+        isLifted_[size_t(m)] = 1;
+        losses_.erase({held, m});
+        lifted_.push_back(m);
     }
 
-    void Rebook(int32_t o) {
-        Refresh(o);
-        const int32_t m = first_[size_t(o)].Tile;
-        if (m < 0)
-            return;
-        losses_.erase({loss_[size_t(m)] - Contribution(o), m});
-        losses_.insert({loss_[size_t(m)], m});
+    void Settle() {
+        for (int32_t m : lifted_) {
+            isLifted_[size_t(m)] = 0;
+            if (search_.IsSurvivor(m))
+                losses_.insert({loss_[size_t(m)], m});
+        }
+        lifted_.clear();
     }
 
     // The change of the total if `x` replaced the best survivor to lose
@@ -278,15 +280,25 @@ private:
                 affect(o);
         for (size_t e = neighbourhoods_.First(in); e < neighbourhoods_.End(in); ++e)
             affect(neighbourhoods_.Tile(e));
-        for (int32_t o : affected)
-            Unbook(o);
-        losses_.erase({loss_[size_t(out)], out});
+        for (int32_t o : affected) {
+            const int32_t m = first_[size_t(o)].Tile;
+            if (m < 0)
+                continue;
+            Lift(m, loss_[size_t(m)]);
+            loss_[size_t(m)] -= Contribution(o);
+        }
+        Lift(out, loss_[size_t(out)]);
         loss_[size_t(out)] = 0;
         search_.Remove(out);
         search_.Insert(in);
-        losses_.insert({loss_[size_t(in)], in});
-        for (int32_t o : affected)
-            Rebook(o);
+        Lift(in, loss_[size_t(in)]);
+        for (int32_t o : affected) {
+            Refresh(o);
+            const int32_t m = first_[size_t(o)].Tile;
+            if (m >= 0)
+                Lift(m, loss_[size_t(m)] - Contribution(o));
+        }
+        Settle();
     }
 
     const TileCatalog& catalog_;
@@ -301,6 +313,8 @@ private:
     std::vector<uint32_t> stamp_;
     uint32_t clock_ = 0;
     std::vector<int32_t> touched_;
+    std::vector<int32_t> lifted_;  // survivors out of losses_ during a swap
+    std::vector<uint8_t> isLifted_;
     std::vector<std::vector<int32_t>> clients_;  // per survivor, tiles that have it nearest or second
     ProgressTicker* ticker_ = nullptr;  // the run's
 };
