@@ -292,6 +292,9 @@ private:
         search_.Remove(out);
         search_.Insert(in);
         Lift(in, loss_[size_t(in)]);
+        // The tiles to search again lie all over memory: asked for at once.
+        for (int32_t o : affected)
+            neighbourhoods_.Warm(o);
         for (int32_t o : affected) {
             Refresh(o);
             const int32_t m = first_[size_t(o)].Tile;
