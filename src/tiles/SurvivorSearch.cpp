@@ -234,181 +234,248 @@ void SplitAndCompare(const TileSummaries& summaries, std::vector<int32_t>& tiles
     }
 }
 
-// The pairs of FindNearestTiles before the cap on each tile's pairs, each once.
-std::vector<NeighbourPair> NearestPairs(const TileCatalog& catalog, const TileSummaries& summaries, size_t count,
-                                        const ProgressHook& progress) {
-    const size_t n = size_t(catalog.TileCount);
-    constexpr int32_t Trees = 12;
-    // Comparisons expected: the groups of each split, then the neighbours' neighbours.
-    ProgressTicker ticker(progress, double(n) * (Trees * 16 + double(count) + double(count * count)),
-                          TileComparisonStride(catalog.TileArea));
-    double done = 0;
-    NearestLists lists(n, count);
-    // Each tile's total lightness: a pixel's colour distance is at least its
-    // change of lightness, so two totals far apart rule a pair out at once,
-    // whatever the weights of the other terms.
-    std::vector<float> lightness(n, 0);
-    for (size_t t = 0; t < n; ++t) {
-        const float* v = summaries.Vector(int32_t(t));
-        for (int32_t k = 0; k < TileSummaries::Blocks; ++k)
-            lightness[t] += v[k];
-    }
-    const int64_t slack = summaries.Slack();
-    const auto compare = [&](int32_t a, int32_t b) {
-        ticker.Tick(++done);
-        if (a == b)
-            return;
-        const int64_t bound = std::max(lists.Worst(a), lists.Worst(b));
-        if (int64_t(std::fabs(lightness[size_t(a)] - lightness[size_t(b)])) - slack > bound)
-            return;
-        if (lists.Holds(a, b) || !MayMerge(catalog, a, b))
-            return;
-        const int64_t error = CellErrorUpTo(catalog, a, b, bound);
-        if (error > bound)
-            return;
-        lists.Offer(a, b, error);
-        lists.Offer(b, a, error);
-    };
-    const bool shape = catalog.Measure == DamageMeasure::Shape;
-    const auto warm = [&](int32_t t) {
-        Prefetch(catalog.Tile(t));
-        Prefetch(&lightness[size_t(t)]);
-        if (shape) {
-            const uint16_t* contrasts = catalog.Contrasts(t, Orientation::AsIs);
-            for (int32_t k = 0; k < 2 * catalog.TileArea; k += 32)
-                Prefetch(contrasts + k);
-            Prefetch(&catalog.Detail[size_t(t)]);
-        }
-        lists.Warm(t);
-    };
-    std::vector<int32_t> tiles(n);
-    for (size_t t = 0; t < n; ++t)
-        tiles[t] = int32_t(t);
+// The search behind NearestPairs, one method a phase. Every phase offers
+// pairs to the same nearest lists, whose worst only fall, so each lets the
+// next rule more pairs out unread. Their order is part of the result: of two
+// pairs with equal errors a list keeps the one offered first.
+class NearestSearch {
+public:
+    NearestSearch(const TileCatalog& catalog, const TileSummaries& summaries, size_t count,
+                  const ProgressHook& progress)
+        : catalog_(catalog),
+          summaries_(summaries),
+          n_(size_t(catalog.TileCount)),
+          count_(count),
+          // Comparisons expected: the groups of each split, then the neighbours' neighbours.
+          ticker_(progress, double(n_) * (Trees * 16 + double(count) + double(count * count)),
+                  TileComparisonStride(catalog.TileArea)),
+          lists_(n_, count),
+          lightness_(TotalLightness(summaries, n_)),
+          slack_(summaries.Slack()),
+          shape_(catalog.Measure == DamageMeasure::Shape) {}
+
     // Near-duplicates a few pixels apart have a band of rows in common:
     // tiles equal in one of the four bands are compared, where such groups
-    // are small (on textured ground they are not, and the splits below serve).
-    {
-        const size_t area = size_t(catalog.TileArea);
-        const size_t band = area / 4;
-        std::vector<std::pair<uint64_t, int32_t>> keys(n);
+    // are small (on textured ground they are not, and the splits serve).
+    void CompareEqualBands() {
+        const size_t band = size_t(catalog_.TileArea) / 4;
+        std::vector<std::pair<uint64_t, int32_t>> keys(n_);
         for (size_t part = 0; part < 4 && band > 0; ++part) {
-            for (size_t t = 0; t < n; ++t) {
-                const uint8_t* p = catalog.Tile(int32_t(t)) + part * band;
-                uint64_t h = 1469598103934665603ull;
-                for (size_t i = 0; i < band; ++i)
-                    h = (h ^ p[i]) * 1099511628211ull;
-                keys[t] = {h, int32_t(t)};
-            }
+            for (size_t t = 0; t < n_; ++t)
+                keys[t] = {BandKey(catalog_.Tile(int32_t(t)) + part * band, band), int32_t(t)};
             std::sort(keys.begin(), keys.end());
-            for (size_t start = 0; start < n;) {
+            for (size_t start = 0; start < n_;) {
                 size_t end = start + 1;
-                while (end < n && keys[end].first == keys[start].first)
+                while (end < n_ && keys[end].first == keys[start].first)
                     ++end;
                 if (end - start <= 48)
                     for (size_t i = start; i < end; ++i)
                         for (size_t j = i + 1; j < end; ++j)
-                            compare(keys[i].second, keys[j].second);
+                            Compare(keys[i].second, keys[j].second);
                 start = end;
             }
         }
     }
+
+    // With flips every pair of the splits' groups is compared by CellError:
+    // the summaries are of the tiles as drawn, and a pair near once mirrored
+    // would never rank near by them.
+    void CompareInSplits() {
+        SplitInTrees([this](int32_t t) { Warm(t); }, [this](int32_t a, int32_t b) { Compare(a, b); });
+    }
+
     // Within the splits' groups pairs are first ranked by the distance of
     // their summaries, a fraction of the price of reading the pixels; only
     // each tile's nearest by it are then compared by CellError. The two
     // orders agree closely enough near the top that, with the neighbours'
-    // neighbours below, the lists come out nearly the same (the plain sum of
+    // neighbours after, the lists come out nearly the same (the plain sum of
     // the vectors' differences cost 1% of a plan's damage on art-like maps,
-    // this one 0.2%). Not with flips: the splits group tiles as drawn, and a
-    // pair near once mirrored would never rank near there.
-    NearestLists rough(n, count);
-    const auto roughly = [&](int32_t a, int32_t b) {
-        ticker.Tick(++done);
-        if (a == b)
-            return;
-        const int64_t distance = int64_t(summaries.Distance(a, b));
-        if ((distance >= rough.Worst(a) && distance >= rough.Worst(b)) || rough.Holds(a, b))
-            return;
-        rough.Offer(a, b, distance);
-        rough.Offer(b, a, distance);
-    };
-    const auto warmRough = [&](int32_t t) {
-        for (int32_t k = 0; k < TileSummaries::Length; k += 16)
-            Prefetch(summaries.Vector(t) + k);
-        rough.Warm(t);
-    };
-    for (int32_t tree = 0; tree < Trees; ++tree) {
-        std::mt19937 dice(uint32_t(0x5eed + tree));
-        if (catalog.Flips)
-            SplitAndCompare(summaries, tiles, 0, n, dice, warm, compare);
-        else
-            SplitAndCompare(summaries, tiles, 0, n, dice, warmRough, roughly);
+    // this one 0.2%).
+    NearestLists RoughNearest() {
+        NearestLists rough(n_, count_);
+        const auto offer = [&](int32_t a, int32_t b) {
+            ticker_.Tick(++done_);
+            if (a == b)
+                return;
+            const int64_t distance = int64_t(summaries_.Distance(a, b));
+            if ((distance >= rough.Worst(a) && distance >= rough.Worst(b)) || rough.Holds(a, b))
+                return;
+            rough.Offer(a, b, distance);
+            rough.Offer(b, a, distance);
+        };
+        const auto warm = [&](int32_t t) {
+            for (int32_t k = 0; k < TileSummaries::Length; k += 16)
+                Prefetch(summaries_.Vector(t) + k);
+            rough.Warm(t);
+        };
+        SplitInTrees(warm, offer);
+        return rough;
     }
-    // A few tiles ahead are asked for while one is compared: more at once
-    // would only queue up in the memory.
+
     // A pair compared once is settled: comparing it again changes nothing,
     // as the lists' worst only fall. So a pair in both rough lists is
-    // compared from its lower tile only, and each tile meets each of its
-    // neighbours' neighbours once.
-    constexpr size_t Ahead = 4;
-    const auto compareWith = [&](int32_t t, const std::vector<int32_t>& others) {
-        for (size_t i = 0; i < others.size() && i < Ahead; ++i)
-            warm(others[i]);
-        for (size_t i = 0; i < others.size(); ++i) {
-            if (i + Ahead < others.size())
-                warm(others[i + Ahead]);
-            compare(t, others[i]);
-        }
-    };
-    std::vector<int32_t> next;
-    for (size_t t = 0; t < n; ++t) {
-        next.clear();
-        for (size_t i = 0; i < rough.Size(int32_t(t)); ++i) {
-            const int32_t u = rough.Tile(int32_t(t), i);
-            if (u > int32_t(t) || !rough.Holds(u, int32_t(t)))
-                next.push_back(u);
-        }
-        compareWith(int32_t(t), next);
-    }
-    rough = NearestLists(0, count);
-    // The neighbours of a tile's neighbours are likely its neighbours too.
-    // The nearest few of each list are enough to reach the rest.
-    constexpr size_t Few = 8;
-    std::vector<int32_t> near;
-    std::vector<uint32_t> met(n, 0);
-    for (size_t t = 0; t < n; ++t) {
-        near.clear();
-        for (size_t i = 0; i < lists.Size(int32_t(t)) && i < Few; ++i)
-            near.push_back(lists.Tile(int32_t(t), i));
-        next.clear();
-        for (int32_t u : near)
-            for (size_t i = 0; i < lists.Size(u) && i < Few; ++i) {
-                const int32_t v = lists.Tile(u, i);
-                if (met[size_t(v)] != uint32_t(t) + 1) {
-                    met[size_t(v)] = uint32_t(t) + 1;
-                    next.push_back(v);
-                }
+    // compared from its lower tile only.
+    void CompareRoughNearest(const NearestLists& rough) {
+        std::vector<int32_t> next;
+        for (size_t t = 0; t < n_; ++t) {
+            next.clear();
+            for (size_t i = 0; i < rough.Size(int32_t(t)); ++i) {
+                const int32_t u = rough.Tile(int32_t(t), i);
+                if (u > int32_t(t) || !rough.Holds(u, int32_t(t)))
+                    next.push_back(u);
             }
-        compareWith(int32_t(t), next);
+            CompareWith(int32_t(t), next);
+        }
+    }
+
+    // The neighbours of a tile's neighbours are likely its neighbours too.
+    // The nearest few of each list are enough to reach the rest; each tile
+    // meets each of them once.
+    void CompareNeighboursNeighbours() {
+        constexpr size_t Few = 8;
+        std::vector<int32_t> near;
+        std::vector<int32_t> next;
+        std::vector<uint32_t> met(n_, 0);
+        for (size_t t = 0; t < n_; ++t) {
+            near.clear();
+            for (size_t i = 0; i < lists_.Size(int32_t(t)) && i < Few; ++i)
+                near.push_back(lists_.Tile(int32_t(t), i));
+            next.clear();
+            for (int32_t u : near)
+                for (size_t i = 0; i < lists_.Size(u) && i < Few; ++i) {
+                    const int32_t v = lists_.Tile(u, i);
+                    if (met[size_t(v)] != uint32_t(t) + 1) {
+                        met[size_t(v)] = uint32_t(t) + 1;
+                        next.push_back(v);
+                    }
+                }
+            CompareWith(int32_t(t), next);
+        }
     }
 
     // Both ways: a tile credited with moving to another when the swaps try
-    // it must also find that other among its own neighbours.
-    // Each pair once, counted first so that the pairs take no more room than they need.
-    const auto once = [&](size_t t, size_t i) {
-        const int32_t u = lists.Tile(int32_t(t), i);
-        return u > int32_t(t) || !lists.Holds(u, int32_t(t));
-    };
-    size_t pairs = 0;
-    for (size_t t = 0; t < n; ++t)
-        for (size_t i = 0; i < lists.Size(int32_t(t)); ++i)
-            pairs += once(t, i) ? 1 : 0;
-    std::vector<NeighbourPair> found;
-    found.reserve(pairs);
-    for (size_t t = 0; t < n; ++t)
-        for (size_t i = 0; i < lists.Size(int32_t(t)); ++i)
-            if (once(t, i))
-                found.push_back({int32_t(t), lists.Tile(int32_t(t), i), lists.Error(int32_t(t), i)});
-    return found;
+    // it must also find that other among its own neighbours. Each pair
+    // once, counted first so that the pairs take no more room than they need.
+    std::vector<NeighbourPair> Pairs() const {
+        const auto once = [&](size_t t, size_t i) {
+            const int32_t u = lists_.Tile(int32_t(t), i);
+            return u > int32_t(t) || !lists_.Holds(u, int32_t(t));
+        };
+        size_t pairs = 0;
+        for (size_t t = 0; t < n_; ++t)
+            for (size_t i = 0; i < lists_.Size(int32_t(t)); ++i)
+                pairs += once(t, i) ? 1 : 0;
+        std::vector<NeighbourPair> found;
+        found.reserve(pairs);
+        for (size_t t = 0; t < n_; ++t)
+            for (size_t i = 0; i < lists_.Size(int32_t(t)); ++i)
+                if (once(t, i))
+                    found.push_back({int32_t(t), lists_.Tile(int32_t(t), i), lists_.Error(int32_t(t), i)});
+        return found;
+    }
+
+private:
+    static constexpr int32_t Trees = 12;
+
+    // Each tile's total lightness: a pixel's colour distance is at least its
+    // change of lightness, so two totals far apart rule a pair out at once,
+    // whatever the weights of the other terms.
+    static std::vector<float> TotalLightness(const TileSummaries& summaries, size_t n) {
+        std::vector<float> lightness(n, 0);
+        for (size_t t = 0; t < n; ++t) {
+            const float* v = summaries.Vector(int32_t(t));
+            for (int32_t k = 0; k < TileSummaries::Blocks; ++k)
+                lightness[t] += v[k];
+        }
+        return lightness;
+    }
+
+    static uint64_t BandKey(const uint8_t* pixels, size_t band) {
+        uint64_t h = 1469598103934665603ull;
+        for (size_t i = 0; i < band; ++i)
+            h = (h ^ pixels[i]) * 1099511628211ull;
+        return h;
+    }
+
+    // Offers the pair to both lists by CellError, read only as far as the
+    // worse of the two lists' worst: beyond it neither list would take it.
+    void Compare(int32_t a, int32_t b) {
+        ticker_.Tick(++done_);
+        if (a == b)
+            return;
+        const int64_t bound = std::max(lists_.Worst(a), lists_.Worst(b));
+        if (int64_t(std::fabs(lightness_[size_t(a)] - lightness_[size_t(b)])) - slack_ > bound)
+            return;
+        if (lists_.Holds(a, b) || !MayMerge(catalog_, a, b))
+            return;
+        const int64_t error = CellErrorUpTo(catalog_, a, b, bound);
+        if (error > bound)
+            return;
+        lists_.Offer(a, b, error);
+        lists_.Offer(b, a, error);
+    }
+
+    // Asks the memory for what Compare reads of `t`.
+    void Warm(int32_t t) const {
+        Prefetch(catalog_.Tile(t));
+        Prefetch(&lightness_[size_t(t)]);
+        if (shape_) {
+            const uint16_t* contrasts = catalog_.Contrasts(t, Orientation::AsIs);
+            for (int32_t k = 0; k < 2 * catalog_.TileArea; k += 32)
+                Prefetch(contrasts + k);
+            Prefetch(&catalog_.Detail[size_t(t)]);
+        }
+        lists_.Warm(t);
+    }
+
+    // A few tiles ahead are asked for while one is compared: more at once
+    // would only queue up in the memory.
+    void CompareWith(int32_t t, const std::vector<int32_t>& others) {
+        constexpr size_t Ahead = 4;
+        for (size_t i = 0; i < others.size() && i < Ahead; ++i)
+            Warm(others[i]);
+        for (size_t i = 0; i < others.size(); ++i) {
+            if (i + Ahead < others.size())
+                Warm(others[i + Ahead]);
+            Compare(t, others[i]);
+        }
+    }
+
+    // Random-projection trees, each splitting the order the one before left.
+    template <typename WarmTile, typename ComparePair>
+    void SplitInTrees(WarmTile&& warm, ComparePair&& compare) {
+        std::vector<int32_t> tiles(n_);
+        for (size_t t = 0; t < n_; ++t)
+            tiles[t] = int32_t(t);
+        for (int32_t tree = 0; tree < Trees; ++tree) {
+            std::mt19937 dice(uint32_t(0x5eed + tree));
+            SplitAndCompare(summaries_, tiles, 0, n_, dice, warm, compare);
+        }
+    }
+
+    const TileCatalog& catalog_;
+    const TileSummaries& summaries_;
+    size_t n_;
+    size_t count_;
+    ProgressTicker ticker_;
+    double done_ = 0;
+    NearestLists lists_;
+    std::vector<float> lightness_;
+    int64_t slack_;
+    bool shape_;
+};
+
+// The pairs of FindNearestTiles before the cap on each tile's pairs, each once.
+std::vector<NeighbourPair> NearestPairs(const TileCatalog& catalog, const TileSummaries& summaries, size_t count,
+                                        const ProgressHook& progress) {
+    NearestSearch search(catalog, summaries, count, progress);
+    search.CompareEqualBands();
+    if (catalog.Flips)
+        search.CompareInSplits();
+    else
+        search.CompareRoughNearest(search.RoughNearest());
+    search.CompareNeighboursNeighbours();
+    return search.Pairs();
 }
 
 // A plain ground tile can be the nearest of thousands: each of the `n` tiles
