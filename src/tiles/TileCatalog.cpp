@@ -111,34 +111,42 @@ int32_t Oriented(int32_t size, Orientation how, int32_t x, int32_t y) {
     return y * size + x;
 }
 
-// `orientations` (per cell, or null: every cell as is) says how each cell
-// draws its tile; each tile's border pairs are then its own, in its frame,
-// and so is the pixel met in the neighbour's tile.
-std::shared_ptr<const SeamContext> FindSeamContext(const TileCatalog& catalog, const EditingState& state,
-                                                   const std::vector<Orientation>* orientations) {
-    const int32_t size = catalog.TileSize;
-    const int32_t pairs = 4 * size;
-    const size_t n = size_t(catalog.TileCount);
-    // The cells of each tile, grouped by a counting sort.
-    std::vector<uint32_t> start(n + 1, 0);
+// The cells of each tile, Cells[Start[t]] to Cells[Start[t + 1]], in the
+// order of the map.
+struct CellsOfTiles {
+    std::vector<uint32_t> Start;
+    std::vector<uint32_t> Cells;
+};
+
+// A counting sort of the cells by tile; cells of no tile of the `n` are left out.
+CellsOfTiles GroupCellsByTile(const EditingState& state, size_t n) {
+    CellsOfTiles grouped;
+    std::vector<uint32_t>& start = grouped.Start;
+    start.assign(n + 1, 0);
     for (uint16_t tile : state.TileMap)
         if (tile < n)
             ++start[size_t(tile) + 1];
     for (size_t t = 0; t < n; ++t)
         start[t + 1] += start[t];
-    std::vector<uint32_t> cells(start[n]);
+    grouped.Cells.resize(start[n]);
     std::vector<uint32_t> fill(start.begin(), start.end() - 1);
     for (size_t cell = 0; cell < state.TileMap.size(); ++cell)
         if (state.TileMap[cell] < n)
-            cells[fill[state.TileMap[cell]]++] = uint32_t(cell);
+            grouped.Cells[fill[state.TileMap[cell]]++] = uint32_t(cell);
+    return grouped;
+}
 
-    // Per orientation of the cell and of its neighbour and per border pair:
-    // the step to the neighbour and the pixel of the neighbour's tile met.
-    struct Across {
-        int32_t Dx = 0;
-        int32_t Dy = 0;
-        int32_t Outside[4] = {};
-    };
+// For a cell drawn in some orientation and a border pair: the step to the
+// neighbour's cell and, per orientation of that cell, the pixel of its tile met.
+struct Across {
+    int32_t Dx = 0;
+    int32_t Dy = 0;
+    int32_t Outside[4] = {};
+};
+
+// Every orientation's border pairs, 4 x TileSize of them from orientation 0 on.
+std::vector<Across> AcrossLayout(int32_t size) {
+    const int32_t pairs = 4 * size;
     std::vector<Across> layout(size_t(4 * pairs));
     for (int32_t how = 0; how < 4; ++how)
         for (int32_t k = 0; k < pairs; ++k) {
@@ -153,49 +161,91 @@ std::shared_ptr<const SeamContext> FindSeamContext(const TileCatalog& catalog, c
             for (int32_t other = 0; other < 4; ++other)
                 across.Outside[other] = Oriented(size, Orientation(other), nx, ny);
         }
-    const auto orientationOf = [&](size_t cell) {
-        return orientations != nullptr ? size_t((*orientations)[cell]) : size_t(0);
-    };
-    auto seams = std::make_shared<SeamContext>();
-    seams->Start.assign(n + 1, 0);
-    std::array<uint32_t, 256> counts{};
-    std::vector<uint8_t> seen;
-    const int32_t across = state.MapTilesX;
-    const int32_t down = state.MapTilesY;
-    const size_t heads = size_t(pairs + 2) / 2;
-    std::vector<uint32_t>& entries = seams->Entries;
-    for (size_t t = 0; t < n; ++t) {
+    return layout;
+}
+
+// Writes the seam blocks of SeamContext one tile at a time, reusing the
+// counts between tiles.
+class SeamBlocks {
+public:
+    SeamBlocks(const TileCatalog& catalog, const EditingState& state, const std::vector<Orientation>* orientations)
+        : catalog_(catalog),
+          state_(state),
+          orientations_(orientations),
+          pairs_(4 * catalog.TileSize),
+          layout_(AcrossLayout(catalog.TileSize)) {}
+
+    // Appends the block of the tile drawn in `cells`: its offsets, then per
+    // border pair the colours met, in the order first met.
+    void Add(const uint32_t* cells, const uint32_t* end, std::vector<uint32_t>& entries) {
         const size_t block = entries.size();
-        entries.resize(block + heads, 0);
+        entries.resize(block + size_t(pairs_ + 2) / 2, 0);
         const auto mark = [&](int32_t k) {
             entries[block + size_t(k) / 2] |= uint32_t(entries.size() - block) << (16 * (k % 2));
         };
-        for (int32_t k = 0; k < pairs; ++k) {
+        for (int32_t k = 0; k < pairs_; ++k) {
             mark(k);
-            seen.clear();
-            for (uint32_t i = start[t]; i < start[t + 1]; ++i) {
-                const Across& step = layout[orientationOf(cells[i]) * size_t(pairs) + size_t(k)];
-                const int32_t x = int32_t(cells[i] % uint32_t(across)) + step.Dx;
-                const int32_t y = int32_t(cells[i] / uint32_t(across)) + step.Dy;
-                if (x < 0 || y < 0 || x >= across || y >= down)
-                    continue;
-                const size_t neighbour = size_t(y) * size_t(across) + size_t(x);
-                const uint16_t other = state.TileMap[neighbour];
-                if (other >= n)
-                    continue;
-                const uint8_t q = catalog.Tile(other)[step.Outside[orientationOf(neighbour)]];
-                if (counts[q]++ == 0)
-                    seen.push_back(q);
-            }
-            for (uint8_t q : seen) {
-                entries.push_back(uint32_t(q) << 24 | std::min<uint32_t>(counts[q], 0xFFFFFF));
-                counts[q] = 0;
+            CountMet(k, cells, end);
+            for (uint8_t q : seen_) {
+                entries.push_back(uint32_t(q) << 24 | std::min<uint32_t>(counts_[q], 0xFFFFFF));
+                counts_[q] = 0;
             }
         }
-        mark(pairs);
-        seams->Start[t + 1] = uint32_t(entries.size());
+        mark(pairs_);
     }
-    entries.shrink_to_fit();
+
+private:
+    size_t OrientationOf(size_t cell) const {
+        return orientations_ != nullptr ? size_t((*orientations_)[cell]) : size_t(0);
+    }
+
+    // Counts the colours met across border pair `k` of `cells` into counts_,
+    // each listed once in seen_; neighbours off the map or of no tile meet none.
+    void CountMet(int32_t k, const uint32_t* cells, const uint32_t* end) {
+        const int32_t across = state_.MapTilesX;
+        const int32_t down = state_.MapTilesY;
+        const size_t n = size_t(catalog_.TileCount);
+        seen_.clear();
+        for (const uint32_t* cell = cells; cell < end; ++cell) {
+            const Across& step = layout_[OrientationOf(*cell) * size_t(pairs_) + size_t(k)];
+            const int32_t x = int32_t(*cell % uint32_t(across)) + step.Dx;
+            const int32_t y = int32_t(*cell / uint32_t(across)) + step.Dy;
+            if (x < 0 || y < 0 || x >= across || y >= down)
+                continue;
+            const size_t neighbour = size_t(y) * size_t(across) + size_t(x);
+            const uint16_t other = state_.TileMap[neighbour];
+            if (other >= n)
+                continue;
+            const uint8_t q = catalog_.Tile(other)[step.Outside[OrientationOf(neighbour)]];
+            if (counts_[q]++ == 0)
+                seen_.push_back(q);
+        }
+    }
+
+    const TileCatalog& catalog_;
+    const EditingState& state_;
+    const std::vector<Orientation>* orientations_;
+    int32_t pairs_;
+    std::vector<Across> layout_;
+    std::array<uint32_t, 256> counts_{};
+    std::vector<uint8_t> seen_;
+};
+
+// `orientations` (per cell, or null: every cell as is) says how each cell
+// draws its tile; each tile's border pairs are then its own, in its frame,
+// and so is the pixel met in the neighbour's tile.
+std::shared_ptr<const SeamContext> FindSeamContext(const TileCatalog& catalog, const EditingState& state,
+                                                   const std::vector<Orientation>* orientations) {
+    const size_t n = size_t(catalog.TileCount);
+    const CellsOfTiles tiles = GroupCellsByTile(state, n);
+    SeamBlocks blocks(catalog, state, orientations);
+    auto seams = std::make_shared<SeamContext>();
+    seams->Start.assign(n + 1, 0);
+    for (size_t t = 0; t < n; ++t) {
+        blocks.Add(tiles.Cells.data() + tiles.Start[t], tiles.Cells.data() + tiles.Start[t + 1], seams->Entries);
+        seams->Start[t + 1] = uint32_t(seams->Entries.size());
+    }
+    seams->Entries.shrink_to_fit();
     return seams;
 }
 
