@@ -30,6 +30,76 @@ int64_t OutsideBound(const TileCatalog& catalog, int32_t radius) {
     return least == Unreachable ? 0 : least * (radius + 1);
 }
 
+void CheckPlanArguments(const TileCatalog& catalog, int32_t budget, int32_t maxPixels) {
+    if (budget < 1)
+        throw MergePlanError("The tile budget must be at least 1, not " + std::to_string(budget) + ".");
+    if (maxPixels < 0 || maxPixels > catalog.TileArea)
+        throw MergePlanError("The pixel limit must lie between 1 and " + std::to_string(catalog.TileArea) +
+                             ", not " + std::to_string(maxPixels) + ".");
+    if (budget < catalog.KeptCount)
+        throw MergePlanError("The tile budget of " + std::to_string(budget) + " is below the " +
+                             std::to_string(catalog.KeptCount) + " kept tiles.");
+}
+
+// The differing pixels a neighbourhood spans, beyond which OutsideBound
+// prices a move; a guess where neighbourhoods are each tile's nearest.
+int32_t NeighbourhoodRadius(const TileCatalog& catalog, int32_t maxPixels) {
+    return maxPixels > 0 ? maxPixels : catalog.TileCount <= 256 ? catalog.TileArea : std::max(1, catalog.TileArea / 4);
+}
+
+// With a pixel limit the neighbourhood is every tile within it, the whole
+// answer. Without one it is every tile on tiny maps, otherwise each tile's
+// nearest few: the merges the greedy start and the swaps weigh, found in
+// about n log n where lists of every tile within some radius would hold
+// nearly every pair on art of textured ground.
+NeighbourLists FindPlanNeighbourhoods(const TileCatalog& catalog, const Pivots& pivots, int32_t maxPixels,
+                                      int32_t radius, const ProgressHook& progress) {
+    return maxPixels > 0 || catalog.TileCount <= 256
+               ? FindNeighbourhoods(catalog, radius, progress)
+               : FindNearestTiles(catalog, pivots.Summaries(), NearestCount, progress);
+}
+
+// The swaps after the greedy start, without a pixel limit.
+std::vector<int32_t> RefineSurvivors(const TileCatalog& catalog, const Pivots& pivots, SurvivorSearch& search,
+                                     const NeighbourLists& neighbours, const std::vector<int32_t>& survivorOf,
+                                     int32_t budget, ProgressTicker& ticker) {
+    // Forced moves cost a fresh look at every tile each: none on big maps.
+    const int32_t rounds = int32_t(std::min<size_t>(20000 / size_t(catalog.TileCount), 64));
+    // With a few survivors most tiles lie beyond every survivor's
+    // neighbourhood, where swaps among neighbours cannot see them.
+    if (budget > FewSurvivors)
+        return RefineBySwaps(catalog, search, neighbours, survivorOf, 2, rounds, ticker);
+    return RefineFewSurvivors(catalog, pivots, search, ticker);
+}
+
+// Every merged tile to the nearest of the survivors near it (its
+// neighbours and theirs, which miss the nearest of all only rarely and
+// then by little); only a tile with none there is searched across every
+// survivor. With a pixel limit the neighbourhood is the whole answer.
+// Returns what each merged tile's move costs (0 for a survivor).
+std::vector<int64_t> SendToNearestSurvivors(const TileCatalog& catalog, const SurvivorSearch& search,
+                                            const NeighbourLists& neighbours, std::vector<int32_t>& survivorOf,
+                                            ProgressTicker& ticker) {
+    const size_t n = size_t(catalog.TileCount);
+    std::vector<int64_t> damages(n, 0);
+    for (size_t t = 0; t < n; ++t) {
+        if (search.IsSurvivor(int32_t(t))) {
+            survivorOf[t] = int32_t(t);
+            continue;
+        }
+        BestHits hits(catalog, 1);
+        if (survivorOf[t] >= 0 && search.IsSurvivor(survivorOf[t]))
+            hits.Offer({survivorOf[t], neighbours.Damage(int32_t(t), survivorOf[t])});
+        search.NearestNearby(int32_t(t), -1, hits, [&](int32_t u) { return survivorOf[size_t(u)]; });
+        if (hits.At(0).Tile < 0)
+            search.Nearest(int32_t(t), -1, hits);
+        survivorOf[t] = hits.At(0).Tile;
+        damages[t] = hits.At(0).Error;
+        ticker.Tick(0);
+    }
+    return damages;
+}
+
 }  // namespace
 
 MergePlan PlanFromSurvivors(const TileCatalog& catalog, int32_t budget, int32_t maxPixels,
@@ -67,14 +137,7 @@ MergePlan PlanFromSurvivors(const TileCatalog& catalog, int32_t budget, int32_t 
 }
 
 MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixels, const ProgressHook& progress) {
-    if (budget < 1)
-        throw MergePlanError("The tile budget must be at least 1, not " + std::to_string(budget) + ".");
-    if (maxPixels < 0 || maxPixels > catalog.TileArea)
-        throw MergePlanError("The pixel limit must lie between 1 and " + std::to_string(catalog.TileArea) +
-                             ", not " + std::to_string(maxPixels) + ".");
-    if (budget < catalog.KeptCount)
-        throw MergePlanError("The tile budget of " + std::to_string(budget) + " is below the " +
-                             std::to_string(catalog.KeptCount) + " kept tiles.");
+    CheckPlanArguments(catalog, budget, maxPixels);
     const size_t n = size_t(catalog.TileCount);
     std::vector<int32_t> survivorOf(n);
     for (size_t t = 0; t < n; ++t)
@@ -88,50 +151,13 @@ MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixe
     ProgressTicker ticker(progress, double(n) * 6, 8);
     const Pivots pivots(catalog, progress);
     const bool limited = maxPixels > 0;
-    // With a pixel limit the neighbourhood is every tile within it, the whole
-    // answer. Without one it is every tile on tiny maps, otherwise each
-    // tile's nearest few: the merges the greedy start and the swaps weigh,
-    // found in about n log n where lists of every tile within some radius
-    // would hold nearly every pair on art of textured ground.
-    const int32_t radius = limited ? maxPixels : n <= 256 ? catalog.TileArea : std::max(1, catalog.TileArea / 4);
-    const NeighbourLists neighbours = limited || n <= 256
-                                          ? FindNeighbourhoods(catalog, radius, progress)
-                                          : FindNearestTiles(catalog, pivots.Summaries(), NearestCount, progress);
+    const int32_t radius = NeighbourhoodRadius(catalog, maxPixels);
+    const NeighbourLists neighbours = FindPlanNeighbourhoods(catalog, pivots, maxPixels, radius, progress);
     SurvivorSearch search(catalog, pivots, limited, neighbours);
-    const int64_t outside = OutsideBound(catalog, radius);
-    survivorOf = GreedyStart(catalog, search, limited, outside, budget, ticker);
-
-    if (!limited) {
-        // Forced moves cost a fresh look at every tile each: none on big maps.
-        const int32_t rounds = int32_t(std::min<size_t>(20000 / n, 64));
-        // With a few survivors most tiles lie beyond every survivor's
-        // neighbourhood, where swaps among neighbours cannot see them.
-        if (budget > FewSurvivors)
-            survivorOf = RefineBySwaps(catalog, search, neighbours, survivorOf, 2, rounds, ticker);
-        else
-            survivorOf = RefineFewSurvivors(catalog, pivots, search, ticker);
-    }
-
-    // Every merged tile to the nearest of the survivors near it (its
-    // neighbours and theirs, which miss the nearest of all only rarely and
-    // then by little); only a tile with none there is searched across every
-    // survivor. With a pixel limit the neighbourhood is the whole answer.
-    std::vector<int64_t> damages(n, 0);
-    for (size_t t = 0; t < n; ++t) {
-        if (search.IsSurvivor(int32_t(t))) {
-            survivorOf[t] = int32_t(t);
-            continue;
-        }
-        BestHits hits(catalog, 1);
-        if (survivorOf[t] >= 0 && search.IsSurvivor(survivorOf[t]))
-            hits.Offer({survivorOf[t], neighbours.Damage(int32_t(t), survivorOf[t])});
-        search.NearestNearby(int32_t(t), -1, hits, [&](int32_t u) { return survivorOf[size_t(u)]; });
-        if (hits.At(0).Tile < 0)
-            search.Nearest(int32_t(t), -1, hits);
-        survivorOf[t] = hits.At(0).Tile;
-        damages[t] = hits.At(0).Error;
-        ticker.Tick(0);
-    }
+    survivorOf = GreedyStart(catalog, search, limited, OutsideBound(catalog, radius), budget, ticker);
+    if (!limited)
+        survivorOf = RefineSurvivors(catalog, pivots, search, neighbours, survivorOf, budget, ticker);
+    const std::vector<int64_t> damages = SendToNearestSurvivors(catalog, search, neighbours, survivorOf, ticker);
     return PlanFromSurvivors(catalog, budget, maxPixels, survivorOf, damages);
 }
 
