@@ -180,31 +180,14 @@ private:
     int64_t Change(int32_t x, bool exact, int32_t& out) {
         ++clock_;
         touched_.clear();
-        int64_t gain = 0;
-        const auto credit = [&](int32_t o, int64_t d) {
-            const Hit& near = first_[size_t(o)];
-            const Hit& next = second_[size_t(o)];
-            if (near.Tile < 0) {
-                if (d < Unreachable)
-                    gain += d - Unreachable;
-                return;
-            }
-            if (d >= next.Error)
-                return;
-            const size_t m = size_t(near.Tile);
-            if (stamp_[m] != clock_) {
-                stamp_[m] = clock_;
-                delta_[m] = 0;
-                touched_.push_back(int32_t(m));
-            }
-            if (d < near.Error) {
-                gain += d - near.Error;
-                delta_[m] += near.Error - next.Error;
-            } else {
-                delta_[m] += d - next.Error;
-            }
-        };
-        credit(x, 0);
+        const int64_t gain = CreditMovesTo(x, exact);
+        return gain + CheapestLoss(out);
+    }
+
+    // Credits `x` and its neighbours with moving to `x`; returns what their
+    // own damages gain.
+    int64_t CreditMovesTo(int32_t x, bool exact) {
+        int64_t gain = Credit(x, 0);
         for (size_t e = neighbourhoods_.First(x); e < neighbourhoods_.End(x); ++e) {
             // A tile whose move to x cannot come under its second survivor
             // is not credited: no need to price the move.
@@ -212,9 +195,39 @@ private:
             const int64_t low = neighbourhoods_.BackLow(e);
             if (first_[size_t(o)].Tile >= 0 && low >= second_[size_t(o)].Error)
                 continue;
-            credit(o, exact ? neighbourhoods_.BackPrice(e) : low);
+            gain += Credit(o, exact ? neighbourhoods_.BackPrice(e) : low);
         }
+        return gain;
+    }
 
+    // Tile `o` moving to the tile tried at damage `d`: returns the change of
+    // its own damage, and books in delta_ how the loss of its survivor
+    // changes (it no longer falls back on the second, or falls back on x).
+    // The survivors booked this try are in touched_, stamped with clock_.
+    int64_t Credit(int32_t o, int64_t d) {
+        const Hit& near = first_[size_t(o)];
+        const Hit& next = second_[size_t(o)];
+        if (near.Tile < 0)
+            return d < Unreachable ? d - Unreachable : 0;
+        if (d >= next.Error)
+            return 0;
+        const size_t m = size_t(near.Tile);
+        if (stamp_[m] != clock_) {
+            stamp_[m] = clock_;
+            delta_[m] = 0;
+            touched_.push_back(int32_t(m));
+        }
+        if (d < near.Error) {
+            delta_[m] += near.Error - next.Error;
+            return d - near.Error;
+        }
+        delta_[m] += d - next.Error;
+        return 0;
+    }
+
+    // The least loss of a survivor that may go, with this try's credits
+    // booked; the survivor in `out` (-1 and Unreachable when none may go).
+    int64_t CheapestLoss(int32_t& out) const {
         int64_t best = Unreachable;
         out = -1;
         for (int32_t m : touched_)
@@ -222,6 +235,8 @@ private:
                 best = loss_[size_t(m)] + delta_[size_t(m)];
                 out = m;
             }
+        // The survivors untouched by the try lose what they are filed under,
+        // in rising order: the first that may go is the cheapest of them.
         for (const auto& [loss, m] : losses_) {
             if (loss >= best)
                 break;
@@ -231,7 +246,7 @@ private:
                 break;
             }
         }
-        return gain + best;
+        return best;
     }
 
     bool TrySwap(int32_t x) {
