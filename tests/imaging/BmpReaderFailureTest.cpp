@@ -52,7 +52,6 @@ TEST_P(BmpBrokenFiles, FailWithTheirCauseAndTheFileName) {
 constexpr BmpErrorCause NotValid = BmpErrorCause::NotValidBitmap;
 constexpr BmpErrorCause ReadError = BmpErrorCause::ReadError;
 const char* const NotValidText = "is not a valid bitmap";
-const char* const ReadErrorText = "Read error";
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, BmpBrokenFiles,
