@@ -252,7 +252,8 @@ public:
           lists_(n_, count),
           lightness_(TotalLightness(summaries, n_)),
           slack_(summaries.Slack()),
-          shape_(catalog.Measure == DamageMeasure::Shape) {}
+          shape_(catalog.Measure == DamageMeasure::Shape),
+          flips_(catalog.Flips) {}
 
     // Near-duplicates a few pixels apart have a band of rows in common:
     // tiles equal in one of the four bands are compared, where such groups
@@ -412,7 +413,13 @@ private:
         if (error > bound)
             return;
         lists_.Offer(a, b, error);
-        lists_.Offer(b, a, error);
+        // The list of `b` may still hold `a` where that of `a` has since let
+        // `b` go, and a pair listed twice is a move the swaps count twice.
+        // With flips, whose every pair of the splits' groups is met again in
+        // each tree, that is common; without them it is rare, and the lists
+        // are kept as plans have always been made from them.
+        if (!flips_ || !lists_.Holds(b, a))
+            lists_.Offer(b, a, error);
     }
 
     // Asks the memory for what Compare reads of `t`.
@@ -463,6 +470,7 @@ private:
     std::vector<float> lightness_;
     int64_t slack_;
     bool shape_;
+    bool flips_;
 };
 
 // The pairs of FindNearestTiles before the cap on each tile's pairs, each once.

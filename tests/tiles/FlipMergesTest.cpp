@@ -7,10 +7,12 @@
 #include "tiles/MergeApply.h"
 #include "tiles/MergeCandidates.h"
 #include "tiles/MergePlan.h"
+#include "tiles/SurvivorSearch.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 namespace quarvel::test {
 namespace {
@@ -241,6 +243,26 @@ TEST(FlipMerges, APlanWithFlipsNeverNeedsMoreDamageThanWithoutAtTheSameBudget) {
             }
         }
     }
+}
+
+TEST(FlipMerges, EachTilesNearestNameEveryOtherTileOnce) {
+    // Thousands of near variants: the splits meet most pairs again and
+    // again, after one of the two lists may have let the other tile go.
+    const LoadedMap loaded = LoadForMerging(SquareNearMap(8, 60, 60, 3000, 43), 8, WithFlips());
+    ASSERT_GT(loaded.Catalog.TileCount, 2500);
+    const planning::Pivots pivots(loaded.Catalog);
+    const planning::NeighbourLists lists =
+        planning::FindNearestTiles(loaded.Catalog, pivots.Summaries(), planning::NearestCount, {});
+    size_t entries = 0;
+    for (int32_t t = 0; t < loaded.Catalog.TileCount; ++t) {
+        std::set<int32_t> named;
+        for (size_t e = lists.First(t); e < lists.End(t); ++e) {
+            EXPECT_NE(lists.Tile(e), t);
+            EXPECT_TRUE(named.insert(lists.Tile(e)).second) << "tile " << t << " names " << lists.Tile(e) << " twice";
+            ++entries;
+        }
+    }
+    EXPECT_GT(entries, size_t(loaded.Catalog.TileCount) * 10);
 }
 
 TEST(FlipMerges, ThePairSearchFindsEveryClassPairOnceAtItsFewestPixels) {
