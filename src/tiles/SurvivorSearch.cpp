@@ -252,8 +252,7 @@ public:
           lists_(n_, count),
           lightness_(TotalLightness(summaries, n_)),
           slack_(summaries.Slack()),
-          shape_(catalog.Measure == DamageMeasure::Shape),
-          flips_(catalog.Flips) {}
+          shape_(catalog.Measure == DamageMeasure::Shape) {}
 
     // Near-duplicates a few pixels apart have a band of rows in common:
     // tiles equal in one of the four bands are compared, where such groups
@@ -302,7 +301,9 @@ public:
             if ((distance >= rough.Worst(a) && distance >= rough.Worst(b)) || rough.Holds(a, b))
                 return;
             rough.Offer(a, b, distance);
-            rough.Offer(b, a, distance);
+            // As in Compare: `b` may still hold `a` after `a` let `b` go.
+            if (!rough.Holds(b, a))
+                rough.Offer(b, a, distance);
         };
         const auto warm = [&](int32_t t) {
             for (int32_t k = 0; k < TileSummaries::Length; k += 16)
@@ -414,11 +415,9 @@ private:
             return;
         lists_.Offer(a, b, error);
         // The list of `b` may still hold `a` where that of `a` has since let
-        // `b` go, and a pair listed twice is a move the swaps count twice.
-        // With flips, whose every pair of the splits' groups is met again in
-        // each tree, that is common; without them it is rare, and the lists
-        // are kept as plans have always been made from them.
-        if (!flips_ || !lists_.Holds(b, a))
+        // `b` go (a pair met again in another tree), and a tile listed twice
+        // is a move the swaps count twice.
+        if (!lists_.Holds(b, a))
             lists_.Offer(b, a, error);
     }
 
@@ -470,7 +469,6 @@ private:
     std::vector<float> lightness_;
     int64_t slack_;
     bool shape_;
-    bool flips_;
 };
 
 // The pairs of FindNearestTiles before the cap on each tile's pairs, each once.
