@@ -14,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 
 namespace quarvel::bench {
 namespace {
@@ -40,18 +39,12 @@ void FlipPlan(benchmark::State& run) {
     const TileCatalog& catalog = NearFlipCatalog();
     const TIndexedImage& map = WorkloadMap(NearWorkload());
     const double picture = double(map.Width()) * double(map.Height());
-    ResetPeakMemory();
-    const double before = ResidentBytes("VmRSS");
     MergePlan plan;
-    for (auto _ : run)
-        plan = PlanInStateTiles(catalog, PlanMerges(catalog, 4096));
-    const double peak = ResidentBytes("VmHWM") - before + picture;
+    const double peak =
+        PeakBytesOf(run, picture, [&] { plan = PlanInStateTiles(catalog, PlanMerges(catalog, 4096)); });
     run.counters["classes"] = catalog.TileCount;
     run.counters["damage"] = double(plan.TotalDamage);
-    char text[160];
-    std::snprintf(text, sizeof text, "%.1f MiB (limit %.0f MiB: 4 x the picture + 64 MiB)", peak / (1024.0 * 1024.0),
-                  (4 * picture + 64 * 1024.0 * 1024.0) / (1024.0 * 1024.0));
-    MeasuredValues()["memory near flip-plan"] = text;
+    RecordPeakMemory("memory near flip-plan", peak, picture);
 }
 
 BENCHMARK(FlipPlan)->Name("FlipPlan/near")->Unit(benchmark::kMillisecond);

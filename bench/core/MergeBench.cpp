@@ -22,8 +22,6 @@
 namespace quarvel::bench {
 namespace {
 
-constexpr double MiB = 1024.0 * 1024.0;
-
 TileCatalog CatalogOf(const TIndexedImage& map, int32_t tileSize) {
     EditingState state;
     SetStartDefaults(state);
@@ -57,20 +55,12 @@ void PlanMany(benchmark::State& run, const TileCatalog& (*catalog)()) {
     const TileCatalog& tiles = catalog();
     const TIndexedImage& map = WorkloadMap(ManyWorkload());
     const double picture = double(map.Width()) * double(map.Height());
-    ResetPeakMemory();
-    const double before = ResidentBytes("VmRSS");
     MergePlan plan;
-    for (auto _ : run)
-        plan = PlanMerges(tiles, tiles.TileCount / 2);
-    const double peak = ResidentBytes("VmHWM") - before + picture;
+    const double peak = PeakBytesOf(run, picture, [&] { plan = PlanMerges(tiles, tiles.TileCount / 2); });
     run.counters["tiles"] = tiles.TileCount;
     run.counters["damage"] = double(plan.TotalDamage);
-    if (&tiles == &ManyCatalog()) {
-        char text[160];
-        std::snprintf(text, sizeof text, "%.1f MiB (limit %.0f MiB: 4 x the picture + 64 MiB)", peak / MiB,
-                      (4 * picture + 64 * MiB) / MiB);
-        MeasuredValues()["memory many plan"] = text;
-    }
+    if (&tiles == &ManyCatalog())
+        RecordPeakMemory("memory many plan", peak, picture);
     MeasuredValues()["tiles many " + std::string(&tiles == &ManyCatalog() ? "plan" : "plan-small")] =
         std::to_string(tiles.TileCount);
 }
@@ -105,15 +95,7 @@ void MeasureOn(const Workload& workload, [[maybe_unused]] const TileCatalog& cat
                const std::string& name, Work work) {
     const TIndexedImage& map = WorkloadMap(workload);
     const double picture = double(map.Width()) * double(map.Height());
-    ResetPeakMemory();
-    const double before = ResidentBytes("VmRSS");
-    for (auto _ : run)
-        work();
-    const double peak = ResidentBytes("VmHWM") - before + picture;
-    char text[160];
-    std::snprintf(text, sizeof text, "%.1f MiB (limit %.0f MiB: 4 x the picture + 64 MiB)", peak / MiB,
-                  (4 * picture + 64 * MiB) / MiB);
-    MeasuredValues()["memory " + workload.Name + " " + name] = text;
+    RecordPeakMemory("memory " + workload.Name + " " + name, PeakBytesOf(run, picture, work), picture);
 }
 
 template <typename Work>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -30,6 +32,27 @@ inline double ResidentBytes(const char* field) {
         if (line.compare(0, key.size(), key) == 0)
             return std::stod(line.substr(key.size())) * 1024.0;
     return 0;
+}
+
+// Times `work` in `run` and returns the most memory it held at once beyond
+// what was resident before, with the `picture` bytes it works on counted in.
+template <typename Work>
+double PeakBytesOf(benchmark::State& run, double picture, Work work) {
+    ResetPeakMemory();
+    const double before = ResidentBytes("VmRSS");
+    for (auto _ : run)
+        work();
+    return ResidentBytes("VmHWM") - before + picture;
+}
+
+// Records `peak` under `key` against the limit every plan keeps to:
+// 4 x the picture + 64 MiB.
+inline void RecordPeakMemory(const std::string& key, double peak, double picture) {
+    constexpr double MiB = 1024.0 * 1024.0;
+    char text[160];
+    std::snprintf(text, sizeof text, "%.1f MiB (limit %.0f MiB: 4 x the picture + 64 MiB)", peak / MiB,
+                  (4 * picture + 64 * MiB) / MiB);
+    MeasuredValues()[key] = text;
 }
 
 }  // namespace quarvel::bench
