@@ -111,8 +111,8 @@ void NeighbourLists::Warm(int32_t t) const {
     Prefetch(entries + 2);
     Prefetch(catalog_.Tile(t));
     if (catalog_.Seams != nullptr) {
-        const uint32_t* block = catalog_.Seams->Entries.data() + catalog_.Seams->Start[size_t(t)];
-        const uint32_t* end = catalog_.Seams->Entries.data() + catalog_.Seams->Start[size_t(t) + 1];
+        const uint32_t* block = catalog_.SeamBlock(t);
+        const uint32_t* end = catalog_.SeamBlockEnd(t);
         for (int32_t k = 0; k < 4 && block + 16 * k < end; ++k)
             Prefetch(block + 16 * k);
     }

@@ -40,7 +40,7 @@ inline bool Prefer(const TileCatalog& catalog, const Hit& x, const Hit& y) {
         return x.Error < y.Error;
     const int64_t ux = catalog.Uses[size_t(x.Tile)];
     const int64_t uy = catalog.Uses[size_t(y.Tile)];
-    return ux != uy ? ux > uy : x.Tile < y.Tile;
+    return ux != uy ? ux > uy : catalog.Number(x.Tile) < catalog.Number(y.Tile);
 }
 
 // Keeps the `capacity` (at most MostHits) preferred hits seen so far, best
