@@ -366,20 +366,10 @@ std::vector<int32_t> TilesUsedInCells(const EditingState& state, int32_t column,
 
 TileCatalog RenumberedCatalog(const TileCatalog& catalog, const std::vector<int32_t>& order) {
     const size_t n = order.size();
-    TileCatalog renumbered;
-    renumbered.TileSize = catalog.TileSize;
-    renumbered.TileCount = catalog.TileCount;
-    renumbered.TileArea = catalog.TileArea;
-    renumbered.Distances = catalog.Distances;
-    renumbered.Palette = catalog.Palette;
-    renumbered.Measure = catalog.Measure;
-    renumbered.PixelCosts = catalog.PixelCosts;
-    renumbered.KeptCount = catalog.KeptCount;
-    renumbered.Transparent = catalog.Transparent;
-    renumbered.MaskWords = catalog.MaskWords;
-    renumbered.Flips = catalog.Flips;
-    renumbered.ClassOf = catalog.ClassOf;
-    renumbered.FromRepresentative = catalog.FromRepresentative;
+    // The tables, rules and seams as they are (the seams' blocks are then
+    // found through Numbers: they are the biggest part of a big map's
+    // catalog); the per-tile arrays are gathered anew below.
+    TileCatalog renumbered = catalog;
     // Each per-tile array, `width` values a tile (empty stays empty).
     const auto gather = [&](const auto& from, size_t width) {
         std::decay_t<decltype(from)> to(from.empty() ? 0 : n * width);
@@ -408,9 +398,6 @@ TileCatalog RenumberedCatalog(const TileCatalog& catalog, const std::vector<int3
         numberOf[size_t(order[k])] = int32_t(k);
     for (int32_t& c : renumbered.ClassOf)
         c = numberOf[size_t(c)];
-    // The seams stay as they are, blocks found through Numbers: they are
-    // the biggest part of a catalog of a big map.
-    renumbered.Seams = catalog.Seams;
     return renumbered;
 }
 
