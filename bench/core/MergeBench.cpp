@@ -185,3 +185,36 @@ BENCHMARK(PlanAgainstReference)->Name("PlanReference/near")->Unit(benchmark::kMi
 
 }  // namespace
 }  // namespace quarvel::bench
+
+namespace quarvel::bench {
+namespace {
+
+// Plans with a pixel limit, budget half the tiles: the limit's neighbourhood
+// holds every pair within it, which on textured art is most of the search.
+// Argument: the limit in pixels. The cut of the many map (about 4,000
+// tiles) tells how the cost grows; its memory is not recorded.
+void PlanLimit(benchmark::State& run, const Workload& (*workload)(), const TileCatalog& (*catalog)(),
+               const char* name) {
+    const TileCatalog& tiles = catalog();
+    const int32_t limit = int32_t(run.range(0));
+    const TIndexedImage& map = WorkloadMap(workload());
+    const double picture = double(map.Width()) * double(map.Height());
+    MergePlan plan;
+    const double peak =
+        PeakBytesOf(run, picture, [&] { plan = PlanMerges(tiles, tiles.TileCount / 2, limit); });
+    run.counters["tiles"] = tiles.TileCount;
+    run.counters["damage"] = double(plan.TotalDamage);
+    run.counters["reached"] = plan.Reached;
+    if (name != nullptr)
+        RecordPeakMemory("memory " + workload().Name + " " + name + "-" + std::to_string(limit), peak, picture);
+}
+
+BENCHMARK_CAPTURE(PlanLimit, many, ManyWorkload, ManyCatalog, "plan-limit")
+    ->Name("PlanLimit/many")->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlanLimit, small, ManyWorkload, ManySmallCatalog, nullptr)
+    ->Name("PlanLimitSmall/many")->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlanLimit, near, NearWorkload, NearCatalog, "plan-limit")
+    ->Name("PlanLimit/near")->Arg(8)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quarvel::bench

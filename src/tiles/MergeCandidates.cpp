@@ -47,9 +47,13 @@ constexpr double SearchShare = 0.95;
 // in at most `maxPixels` positions. With flips every tile takes part in its
 // four orientations; a pair is then seen with the lower tile as is, and
 // reported only at the orientation of the higher one where they differ
-// least (the first of those), so once.
-template <typename Visit>
-void ForEachNearPair(const TileCatalog& catalog, int32_t maxPixels, const ProgressHook& progress, Visit&& visit) {
+// least (the first of those), so once. Groups of more than `groupMost` tiles
+// sharing a block are passed over, and crowded(t) is called for each tile
+// of such a group (for each orientation in one): a tile never named so has
+// every one of its pairs visited.
+template <typename Visit, typename Crowded>
+void ForEachNearPair(const TileCatalog& catalog, int32_t maxPixels, const ProgressHook& progress, size_t groupMost,
+                     Visit&& visit, Crowded&& crowded) {
     const int32_t area = catalog.TileArea;
     // Oriented tile v is tile v >> shift drawn in v & (ways - 1).
     const int32_t shift = catalog.Flips ? 2 : 0;
@@ -86,6 +90,11 @@ void ForEachNearPair(const TileCatalog& catalog, int32_t maxPixels, const Progre
     // Blocks of a single pixel or none would make every tile share them:
     // comparing all pairs is then the honest way.
     if (layout.Count * 2 > area) {
+        if (size_t(n) > groupMost) {
+            for (int32_t t = 0; t < n; ++t)
+                crowded(t);
+            return;
+        }
         ProgressTicker ticker(progress, double(n) * double(n) / 2 / SearchShare, TileComparisonStride(area));
         double done = 0;
         for (int32_t a = 0; a < n; ++a) {
@@ -122,6 +131,12 @@ void ForEachNearPair(const TileCatalog& catalog, int32_t maxPixels, const Progre
             size_t end = start + 1;
             while (end < order.size() && key(order[end]) == key(order[start]))
                 ++end;
+            if (end - start > groupMost) {
+                for (size_t i = start; i < end; ++i)
+                    crowded(order[i] >> shift);
+                start = end;
+                continue;
+            }
             for (size_t i = start; i < end; ++i) {
                 const int32_t a = order[i];
                 const uint8_t* tileA = pixelsOf(a);
@@ -148,6 +163,9 @@ void ForEachNearPair(const TileCatalog& catalog, int32_t maxPixels, const Progre
         }
     }
 }
+
+// No group is too big to search.
+constexpr size_t Every = std::numeric_limits<size_t>::max();
 
 bool Before(const MergeCandidate& x, const MergeCandidate& y) {
     return std::tie(x.Damage, x.Pixels, x.To, x.From) < std::tie(y.Damage, y.Pixels, y.To, y.From);
@@ -286,20 +304,24 @@ void SortCandidates(std::vector<MergeCandidate>& candidates, const ProgressHook&
 
 void VisitNearPairs(const TileCatalog& catalog, int32_t maxPixels, const ProgressHook& progress,
                     const std::function<void(const TilePair&)>& visit) {
-    ForEachNearPair(catalog, maxPixels, progress, [&](int32_t a, int32_t b, int32_t pixels) { visit({a, b, pixels}); });
+    ForEachNearPair(catalog, maxPixels, progress, Every,
+                    [&](int32_t a, int32_t b, int32_t pixels) { visit({a, b, pixels}); }, [](int32_t) {});
 }
 
 std::vector<TilePair> FindNearPairs(const TileCatalog& catalog, int32_t maxPixels, const ProgressHook& progress) {
     std::vector<TilePair> pairs;
-    ForEachNearPair(catalog, maxPixels, progress,
-                    [&](int32_t a, int32_t b, int32_t pixels) { pairs.push_back({a, b, pixels}); });
+    ForEachNearPair(
+        catalog, maxPixels, progress, Every,
+        [&](int32_t a, int32_t b, int32_t pixels) { pairs.push_back({a, b, pixels}); }, [](int32_t) {});
     return pairs;
 }
 
 CandidateSelection FindBestMergeCandidates(const TileCatalog& catalog, int32_t maxPixels, size_t limit,
                                            const ProgressHook& progress) {
     CandidateSelector selector(catalog, std::min(limit, std::numeric_limits<size_t>::max() / 4));
-    ForEachNearPair(catalog, maxPixels, progress, [&](int32_t a, int32_t b, int32_t) { selector.Offer(a, b); });
+    ForEachNearPair(
+        catalog, maxPixels, progress, Every, [&](int32_t a, int32_t b, int32_t) { selector.Offer(a, b); },
+        [](int32_t) {});
     ProgressTicker ticker(progress, 1.0, 1 << 16);
     return selector.Finish(ticker);
 }
@@ -307,6 +329,16 @@ CandidateSelection FindBestMergeCandidates(const TileCatalog& catalog, int32_t m
 std::vector<MergeCandidate> FindMergeCandidates(const TileCatalog& catalog, int32_t maxPixels,
                                                 const ProgressHook& progress) {
     return FindBestMergeCandidates(catalog, maxPixels, std::numeric_limits<size_t>::max(), progress).Best;
+}
+
+void VisitNearPairsInSmallGroups(const TileCatalog& catalog, int32_t maxPixels, size_t groupMost,
+                                 const ProgressHook& progress, const std::function<void(const TilePair&)>& visit,
+                                 std::vector<uint8_t>& crowded) {
+    crowded.assign(size_t(catalog.TileCount), 0);
+    ForEachNearPair(
+        catalog, maxPixels, progress, groupMost,
+        [&](int32_t a, int32_t b, int32_t pixels) { visit({a, b, pixels}); },
+        [&](int32_t t) { crowded[size_t(t)] = 1; });
 }
 
 }  // namespace quarvel

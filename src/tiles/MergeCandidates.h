@@ -93,4 +93,14 @@ std::vector<TilePair> FindNearPairs(const TileCatalog& catalog, int32_t maxPixel
 void VisitNearPairs(const TileCatalog& catalog, int32_t maxPixels, const ProgressHook& progress,
                     const std::function<void(const TilePair&)>& visit);
 
+// Those of the pairs found where at most `groupMost` tiles agree on a block,
+// which costs about the tiles times the blocks times `groupMost` at most,
+// however many pairs are near: on textured ground most tiles are within a
+// few pixels of thousands of others. crowded[t] is set to 1 for each tile
+// some of whose pairs may have been passed over, 0 for a tile all of whose
+// pairs were visited.
+void VisitNearPairsInSmallGroups(const TileCatalog& catalog, int32_t maxPixels, size_t groupMost,
+                                 const ProgressHook& progress, const std::function<void(const TilePair&)>& visit,
+                                 std::vector<uint8_t>& crowded);
+
 }  // namespace quarvel

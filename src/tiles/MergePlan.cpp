@@ -48,16 +48,18 @@ int32_t NeighbourhoodRadius(const TileCatalog& catalog, int32_t maxPixels) {
     return maxPixels > 0 ? maxPixels : catalog.TileCount <= 256 ? catalog.TileArea : std::max(1, catalog.TileArea / 4);
 }
 
-// With a pixel limit the neighbourhood is every tile within it, the whole
-// answer. Without one it is every tile on tiny maps, otherwise each tile's
-// nearest few: the merges the greedy start and the swaps weigh, found in
-// about n log n where lists of every tile within some radius would hold
-// nearly every pair on art of textured ground.
+// With a pixel limit the neighbourhood is each tile's nearest few within
+// it (every tile within it where they are few), and `limit` says whose
+// lists are the whole answer. Without one it is every tile on tiny maps,
+// otherwise each tile's nearest few: the merges the greedy start and the
+// swaps weigh, found in about n log n where lists of every tile within some
+// radius would hold nearly every pair on art of textured ground.
 NeighbourLists FindPlanNeighbourhoods(const TileCatalog& catalog, const Pivots& pivots, int32_t maxPixels,
-                                      int32_t radius, const ProgressHook& progress) {
-    return maxPixels > 0 || catalog.TileCount <= 256
-               ? FindNeighbourhoods(catalog, radius, progress)
-               : FindNearestTiles(catalog, pivots.Summaries(), NearestCount, progress);
+                                      int32_t radius, PixelLimit& limit, const ProgressHook& progress) {
+    if (maxPixels > 0)
+        return FindLimitedNeighbourhoods(catalog, pivots, maxPixels, limit, progress);
+    return catalog.TileCount <= 256 ? FindNeighbourhoods(catalog, radius, progress)
+                                    : FindNearestTiles(catalog, pivots.Summaries(), NearestCount, progress);
 }
 
 // The swaps after the greedy start, without a pixel limit.
@@ -76,11 +78,13 @@ std::vector<int32_t> RefineSurvivors(const TileCatalog& catalog, const Pivots& p
 // Every merged tile to the nearest of the survivors near it (its
 // neighbours and theirs, which miss the nearest of all only rarely and
 // then by little); only a tile with none there is searched across every
-// survivor. With a pixel limit the neighbourhood is the whole answer.
-// Returns what each merged tile's move costs (0 for a survivor).
+// survivor. With a pixel limit every tile goes to the nearest within it:
+// the search then checks the survivors beyond the neighbourhood too,
+// bounded by the best found there. Returns what each merged tile's move
+// costs (0 for a survivor).
 std::vector<int64_t> SendToNearestSurvivors(const TileCatalog& catalog, const SurvivorSearch& search,
-                                            const NeighbourLists& neighbours, std::vector<int32_t>& survivorOf,
-                                            ProgressTicker& ticker) {
+                                            const NeighbourLists& neighbours, bool limited,
+                                            std::vector<int32_t>& survivorOf, ProgressTicker& ticker) {
     const size_t n = size_t(catalog.TileCount);
     std::vector<int64_t> damages(n, 0);
     for (size_t t = 0; t < n; ++t) {
@@ -92,7 +96,7 @@ std::vector<int64_t> SendToNearestSurvivors(const TileCatalog& catalog, const Su
         if (survivorOf[t] >= 0 && search.IsSurvivor(survivorOf[t]))
             hits.Offer({survivorOf[t], neighbours.Damage(int32_t(t), survivorOf[t])});
         search.NearestNearby(int32_t(t), -1, hits, [&](int32_t u) { return survivorOf[size_t(u)]; });
-        if (hits.At(0).Tile < 0)
+        if (hits.At(0).Tile < 0 || limited)
             search.Nearest(int32_t(t), -1, hits);
         survivorOf[t] = hits.At(0).Tile;
         damages[t] = hits.At(0).Error;
@@ -155,13 +159,19 @@ Settled SettleSurvivors(const TileCatalog& catalog, int32_t budget, int32_t maxP
     const Pivots pivots(catalog, progress);
     const bool limited = maxPixels > 0;
     const int32_t radius = NeighbourhoodRadius(catalog, maxPixels);
-    const NeighbourLists neighbours = FindPlanNeighbourhoods(catalog, pivots, maxPixels, radius, progress);
-    SurvivorSearch search(catalog, pivots, limited, neighbours);
+    PixelLimit limit;
+    const NeighbourLists neighbours = FindPlanNeighbourhoods(catalog, pivots, maxPixels, radius, limit, progress);
+    SurvivorSearch search(catalog, pivots, limit, neighbours);
+    // Where every list holds all the tiles within the limit, a tile whose
+    // list has no survivor left has none within reach; otherwise the greedy
+    // start asks the search, which answers such tiles from their lists alone.
+    const bool whole =
+        limited && std::all_of(limit.Complete.begin(), limit.Complete.end(), [](uint8_t c) { return c != 0; });
     Settled settled;
-    settled.SurvivorOf = GreedyStart(catalog, search, limited, OutsideBound(catalog, radius), budget, ticker);
+    settled.SurvivorOf = GreedyStart(catalog, search, whole, OutsideBound(catalog, radius), budget, ticker);
     if (!limited)
         settled.SurvivorOf = RefineSurvivors(catalog, pivots, search, neighbours, settled.SurvivorOf, budget, ticker);
-    settled.Damages = SendToNearestSurvivors(catalog, search, neighbours, settled.SurvivorOf, ticker);
+    settled.Damages = SendToNearestSurvivors(catalog, search, neighbours, limited, settled.SurvivorOf, ticker);
     return settled;
 }
 

@@ -562,6 +562,133 @@ NeighbourLists FindNearestTiles(const TileCatalog& catalog, const TileSummaries&
     return NeighbourLists(catalog, std::move(pairs));
 }
 
+namespace {
+
+// Under a pixel limit: how many nearest within it each tile keeps; the
+// most tiles that may agree on a block for all their pairs to be searched
+// (beyond that a tile is crowded); and the most crowded tiles that each
+// walk the whole map rather than take the nearest of all within the limit.
+constexpr size_t LimitedCount = NearestCount;
+constexpr size_t CrowdedGroup = 64;
+constexpr size_t FewCrowded = 128;
+
+// Offers to the list of `t` its nearest tiles within `maxPixels`, walking
+// outwards from its place in `order` (the tiles by their error to the first
+// pivot) until the pivots' bound passes the worst the list holds. Returns
+// whether the walk met every tile, so that the list holds all within reach.
+bool WalkNearestWithin(const TileCatalog& catalog, const Pivots& pivots, const std::vector<int32_t>& order,
+                       size_t at, int32_t maxPixels, NearestLists& lists) {
+    const int32_t t = order[at];
+    const int32_t key = pivots.First(t);
+    const int64_t slack = Pivots::Slack(catalog);
+    size_t up = at + 1;
+    size_t down = at;
+    bool bounded = false;
+    for (;;) {
+        const int64_t worst = lists.Worst(t);
+        const bool upOpen = up < order.size() && int64_t(pivots.First(order[up])) - key - slack <= worst;
+        const bool downOpen = down > 0 && int64_t(key) - pivots.First(order[down - 1]) - slack <= worst;
+        if (!upOpen && !downOpen)
+            return !bounded && up == order.size() && down == 0;
+        bounded = bounded || worst < Unreachable;
+        const bool goUp =
+            upOpen && (!downOpen || pivots.First(order[up]) - key <= key - pivots.First(order[down - 1]));
+        const int32_t u = goUp ? order[up++] : order[--down];
+        if (pivots.LowerBound(t, u) > worst || FewestDifferingPixels(catalog, t, u) > maxPixels ||
+            lists.Holds(t, u) || !MayMerge(catalog, t, u))
+            continue;
+        const int64_t error = CellErrorUpTo(catalog, t, u, worst);
+        if (error <= worst)
+            lists.Offer(t, u, error);
+    }
+}
+
+// Offers to the list of each crowded tile the tiles within `maxPixels`
+// among its nearest of FindNearestTiles, then among the nearest of those it
+// now holds: on textured ground nearly every tile has many within the limit,
+// and the nearest of all that are within it are found so.
+void OfferNearestWithin(const TileCatalog& catalog, const TileSummaries& summaries, int32_t maxPixels,
+                        const std::vector<uint8_t>& crowded, NearestLists& lists, const ProgressHook& progress) {
+    const size_t n = size_t(catalog.TileCount);
+    const auto offer = [&](int32_t t, int32_t u) {
+        if (u == t || lists.Holds(t, u) || FewestDifferingPixels(catalog, t, u) > maxPixels ||
+            !MayMerge(catalog, t, u))
+            return;
+        const int64_t error = CellErrorUpTo(catalog, t, u, lists.Worst(t));
+        if (error <= lists.Worst(t))
+            lists.Offer(t, u, error);
+    };
+    {
+        const NeighbourLists nearest = FindNearestTiles(catalog, summaries, NearestCount, progress);
+        for (size_t t = 0; t < n; ++t)
+            if (crowded[t] != 0)
+                for (size_t e = nearest.First(int32_t(t)); e < nearest.End(int32_t(t)); ++e)
+                    offer(int32_t(t), nearest.Tile(e));
+    }
+    constexpr size_t Few = 8;
+    std::vector<int32_t> near;
+    for (size_t t = 0; t < n; ++t) {
+        if (crowded[t] == 0)
+            continue;
+        near.clear();
+        for (size_t i = 0; i < lists.Size(int32_t(t)) && i < Few; ++i)
+            near.push_back(lists.Tile(int32_t(t), i));
+        for (int32_t u : near)
+            for (size_t i = 0; i < lists.Size(u) && i < Few; ++i)
+                offer(int32_t(t), lists.Tile(u, i));
+    }
+}
+
+}  // namespace
+
+NeighbourLists FindLimitedNeighbourhoods(const TileCatalog& catalog, const Pivots& pivots, int32_t maxPixels,
+                                         PixelLimit& limit, const ProgressHook& progress) {
+    const size_t n = size_t(catalog.TileCount);
+    limit.MaxPixels = maxPixels;
+    NearestLists lists(n, LimitedCount);
+    std::vector<int32_t> found(n, 0);
+    std::vector<uint8_t> crowded;
+    VisitNearPairsInSmallGroups(
+        catalog, maxPixels, CrowdedGroup, progress,
+        [&](const TilePair& pair) {
+            if (!MayMerge(catalog, pair.A, pair.B))
+                return;
+            ++found[size_t(pair.A)];
+            ++found[size_t(pair.B)];
+            const int64_t error = CellError(catalog, pair.A, pair.B);
+            lists.Offer(pair.A, pair.B, error);
+            lists.Offer(pair.B, pair.A, error);
+        },
+        crowded);
+    limit.Complete.assign(n, 0);
+    for (size_t t = 0; t < n; ++t)
+        limit.Complete[t] = crowded[t] == 0 && size_t(found[t]) <= LimitedCount ? 1 : 0;
+    found = {};
+    std::vector<int32_t> order(n);
+    for (size_t t = 0; t < n; ++t)
+        order[t] = int32_t(t);
+    std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
+        return std::make_pair(pivots.First(x), x) < std::make_pair(pivots.First(y), y);
+    });
+    const size_t crowdedCount = size_t(std::count(crowded.begin(), crowded.end(), 1));
+    if (crowdedCount <= FewCrowded) {
+        // A walk may meet every tile: affordable for a few.
+        for (size_t at = 0; at < n; ++at)
+            if (crowded[size_t(order[at])] != 0 && WalkNearestWithin(catalog, pivots, order, at, maxPixels, lists))
+                limit.Complete[size_t(order[at])] = 1;
+    } else {
+        OfferNearestWithin(catalog, pivots.Summaries(), maxPixels, crowded, lists, progress);
+    }
+    std::vector<NeighbourPair> pairs;
+    for (size_t t = 0; t < n; ++t)
+        for (size_t i = 0; i < lists.Size(int32_t(t)); ++i) {
+            const int32_t u = lists.Tile(int32_t(t), i);
+            if (u > int32_t(t) || !lists.Holds(u, int32_t(t)))
+                pairs.push_back({int32_t(t), u, lists.Error(int32_t(t), i)});
+        }
+    return NeighbourLists(catalog, std::move(pairs));
+}
+
 int64_t DamageUpTo(const TileCatalog& catalog, const Pivots& pivots, int32_t t, int32_t s, int64_t bound) {
     const int64_t uses = catalog.Uses[size_t(t)];
     if (uses <= 0 || pivots.LowerBound(t, s, bound / uses) * uses > bound)
@@ -609,13 +736,19 @@ void SurvivorSearch::NearestNeighbours(int32_t tile, int32_t exclude, BestHits& 
 
 void SurvivorSearch::Nearest(int32_t tile, int32_t exclude, BestHits& hits, int64_t cap) const {
     NearestNeighbours(tile, exclude, hits);
-    if (limited_)
+    if (NeighboursSuffice(tile))
         return;
     const int64_t uses = catalog_.Uses[size_t(tile)];
     const auto consider = [&](int32_t s) {
         if (s == exclude || s == tile || !alive_[size_t(s)])
             return;
         const int64_t bound = std::min(hits.Bound(), cap);
+        // Under a pixel limit a search may meet every survivor before it
+        // finds one within reach: the pixels are read only past the
+        // pivots' cheapest bound, and the summaries' and the price only
+        // within the limit.
+        if (limit_.MaxPixels > 0 && (pivots_.LowerBound(tile, s) * uses > bound || !Within(tile, s)))
+            return;
         const int64_t error = DamageUpTo(catalog_, pivots_, tile, s, bound);
         if (error <= bound)
             hits.Offer({s, error});

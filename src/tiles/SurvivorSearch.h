@@ -198,6 +198,26 @@ private:
 // priced both ways at once; pairs the rules forbid are left out.
 NeighbourLists FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, const ProgressHook& progress);
 
+// A plan's pixel limit, and which tiles' neighbour lists are the whole
+// answer under it.
+struct PixelLimit {
+    int32_t MaxPixels = 0;  // 0: no limit
+    // Per tile: 1 when its list holds every tile within MaxPixels that it
+    // may merge with, so that no survivor beyond the list need be searched.
+    std::vector<uint8_t> Complete;
+};
+
+// Each tile's nearest few by CellError among the tiles within `maxPixels`
+// pixels of it (exactly), with `limit` saying whose lists hold every such
+// tile; pairs the rules forbid are left out. Where few tiles agree on a
+// block of pixels (near-duplicates of a few bases) the near pairs are found
+// as by FindNeighbourhoods; a tile among thousands that agree (textured
+// ground, where a tile may be within the limit of most others) walks the
+// tiles in the order of the first pivot instead, as far as the pivots'
+// bound allows. Memory linear in the tiles, however many pairs are near.
+NeighbourLists FindLimitedNeighbourhoods(const TileCatalog& catalog, const Pivots& pivots, int32_t maxPixels,
+                                         PixelLimit& limit, const ProgressHook& progress);
+
 // Each tile's `count` nearest tiles by CellError, approximately: tiles that
 // share a quarter of their rows exactly are compared, then the tiles are
 // split again and again across their summaries by seeded random
@@ -216,15 +236,17 @@ NeighbourLists FindNearestTiles(const TileCatalog& catalog, const TileSummaries&
 int64_t DamageUpTo(const TileCatalog& catalog, const Pivots& pivots, int32_t t, int32_t s, int64_t bound);
 
 // The current survivors, searchable for those nearest to any tile. The
-// neighbourhood gives a first answer at once; without a pixel limit the
-// survivors are also kept sorted by their error to the first pivot, and an
-// exact search walks outwards from the tile's own place there, stopping where
-// the pivots' bound passes the best errors found. With a limit the
-// neighbourhood (every tile within the limit) is the whole answer.
+// neighbourhood gives a first answer at once; the survivors are also kept
+// sorted by their error to the first pivot, and an exact search walks
+// outwards from the tile's own place there, stopping where the pivots' bound
+// passes the best errors found. With a pixel limit only survivors within it
+// are found, and a tile whose list is complete under it is answered by its
+// neighbourhood alone.
 class SurvivorSearch {
 public:
-    SurvivorSearch(const TileCatalog& catalog, const Pivots& pivots, bool limited, const NeighbourLists& neighbours)
-        : catalog_(catalog), pivots_(pivots), limited_(limited), neighbours_(neighbours),
+    SurvivorSearch(const TileCatalog& catalog, const Pivots& pivots, const PixelLimit& limit,
+                   const NeighbourLists& neighbours)
+        : catalog_(catalog), pivots_(pivots), limit_(limit), neighbours_(neighbours),
           alive_(size_t(catalog.TileCount), false), stamp_(size_t(catalog.TileCount), 0) {}
 
     void Reset(const std::vector<int32_t>& survivors);
@@ -248,7 +270,7 @@ public:
     template <typename SurvivorOf>
     void NearestNearby(int32_t tile, int32_t exclude, BestHits& hits, SurvivorOf&& survivorOf) const {
         NearestNeighbours(tile, exclude, hits);
-        if (limited_)
+        if (NeighboursSuffice(tile))
             return;
         // The neighbours themselves were weighed just now (those left
         // unpriced cannot enter), and each survivor named counts once.
@@ -262,7 +284,7 @@ public:
             stamp_[size_t(s)] = clock;
             const int64_t bound = hits.Bound();
             const int64_t error = DamageUpTo(catalog_, pivots_, tile, s, bound);
-            if (error <= bound)
+            if (error <= bound && Within(tile, s))
                 hits.Offer({s, error});
         }
     }
@@ -272,9 +294,19 @@ public:
 private:
     void Rebuild();
 
+    // Whether the neighbours of `tile` hold every survivor it may go to.
+    bool NeighboursSuffice(int32_t tile) const {
+        return limit_.MaxPixels > 0 && limit_.Complete[size_t(tile)] != 0;
+    }
+
+    // Whether the pixel limit lets `tile` go to `s`.
+    bool Within(int32_t tile, int32_t s) const {
+        return limit_.MaxPixels == 0 || FewestDifferingPixels(catalog_, tile, s) <= limit_.MaxPixels;
+    }
+
     const TileCatalog& catalog_;
     const Pivots& pivots_;
-    bool limited_;
+    const PixelLimit& limit_;
     const NeighbourLists& neighbours_;
     std::vector<bool> alive_;
     std::vector<int32_t> sorted_;

@@ -222,6 +222,32 @@ TEST(MergePlan, LimitedToNearSurvivorsStopsWhereNoMergeIsLeftAndSaysWhere) {
         EXPECT_FALSE(isSurvivor[size_t(pair.From)] && isSurvivor[size_t(pair.To)]) << pair.From << " " << pair.To;
 }
 
+// On textured ground most tiles lie within a few pixels of hundreds of
+// others, and each keeps only its nearest few of them: the plan must still
+// send every tile to its nearest survivor within the limit, and lose little
+// to the plan free to merge any two tiles (the limited plan has no swaps:
+// about 4% above weighted k-medoids on the town map, as when every pair
+// within the limit was listed). At 4 pixels the town map cannot reach the
+// budget; the plan must still be sound.
+TEST(MergePlan, WithALimitOnTexturedGroundStaysWithinItAndNearWeightedKMedoids) {
+    const std::pair<const char*, TIndexedImage> maps[] = {{"town", artmaps::TownMap(240, 240, 8)},
+                                                          {"dusk", artmaps::DuskMap(240, 240, 9)}};
+    for (const auto& [name, map] : maps) {
+        const LoadedMap loaded = LoadForMerging(map, 8);
+        const int32_t budget = loaded.Catalog.TileCount / 2;
+        const int64_t pam = reference::PamDamage(loaded.Catalog, budget);
+        for (const int32_t limit : {4, 8, 16}) {
+            const MergePlan plan = PlanMerges(loaded.Catalog, budget, limit);
+            ExpectSoundPlan(loaded.Catalog, plan);
+            if (limit == 4)
+                continue;
+            EXPECT_EQ(plan.Reached, budget) << name << " limit " << limit;
+            EXPECT_LE(double(plan.TotalDamage), 1.05 * double(pam))
+                << name << " limit " << limit << ": plan " << plan.TotalDamage << ", PAM " << pam;
+        }
+    }
+}
+
 TEST(MergePlan, RefusesABudgetBelowOneAndALimitBeyondTheTile) {
     const LoadedMap loaded = LoadForMerging(hand::Map(), 8, ColorOnly());
 
