@@ -743,13 +743,14 @@ void SurvivorSearch::Nearest(int32_t tile, int32_t exclude, BestHits& hits, int6
         if (s == exclude || s == tile || !alive_[size_t(s)])
             return;
         const int64_t bound = std::min(hits.Bound(), cap);
-        // Under a pixel limit a search may meet every survivor before it
-        // finds one within reach: the pixels are read only past the
-        // pivots' cheapest bound, and the summaries' and the price only
-        // within the limit.
+        // Under a pixel limit a search may meet most survivors: the pixels
+        // are read only past the pivots' bound, and the price only within
+        // the limit, where the summaries' bound rules out too few to pay.
         if (limit_.MaxPixels > 0 && (pivots_.LowerBound(tile, s) * uses > bound || !Within(tile, s)))
             return;
-        const int64_t error = DamageUpTo(catalog_, pivots_, tile, s, bound);
+        const int64_t error = limit_.MaxPixels == 0 ? DamageUpTo(catalog_, pivots_, tile, s, bound)
+                              : uses > 0            ? MergeDamageUpTo(catalog_, tile, s, bound)
+                                                    : bound + 1;
         if (error <= bound)
             hits.Offer({s, error});
     };
