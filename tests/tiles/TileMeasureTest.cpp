@@ -2,8 +2,11 @@
 
 #include "tiles/TileMeasure.h"
 
+#include "support/NearDuplicateMaps.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -202,6 +205,49 @@ TEST(TileMeasure, DamageIsTheSumOverTheMergedCells) {
     const int64_t third = damage({"     L", "      ", "      ", "      ", "GWG   "});
 
     EXPECT_EQ(all, first + second + third);
+}
+
+// The cell error read the long way, every pixel and every stored contrast:
+// the detail change, the pixels' costs, the contrasts' changes (each in full).
+int64_t CellErrorInFull(const TileCatalog& catalog, int32_t t, int32_t s, Orientation how) {
+    const uint8_t* a = catalog.Tile(t);
+    const uint8_t* b = catalog.Tile(s, how);
+    int64_t sum = std::abs(catalog.Detail[size_t(t)] - catalog.Detail[size_t(s)]);
+    for (int32_t i = 0; i < catalog.TileArea; ++i)
+        sum += catalog.PixelCosts(a[i], b[i]);
+    const uint16_t* x = catalog.Contrasts(t, Orientation::AsIs);
+    const uint16_t* y = catalog.Contrasts(s, how);
+    for (int32_t i = 0; i < 2 * catalog.TileArea; ++i)
+        sum += std::abs(int32_t(x[i]) - int32_t(y[i]));
+    return sum;
+}
+
+// The cell error skips runs of equal pixels, sums the contrasts many at a
+// time and stops past a bound: none of which may change an answer, on
+// near-duplicates of both tile sizes in every orientation.
+TEST(TileMeasure, CellErrorSkipsOnlyWhatCannotDiffer) {
+    for (const int32_t size : {8, 16}) {
+        CatalogOptions options;
+        options.Flips = true;
+        const LoadedMap loaded = LoadForMerging(SquareNearMap(size, 6, 3, 30, uint64_t(size), 6), size, options);
+        const TileCatalog& catalog = loaded.Catalog;
+        ASSERT_GT(catalog.TileCount, 10);
+        for (int32_t t = 0; t < catalog.TileCount; ++t)
+            for (int32_t s = 0; s < catalog.TileCount; ++s)
+                for (int32_t way = 0; way < 4; ++way) {
+                    const Orientation how = Orientation(way);
+                    const int64_t full = CellErrorInFull(catalog, t, s, how);
+                    ASSERT_EQ(CellErrorAs(catalog, t, s, how), full) << size << " px, " << t << " into " << s;
+                }
+        for (int32_t t = 0; t < catalog.TileCount; ++t)
+            for (int32_t s = 0; s < catalog.TileCount; ++s) {
+                const int64_t least = CellError(catalog, t, s);
+                EXPECT_EQ(CellErrorUpTo(catalog, t, s, least), least);
+                if (least > 0) {
+                    EXPECT_GT(CellErrorUpTo(catalog, t, s, least - 1), least - 1);
+                }
+            }
+    }
 }
 
 }  // namespace
