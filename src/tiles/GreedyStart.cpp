@@ -43,8 +43,7 @@ public:
             Requeue(int32_t(t));
         size_t survivors = n_;
         while (survivors > size_t(budget) && !queue_.empty()) {
-            const auto [cost, uses, negated, version] = queue_.top();
-            const int32_t s = -negated;
+            const auto [cost, uses, negated, version, s] = queue_.top();
             queue_.pop();
             if (!search_.IsSurvivor(s) || version != version_[size_t(s)])
                 continue;
@@ -114,7 +113,7 @@ private:
         // A kept tile is never removed, so it never waits in the queue.
         if (catalog_.IsKept(s))
             return;
-        queue_.push({std::min(cost, Unreachable), catalog_.Uses[size_t(s)], -s, ++version_[size_t(s)]});
+        queue_.push({std::min(cost, Unreachable), catalog_.Uses[size_t(s)], -catalog_.Number(s), ++version_[size_t(s)], s});
     }
 
     void Remove(int32_t s) {
@@ -162,7 +161,8 @@ private:
     std::vector<uint32_t> version_;
     // Cheapest first; at equal cost the less used tile goes, then the higher
     // number, so that free merges keep the tile most cells already show.
-    using Entry = std::tuple<int64_t, int64_t, int32_t, uint32_t>;
+    // The tile last, as the number may be one the catalog was renumbered from.
+    using Entry = std::tuple<int64_t, int64_t, int32_t, uint32_t, int32_t>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue_;
     ProgressTicker* ticker_ = nullptr;  // the run's
 };

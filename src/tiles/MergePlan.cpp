@@ -5,6 +5,7 @@
 #include "tiles/SurvivorSwaps.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <tuple>
 
@@ -151,19 +152,21 @@ MergePlan PlanFromSurvivors(const TileCatalog& catalog, int32_t budget, int32_t 
     return plan;
 }
 
-MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixels, const ProgressHook& progress) {
-    CheckPlanArguments(catalog, budget, maxPixels);
-    const size_t n = size_t(catalog.TileCount);
-    std::vector<int32_t> survivorOf(n);
-    for (size_t t = 0; t < n; ++t)
-        survivorOf[t] = int32_t(t);
-    if (n <= size_t(budget))
-        return PlanFromSurvivors(catalog, budget, maxPixels, survivorOf);
+namespace {
 
+// Where a plan leaves every tile: its survivor, and what its move costs
+// (0 for a survivor).
+struct Settled {
+    std::vector<int32_t> SurvivorOf;
+    std::vector<int64_t> Damages;
+};
+
+// The survivors of a plan of more tiles than `budget`.
+Settled SettleSurvivors(const TileCatalog& catalog, int32_t budget, int32_t maxPixels, const ProgressHook& progress) {
     // Work estimate for the hook: greedy, swap passes, final assignment. A
     // tick may stand for a search across every survivor, a few milliseconds
     // on the biggest maps: the hook is asked every few of them.
-    ProgressTicker ticker(progress, double(n) * 6, 8);
+    ProgressTicker ticker(progress, double(catalog.TileCount) * 6, 8);
     const Pivots pivots(catalog, progress);
     const bool limited = maxPixels > 0;
     const int32_t radius = NeighbourhoodRadius(catalog, maxPixels);
@@ -175,12 +178,67 @@ MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixe
     // start asks the search, which answers such tiles from their lists alone.
     const bool whole =
         limited && std::all_of(limit.Complete.begin(), limit.Complete.end(), [](uint8_t c) { return c != 0; });
-    survivorOf = GreedyStart(catalog, search, whole, OutsideBound(catalog, radius), budget, ticker);
+    Settled settled;
+    settled.SurvivorOf = GreedyStart(catalog, search, whole, OutsideBound(catalog, radius), budget, ticker);
     if (!limited)
-        survivorOf = RefineSurvivors(catalog, pivots, search, neighbours, survivorOf, budget, ticker);
-    const std::vector<int64_t> damages =
-        SendToNearestSurvivors(catalog, pivots, search, neighbours, limit, survivorOf, ticker);
-    return PlanFromSurvivors(catalog, budget, maxPixels, survivorOf, damages);
+        settled.SurvivorOf = RefineSurvivors(catalog, pivots, search, neighbours, settled.SurvivorOf, budget, ticker);
+    settled.Damages = SendToNearestSurvivors(catalog, pivots, search, neighbours, limit, settled.SurvivorOf, ticker);
+    return settled;
+}
+
+// From this many tiles on, the tiles' pixels and contrasts outgrow the
+// caches (some 300 bytes a tile), and a plan reads them as the catalog
+// numbers them, by use, far apart for tiles alike. (With flips each tile is
+// held four times over: a copy would take more memory than a plan may.)
+constexpr int32_t RenumberFrom = 4096;
+
+// The tiles in the order of their pixels: tiles alike in their first rows,
+// as near-duplicates often are, side by side.
+std::vector<int32_t> AlikeOrder(const TileCatalog& catalog) {
+    std::vector<int32_t> order(size_t(catalog.TileCount));
+    for (size_t t = 0; t < order.size(); ++t)
+        order[t] = int32_t(t);
+    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+        const int result = std::memcmp(catalog.Tile(a), catalog.Tile(b), size_t(catalog.TileArea));
+        return result != 0 ? result < 0 : a < b;
+    });
+    return order;
+}
+
+// The survivors found on a copy of the catalog numbered in AlikeOrder, told
+// in the catalog's own numbers. Ties the plan breaks by number still fall by
+// the catalog's (TileCatalog::Numbers); only the random splits that find
+// each tile's nearest start from another order, which moves plans by about
+// as much as another seed would.
+Settled SettleSurvivorsRenumbered(const TileCatalog& catalog, int32_t budget, const ProgressHook& progress) {
+    const std::vector<int32_t> order = AlikeOrder(catalog);
+    TileCatalog renumbered = RenumberedCatalog(catalog, order);
+    const Settled found = SettleSurvivors(renumbered, budget, 0, progress);
+    Settled settled;
+    settled.SurvivorOf.resize(order.size());
+    settled.Damages.resize(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        settled.SurvivorOf[size_t(order[k])] = order[size_t(found.SurvivorOf[k])];
+        settled.Damages[size_t(order[k])] = found.Damages[k];
+    }
+    return settled;
+}
+
+}  // namespace
+
+MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixels, const ProgressHook& progress) {
+    CheckPlanArguments(catalog, budget, maxPixels);
+    const size_t n = size_t(catalog.TileCount);
+    if (n <= size_t(budget)) {
+        std::vector<int32_t> survivorOf(n);
+        for (size_t t = 0; t < n; ++t)
+            survivorOf[t] = int32_t(t);
+        return PlanFromSurvivors(catalog, budget, maxPixels, survivorOf);
+    }
+    const Settled settled = maxPixels == 0 && !catalog.Flips && catalog.TileCount >= RenumberFrom
+                                ? SettleSurvivorsRenumbered(catalog, budget, progress)
+                                : SettleSurvivors(catalog, budget, maxPixels, progress);
+    return PlanFromSurvivors(catalog, budget, maxPixels, settled.SurvivorOf, settled.Damages);
 }
 
 }  // namespace quarvel

@@ -111,8 +111,8 @@ void NeighbourLists::Warm(int32_t t) const {
     Prefetch(entries + 2);
     Prefetch(catalog_.Tile(t));
     if (catalog_.Seams != nullptr) {
-        const uint32_t* block = catalog_.Seams->Entries.data() + catalog_.Seams->Start[size_t(t)];
-        const uint32_t* end = catalog_.Seams->Entries.data() + catalog_.Seams->Start[size_t(t) + 1];
+        const uint32_t* block = catalog_.SeamBlock(t);
+        const uint32_t* end = catalog_.SeamBlockEnd(t);
         for (int32_t k = 0; k < 4 && block + 16 * k < end; ++k)
             Prefetch(block + 16 * k);
     }
@@ -133,6 +133,22 @@ public:
     bool Holds(int32_t t, int32_t u) const {
         const int32_t* at = tiles_.data() + size_t(t) * count_;
         return std::find(at, at + size_[size_t(t)], u) != at + size_[size_t(t)];
+    }
+
+    // The same for a list of summary distances, which are the same from
+    // either tile of a pair: only the entries of that distance are read,
+    // found by halving the list.
+    bool Holds(int32_t t, int32_t u, int64_t error) const {
+        if (error > Worst(t))
+            return false;
+        const int32_t held = int32_t(std::min<int64_t>(error, std::numeric_limits<int32_t>::max()));
+        const int32_t* errors = errors_.data() + size_t(t) * count_;
+        const int32_t* tiles = tiles_.data() + size_t(t) * count_;
+        const size_t size = size_[size_t(t)];
+        for (size_t i = size_t(std::lower_bound(errors, errors + size, held) - errors); i < size && errors[i] == held; ++i)
+            if (tiles[i] == u)
+                return true;
+        return false;
     }
 
     void Offer(int32_t t, int32_t u, int64_t error) {
@@ -181,10 +197,10 @@ private:
 
 // Splits tiles[from, to) across the summaries at the middle of a random
 // direction (from one tile of the group to another) until groups are small,
-// and compares every pair within each group.
-template <typename Warm, typename Compare>
+// and hands each group to `leaf(first, count)`.
+template <typename Leaf>
 void SplitAndCompare(const TileSummaries& summaries, std::vector<int32_t>& tiles, size_t from, size_t to,
-                     std::mt19937& dice, Warm&& warm, Compare&& compare) {
+                     std::mt19937& dice, Leaf&& leaf) {
     constexpr size_t Group = 32;
     std::vector<std::pair<float, int32_t>> along;
     std::vector<std::pair<size_t, size_t>> pending{{from, to}};
@@ -192,11 +208,7 @@ void SplitAndCompare(const TileSummaries& summaries, std::vector<int32_t>& tiles
         const auto [lo, hi] = pending.back();
         pending.pop_back();
         if (hi - lo <= Group) {
-            for (size_t i = lo; i < hi; ++i)
-                warm(tiles[i]);
-            for (size_t i = lo; i < hi; ++i)
-                for (size_t j = i + 1; j < hi; ++j)
-                    compare(tiles[i], tiles[j]);
+            leaf(tiles.data() + lo, hi - lo);
             continue;
         }
         const float* a = summaries.Vector(tiles[lo + dice() % (hi - lo)]);
@@ -250,6 +262,7 @@ public:
           ticker_(progress, double(n_) * (Trees * 16 + double(count) + double(count * count)),
                   TileComparisonStride(catalog.TileArea)),
           lists_(n_, count),
+          order_(Numbers(n_)),
           lightness_(TotalLightness(summaries, n_)),
           slack_(summaries.Slack()),
           shape_(catalog.Measure == DamageMeasure::Shape) {}
@@ -281,7 +294,13 @@ public:
     // the summaries are of the tiles as drawn, and a pair near once mirrored
     // would never rank near by them.
     void CompareInSplits() {
-        SplitInTrees([this](int32_t t) { Warm(t); }, [this](int32_t a, int32_t b) { Compare(a, b); });
+        SplitInTrees([this](const int32_t* group, size_t size) {
+            for (size_t i = 0; i < size; ++i)
+                Warm(group[i]);
+            for (size_t i = 0; i < size; ++i)
+                for (size_t j = i + 1; j < size; ++j)
+                    Compare(group[i], group[j]);
+        });
     }
 
     // Within the splits' groups pairs are first ranked by the distance of
@@ -293,24 +312,27 @@ public:
     // this one 0.2%).
     NearestLists RoughNearest() {
         NearestLists rough(n_, count_);
-        const auto offer = [&](int32_t a, int32_t b) {
-            ticker_.Tick(++done_);
-            if (a == b)
-                return;
-            const int64_t distance = int64_t(summaries_.Distance(a, b));
-            if ((distance >= rough.Worst(a) && distance >= rough.Worst(b)) || rough.Holds(a, b))
-                return;
-            rough.Offer(a, b, distance);
-            // As in Compare: `b` may still hold `a` after `a` let `b` go.
-            if (!rough.Holds(b, a))
-                rough.Offer(b, a, distance);
-        };
-        const auto warm = [&](int32_t t) {
-            for (int32_t k = 0; k < TileSummaries::Length; k += 16)
-                Prefetch(summaries_.Vector(t) + k);
-            rough.Warm(t);
-        };
-        SplitInTrees(warm, offer);
+        std::vector<float> distances;
+        SplitInTrees([&](const int32_t* group, size_t size) {
+            for (size_t i = 0; i < size; ++i)
+                rough.Warm(group[i]);
+            distances.resize(size * size);
+            summaries_.GroupDistances(group, size, distances.data());
+            for (size_t i = 0; i < size; ++i)
+                for (size_t j = i + 1; j < size; ++j) {
+                    const int32_t a = group[i];
+                    const int32_t b = group[j];
+                    const int64_t distance = int64_t(distances[i * size + j]);
+                    if ((distance >= rough.Worst(a) && distance >= rough.Worst(b)) || rough.Holds(a, b, distance))
+                        continue;
+                    rough.Offer(a, b, distance);
+                    // As in Compare: `b` may still hold `a` after `a` let `b` go.
+                    if (!rough.Holds(b, a, distance))
+                        rough.Offer(b, a, distance);
+                }
+            done_ += double(size * (size - 1) / 2);
+            ticker_.Tick(done_);
+        });
         return rough;
     }
 
@@ -319,14 +341,14 @@ public:
     // compared from its lower tile only.
     void CompareRoughNearest(const NearestLists& rough) {
         std::vector<int32_t> next;
-        for (size_t t = 0; t < n_; ++t) {
+        for (const int32_t t : order_) {
             next.clear();
-            for (size_t i = 0; i < rough.Size(int32_t(t)); ++i) {
-                const int32_t u = rough.Tile(int32_t(t), i);
-                if (u > int32_t(t) || !rough.Holds(u, int32_t(t)))
+            for (size_t i = 0; i < rough.Size(t); ++i) {
+                const int32_t u = rough.Tile(t, i);
+                if (u > t || !rough.Holds(u, t, rough.Error(t, i)))
                     next.push_back(u);
             }
-            CompareWith(int32_t(t), next);
+            CompareWith(t, next);
         }
     }
 
@@ -338,10 +360,10 @@ public:
         std::vector<int32_t> near;
         std::vector<int32_t> next;
         std::vector<uint32_t> met(n_, 0);
-        for (size_t t = 0; t < n_; ++t) {
+        for (const int32_t t : order_) {
             near.clear();
-            for (size_t i = 0; i < lists_.Size(int32_t(t)) && i < Few; ++i)
-                near.push_back(lists_.Tile(int32_t(t), i));
+            for (size_t i = 0; i < lists_.Size(t) && i < Few; ++i)
+                near.push_back(lists_.Tile(t, i));
             next.clear();
             for (int32_t u : near)
                 for (size_t i = 0; i < lists_.Size(u) && i < Few; ++i) {
@@ -351,7 +373,7 @@ public:
                         next.push_back(v);
                     }
                 }
-            CompareWith(int32_t(t), next);
+            CompareWith(t, next);
         }
     }
 
@@ -390,6 +412,13 @@ private:
                 lightness[t] += v[k];
         }
         return lightness;
+    }
+
+    static std::vector<int32_t> Numbers(size_t n) {
+        std::vector<int32_t> numbers(n);
+        for (size_t t = 0; t < n; ++t)
+            numbers[t] = int32_t(t);
+        return numbers;
     }
 
     static uint64_t BandKey(const uint8_t* pixels, size_t band) {
@@ -448,15 +477,14 @@ private:
     }
 
     // Random-projection trees, each splitting the order the one before left.
-    template <typename WarmTile, typename ComparePair>
-    void SplitInTrees(WarmTile&& warm, ComparePair&& compare) {
-        std::vector<int32_t> tiles(n_);
-        for (size_t t = 0; t < n_; ++t)
-            tiles[t] = int32_t(t);
+    template <typename Leaf>
+    void SplitInTrees(Leaf&& leaf) {
+        std::vector<int32_t> tiles = Numbers(n_);
         for (int32_t tree = 0; tree < Trees; ++tree) {
             std::mt19937 dice(uint32_t(0x5eed + tree));
-            SplitAndCompare(summaries_, tiles, 0, n_, dice, warm, compare);
+            SplitAndCompare(summaries_, tiles, 0, n_, dice, leaf);
         }
+        order_ = std::move(tiles);
     }
 
     const TileCatalog& catalog_;
@@ -466,6 +494,10 @@ private:
     ProgressTicker ticker_;
     double done_ = 0;
     NearestLists lists_;
+    // The tiles as the last tree's groups left them, near ones side by
+    // side: tiles taken in this order find the ones they are compared with
+    // still in the cache from the tile before. Before the splits, 0 to n.
+    std::vector<int32_t> order_;
     std::vector<float> lightness_;
     int64_t slack_;
     bool shape_;

@@ -40,42 +40,48 @@ inline bool Prefer(const TileCatalog& catalog, const Hit& x, const Hit& y) {
         return x.Error < y.Error;
     const int64_t ux = catalog.Uses[size_t(x.Tile)];
     const int64_t uy = catalog.Uses[size_t(y.Tile)];
-    return ux != uy ? ux > uy : x.Tile < y.Tile;
+    return ux != uy ? ux > uy : catalog.Number(x.Tile) < catalog.Number(y.Tile);
 }
 
-// Keeps the `capacity` preferred hits seen so far, best first.
+// Keeps the `capacity` (at most MostHits) preferred hits seen so far, best
+// first. The hits live in the object: one is made for every tile a plan
+// searches, far too often to ask the heap each time.
 class BestHits {
 public:
-    BestHits(const TileCatalog& catalog, int32_t capacity) : catalog_(catalog), capacity_(size_t(capacity)) {}
+    static constexpr size_t MostHits = 2;
+
+    BestHits(const TileCatalog& catalog, int32_t capacity)
+        : catalog_(catalog), capacity_(std::min(size_t(capacity), MostHits)) {}
 
     // Errors above this cannot enter any more.
-    int64_t Bound() const { return hits_.size() < capacity_ ? Unreachable : hits_.back().Error; }
+    int64_t Bound() const { return size_ < capacity_ ? Unreachable : hits_[size_ - 1].Error; }
 
     // A tile offered twice (found among the neighbours and again by the
     // wider search) counts once.
     void Offer(const Hit& hit) {
         if (hit.Error >= Unreachable || hit.Error > Bound())
             return;
-        for (const Hit& held : hits_)
-            if (held.Tile == hit.Tile)
+        for (size_t i = 0; i < size_; ++i)
+            if (hits_[i].Tile == hit.Tile)
                 return;
-        auto at = hits_.begin();
-        while (at != hits_.end() && !Prefer(catalog_, hit, *at))
+        size_t at = 0;
+        while (at < size_ && !Prefer(catalog_, hit, hits_[at]))
             ++at;
-        if (size_t(at - hits_.begin()) >= capacity_)
+        if (at >= capacity_)
             return;
-        hits_.insert(at, hit);
-        if (hits_.size() > capacity_)
-            hits_.pop_back();
+        size_ = std::min(size_ + 1, capacity_);
+        for (size_t i = size_ - 1; i > at; --i)
+            hits_[i] = hits_[i - 1];
+        hits_[at] = hit;
     }
 
-    const std::vector<Hit>& Hits() const { return hits_; }
-    Hit At(size_t i) const { return i < hits_.size() ? hits_[i] : Hit{}; }
+    Hit At(size_t i) const { return i < size_ ? hits_[i] : Hit{}; }
 
 private:
     const TileCatalog& catalog_;
     size_t capacity_;
-    std::vector<Hit> hits_;
+    size_t size_ = 0;
+    Hit hits_[MostHits];
 };
 
 // Errors to a few reference tiles spread over the map. Sums of per-position

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <vector>
 
 namespace quarvel {
@@ -361,6 +362,43 @@ std::vector<int32_t> TilesUsedInCells(const EditingState& state, int32_t column,
     std::sort(tiles.begin(), tiles.end());
     tiles.erase(std::unique(tiles.begin(), tiles.end()), tiles.end());
     return tiles;
+}
+
+TileCatalog RenumberedCatalog(const TileCatalog& catalog, const std::vector<int32_t>& order) {
+    const size_t n = order.size();
+    // The tables, rules and seams as they are (the seams' blocks are then
+    // found through Numbers: they are the biggest part of a big map's
+    // catalog); the per-tile arrays are gathered anew below.
+    TileCatalog renumbered = catalog;
+    // Each per-tile array, `width` values a tile (empty stays empty).
+    const auto gather = [&](const auto& from, size_t width) {
+        std::decay_t<decltype(from)> to(from.empty() ? 0 : n * width);
+        if (!from.empty())
+            for (size_t k = 0; k < n; ++k)
+                std::copy_n(from.begin() + std::ptrdiff_t(size_t(order[k]) * width), width,
+                            to.begin() + std::ptrdiff_t(k * width));
+        return to;
+    };
+    const size_t area = size_t(catalog.TileArea);
+    renumbered.Pixels = gather(catalog.Pixels, area);
+    renumbered.Uses = gather(catalog.Uses, 1);
+    renumbered.FirstCell = gather(catalog.FirstCell, 1);
+    renumbered.Kept = gather(catalog.Kept, 1);
+    renumbered.TransparentMasks = gather(catalog.TransparentMasks, size_t(catalog.MaskWords));
+    renumbered.Contrast = gather(catalog.Contrast, 2 * area);
+    renumbered.Detail = gather(catalog.Detail, 1);
+    renumbered.ClassTiles = gather(catalog.ClassTiles, 1);
+    renumbered.FlippedPixels = gather(catalog.FlippedPixels, 3 * area);
+    renumbered.FlippedContrast = gather(catalog.FlippedContrast, 6 * area);
+    renumbered.Numbers.resize(n);
+    for (size_t k = 0; k < n; ++k)
+        renumbered.Numbers[k] = catalog.Number(order[k]);
+    std::vector<int32_t> numberOf(n);
+    for (size_t k = 0; k < n; ++k)
+        numberOf[size_t(order[k])] = int32_t(k);
+    for (int32_t& c : renumbered.ClassOf)
+        c = numberOf[size_t(c)];
+    return renumbered;
 }
 
 }  // namespace quarvel

@@ -107,6 +107,20 @@ struct TileCatalog {
     // The number in the state of catalog tile `tile`: itself without flips,
     // its class's representative with them.
     int32_t StateTile(int32_t tile) const { return Flips ? ClassTiles[size_t(tile)] : tile; }
+    // Where the catalog was renumbered (RenumberedCatalog): per tile its
+    // number in the catalog it came from, by which ties between tiles still
+    // fall and its seams are found. Empty otherwise.
+    std::vector<int32_t> Numbers;
+    int32_t Number(int32_t tile) const { return Numbers.empty() ? tile : Numbers[size_t(tile)]; }
+
+    // The block of a tile's seam entries, up to SeamBlockEnd(tile).
+    const uint32_t* SeamBlock(int32_t tile) const {
+        return Seams->Entries.data() + Seams->Start[size_t(Number(tile))];
+    }
+    const uint32_t* SeamBlockEnd(int32_t tile) const {
+        return Seams->Entries.data() + Seams->Start[size_t(Number(tile)) + 1];
+    }
+
     bool IsKept(int32_t tile) const { return !Kept.empty() && Kept[size_t(tile)] != 0; }
 };
 
@@ -130,6 +144,13 @@ struct CatalogOptions {
 // colours of `palette`. Linear in cells and tile pixels (times the border
 // pixels under Shape); with flips four times the pixels are held.
 TileCatalog MakeTileCatalog(const EditingState& state, const PaletteColors& palette, const CatalogOptions& options = {});
+
+// The same catalog with its tiles numbered anew: tile k of the result is
+// tile order[k] of `catalog` (order holds each number once). Planners on big
+// maps read tiles found near each other one after another; numbered so that
+// those lie side by side, they find them still in the cache. Linear in the
+// catalog's size.
+TileCatalog RenumberedCatalog(const TileCatalog& catalog, const std::vector<int32_t>& order);
 
 // Where each tile 0..TileCount-1 is first used, scanning the grid row by row;
 // {-1, -1} for a tile no cell uses. Plans name tiles by number and this cell.

@@ -129,8 +129,7 @@ int64_t SeamDamageAsUpTo(const TileCatalog& catalog, int32_t t, int32_t s, Orien
     const int32_t last = size - 1;
     const uint8_t* a = catalog.Tile(t);
     const uint8_t* b = catalog.Tile(s, how);
-    const SeamContext& seams = *catalog.Seams;
-    const uint32_t* entries = seams.Entries.data() + seams.Start[size_t(t)];
+    const uint32_t* entries = catalog.SeamBlock(t);
     // Where the entries of border pair k begin, from the block's offsets.
     const auto begin = [&](int32_t k) { return (entries[k / 2] >> (16 * (k % 2))) & 0xFFFF; };
     int64_t sum = 0;

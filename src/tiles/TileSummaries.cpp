@@ -62,11 +62,13 @@ int64_t TileSummaries::LowerBound(int32_t t, int32_t s, int64_t bound) const {
     return least;
 }
 
-float TileSummaries::DistanceAs(int32_t t, int32_t s, int32_t how) const {
-    const float* a = quarters_.data() + size_t(t) * size_t(ways_) * Length;
-    const float* b = quarters_.data() + (size_t(s) * size_t(ways_) + size_t(how)) * Length;
-    // The detail term in full; the edge term at least block by block. Four
-    // blocks side by side, summed in the same order with or without vectors.
+namespace {
+
+// The blocks' part of the distance between two summary vectors: the detail
+// term in full, the edge term at least block by block. Four blocks side by
+// side, summed in the same order with or without vectors.
+inline float BlockDistance(const float* a, const float* b) {
+    constexpr int32_t Blocks = TileSummaries::Blocks;
 #if defined(__SSE2__)
     const __m128 sign = _mm_set1_ps(-0.0f);
     __m128 lanes = _mm_setzero_ps();
@@ -91,7 +93,24 @@ float TileSummaries::DistanceAs(int32_t t, int32_t s, int32_t how) const {
             lane[j] += std::sqrt((l * l + x * x) + y * y) + std::fabs(c);
         }
 #endif
-    return std::fabs(detail_[size_t(t)] - detail_[size_t(s)]) + ((lane[0] + lane[1]) + (lane[2] + lane[3]));
+    return (lane[0] + lane[1]) + (lane[2] + lane[3]);
+}
+
+}  // namespace
+
+float TileSummaries::DistanceAs(int32_t t, int32_t s, int32_t how) const {
+    const float* a = quarters_.data() + size_t(t) * size_t(ways_) * Length;
+    const float* b = quarters_.data() + (size_t(s) * size_t(ways_) + size_t(how)) * Length;
+    return std::fabs(detail_[size_t(t)] - detail_[size_t(s)]) + BlockDistance(a, b);
+}
+
+void TileSummaries::GroupDistances(const int32_t* tiles, size_t count, float* out) const {
+    for (size_t i = 0; i < count; ++i) {
+        const float* a = Vector(tiles[i]);
+        const float detail = detail_[size_t(tiles[i])];
+        for (size_t j = i + 1; j < count; ++j)
+            out[i * count + j] = std::fabs(detail - detail_[size_t(tiles[j])]) + BlockDistance(a, Vector(tiles[j]));
+    }
 }
 
 }  // namespace quarvel::planning

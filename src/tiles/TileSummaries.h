@@ -33,6 +33,11 @@ public:
     // still a bound, but no longer quite a metric.
     float Distance(int32_t t, int32_t s) const;
 
+    // Distance(tiles[i], tiles[j]) of the drawn orientations into
+    // out[i * count + j] for every i < j: the same numbers, the calls and
+    // the reads of each vector shared by a whole group.
+    void GroupDistances(const int32_t* tiles, size_t count, float* out) const;
+
     // How far the bound may exceed the error: the rounding of each pixel's
     // distance and of the sums here.
     int64_t Slack() const { return slack_; }

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <numeric>
 #include <random>
 #include <set>
 
@@ -25,8 +27,9 @@ LoadedMap NearMap(int32_t tileSize, int32_t cells, int32_t bases, int32_t distin
 // survivor it may go to, steps cheapest first adding up to the total, the
 // count falling by one per step. With a pixel limit each merged tile goes to
 // its nearest survivor; without one, to one near enough that sending every
-// tile to its nearest instead would save less than 1% of the total.
-void ExpectSoundPlan(const TileCatalog& catalog, const MergePlan& plan) {
+// tile to its nearest instead would save less than 1% of the total (looked
+// up only where `nearest` says, each a search over every survivor).
+void ExpectSoundPlan(const TileCatalog& catalog, const MergePlan& plan, bool nearest = true) {
     std::vector<bool> isSurvivor(size_t(catalog.TileCount), true);
     for (const MergeStep& step : plan.Steps)
         isSurvivor[size_t(step.From)] = false;
@@ -37,12 +40,14 @@ void ExpectSoundPlan(const TileCatalog& catalog, const MergePlan& plan) {
         const MergeStep& step = plan.Steps[i];
         ASSERT_TRUE(isSurvivor[size_t(step.To)]) << "step " << i << " merges into a merged tile";
         EXPECT_TRUE(MayMerge(catalog, step.From, step.To)) << "step " << i;
-        const int32_t nearest = reference::NearestSurvivor(catalog, isSurvivor, step.From, plan.MaxPixels);
-        if (plan.MaxPixels > 0) {
-            EXPECT_EQ(step.To, nearest) << "step " << i;
-            EXPECT_LE(step.Pixels, plan.MaxPixels) << "step " << i;
+        if (nearest) {
+            const int32_t to = reference::NearestSurvivor(catalog, isSurvivor, step.From, plan.MaxPixels);
+            if (plan.MaxPixels > 0) {
+                EXPECT_EQ(step.To, to) << "step " << i;
+                EXPECT_LE(step.Pixels, plan.MaxPixels) << "step " << i;
+            }
+            nearestTotal += MergeDamage(catalog, step.From, to);
         }
-        nearestTotal += MergeDamage(catalog, step.From, nearest);
         EXPECT_EQ(step.Damage, MergeDamage(catalog, step.From, step.To));
         EXPECT_EQ(step.FromCell, catalog.FirstCell[size_t(step.From)]);
         EXPECT_EQ(step.ToCell, catalog.FirstCell[size_t(step.To)]);
@@ -53,7 +58,9 @@ void ExpectSoundPlan(const TileCatalog& catalog, const MergePlan& plan) {
         total += step.Damage;
     }
     EXPECT_EQ(plan.TotalDamage, total);
-    EXPECT_LE(double(total), 1.01 * double(nearestTotal)) << "sent to their nearest survivors: " << nearestTotal;
+    if (nearest) {
+        EXPECT_LE(double(total), 1.01 * double(nearestTotal)) << "sent to their nearest survivors: " << nearestTotal;
+    }
     EXPECT_EQ(plan.Reached, tiles);
 }
 
@@ -70,6 +77,59 @@ TEST(MergePlan, OnTheHandMadeMapKeepsTheTwoTilesThatCostMostToLose) {
     EXPECT_EQ(survivors, (std::set<int32_t>{hand::A}));
     EXPECT_EQ(plan.Steps.front().From, hand::C);  // the free merge comes first
     EXPECT_EQ(plan.TotalDamage, reference::ExhaustiveBestDamage(loaded.Catalog, 2));
+}
+
+// A catalog numbered anew prices every merge, with or without flips, as the
+// catalog it came from, and keeps each tile's lock, cells and number.
+TEST(RenumberedCatalog, PricesEveryMergeAsTheCatalogItCameFrom) {
+    const TIndexedImage map = SquareNearMap(8, 10, 5, 50, 31);
+    for (const bool flips : {false, true}) {
+        CatalogOptions rules;
+        rules.Kept = {2, 5};
+        rules.Transparent = map.PixelRow(0)[0];
+        rules.Flips = flips;
+        const TileCatalog catalog = LoadForMerging(map, 8, rules).Catalog;
+        const int32_t n = catalog.TileCount;
+        std::vector<int32_t> order(static_cast<size_t>(n));
+        std::iota(order.begin(), order.end(), 0);
+        std::shuffle(order.begin(), order.end(), std::mt19937(7));
+
+        const TileCatalog renumbered = RenumberedCatalog(catalog, order);
+
+        ASSERT_EQ(renumbered.TileCount, n);
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t t = order[size_t(k)];
+            EXPECT_EQ(renumbered.Number(k), t);
+            EXPECT_EQ(renumbered.IsKept(k), catalog.IsKept(t));
+            EXPECT_EQ(renumbered.Uses[size_t(k)], catalog.Uses[size_t(t)]);
+            EXPECT_EQ(renumbered.FirstCell[size_t(k)], catalog.FirstCell[size_t(t)]);
+            for (int32_t j = 0; j < n; ++j)
+                ASSERT_EQ(MergeDamage(renumbered, k, j), MergeDamage(catalog, t, order[size_t(j)]))
+                    << (flips ? "with flips, " : "") << "tile " << t << " into " << order[size_t(j)];
+        }
+        // Numbered anew again, tiles still answer to their first numbers.
+        std::vector<int32_t> backwards(order.size());
+        std::iota(backwards.rbegin(), backwards.rend(), 0);
+        EXPECT_EQ(RenumberedCatalog(renumbered, backwards).Number(0), order.back());
+    }
+}
+
+// Maps of thousands of tiles are planned on a copy numbered for the caches:
+// the plan still names the catalog's own tiles and cells, prices each step
+// as the catalog does, and keeps the locks.
+TEST(MergePlan, OnAMapOfThousandsOfTilesNamesAndPricesTheCatalogsOwnTiles) {
+    CatalogOptions rules;
+    rules.Kept = {0, 7, 4000};
+    const LoadedMap loaded = LoadForMerging(SquareNearMap(8, 70, 250, 4700, 33), 8, rules);
+    ASSERT_GE(loaded.Catalog.TileCount, 4096);
+    const int32_t budget = loaded.Catalog.TileCount / 3;
+
+    const MergePlan plan = PlanMerges(loaded.Catalog, budget);
+
+    ExpectSoundPlan(loaded.Catalog, plan, false);
+    EXPECT_EQ(plan.Reached, budget);
+    for (const MergeStep& step : plan.Steps)
+        EXPECT_FALSE(loaded.Catalog.IsKept(step.From)) << "kept tile " << step.From << " merged away";
 }
 
 TEST(MergePlan, WithABudgetAboveTheTileCountMergesNothing) {
