@@ -689,6 +689,22 @@ NeighbourLists FindLimitedNeighbourhoods(const TileCatalog& catalog, const Pivot
     return NeighbourLists(catalog, std::move(pairs));
 }
 
+namespace {
+
+// Whether tiles `a` and `b` (`area` bytes each) differ in at most `most`
+// positions, giving up as soon as they differ in more.
+bool DifferAtMost(const uint8_t* a, const uint8_t* b, int32_t area, int32_t most) {
+    int32_t count = 0;
+    int32_t i = 0;
+    for (; i + 8 <= area && count <= most; i += 8)
+        count += CountDifferingBytes8(a + i, b + i);
+    for (; i < area && count <= most; ++i)
+        count += a[i] != b[i];
+    return count <= most;
+}
+
+}  // namespace
+
 SurvivorsInOrder::SurvivorsInOrder(const TileCatalog& catalog, const Pivots& pivots,
                                    const std::vector<int32_t>& survivors)
     : catalog_(catalog), pivots_(pivots), tiles_(survivors) {
@@ -717,8 +733,7 @@ void SurvivorsInOrder::OfferWithin(int32_t tile, int32_t maxPixels, BestHits& hi
     const int32_t ways = catalog_.Flips ? 4 : 1;
     const auto within = [&](size_t i) {
         for (int32_t how = 0; how < ways; ++how)
-            if (CountDifferingPixels(catalog_.Tile(tile, Orientation(how)), pixels_.data() + i * size_t(area), area) <=
-                maxPixels)
+            if (DifferAtMost(catalog_.Tile(tile, Orientation(how)), pixels_.data() + i * size_t(area), area, maxPixels))
                 return true;
         return false;
     };
