@@ -79,13 +79,20 @@ std::vector<int32_t> RefineSurvivors(const TileCatalog& catalog, const Pivots& p
 // neighbours and theirs, which miss the nearest of all only rarely and
 // then by little); only a tile with none there is searched across every
 // survivor. With a pixel limit every tile goes to the nearest within it:
-// the search then checks the survivors beyond the neighbourhood too,
-// bounded by the best found there. Returns what each merged tile's move
-// costs (0 for a survivor).
-std::vector<int64_t> SendToNearestSurvivors(const TileCatalog& catalog, const SurvivorSearch& search,
-                                            const NeighbourLists& neighbours, bool limited,
-                                            std::vector<int32_t>& survivorOf, ProgressTicker& ticker) {
+// a tile whose list does not hold every tile within the limit has the
+// survivors beyond it searched too, bounded by the best found in it.
+// Returns what each merged tile's move costs (0 for a survivor).
+std::vector<int64_t> SendToNearestSurvivors(const TileCatalog& catalog, const Pivots& pivots,
+                                            const SurvivorSearch& search, const NeighbourLists& neighbours,
+                                            const PixelLimit& limit, std::vector<int32_t>& survivorOf,
+                                            ProgressTicker& ticker) {
     const size_t n = size_t(catalog.TileCount);
+    std::vector<int32_t> survivors;
+    if (limit.MaxPixels > 0)
+        for (size_t t = 0; t < n; ++t)
+            if (search.IsSurvivor(int32_t(t)))
+                survivors.push_back(int32_t(t));
+    const SurvivorsInOrder inOrder(catalog, pivots, survivors);
     std::vector<int64_t> damages(n, 0);
     for (size_t t = 0; t < n; ++t) {
         if (search.IsSurvivor(int32_t(t))) {
@@ -96,8 +103,12 @@ std::vector<int64_t> SendToNearestSurvivors(const TileCatalog& catalog, const Su
         if (survivorOf[t] >= 0 && search.IsSurvivor(survivorOf[t]))
             hits.Offer({survivorOf[t], neighbours.Damage(int32_t(t), survivorOf[t])});
         search.NearestNearby(int32_t(t), -1, hits, [&](int32_t u) { return survivorOf[size_t(u)]; });
-        if (hits.At(0).Tile < 0 || limited)
+        if (limit.MaxPixels > 0) {
+            if (limit.Complete[t] == 0)
+                inOrder.OfferWithin(int32_t(t), limit.MaxPixels, hits);
+        } else if (hits.At(0).Tile < 0) {
             search.Nearest(int32_t(t), -1, hits);
+        }
         survivorOf[t] = hits.At(0).Tile;
         damages[t] = hits.At(0).Error;
         ticker.Tick(0);
@@ -171,7 +182,7 @@ Settled SettleSurvivors(const TileCatalog& catalog, int32_t budget, int32_t maxP
     settled.SurvivorOf = GreedyStart(catalog, search, whole, OutsideBound(catalog, radius), budget, ticker);
     if (!limited)
         settled.SurvivorOf = RefineSurvivors(catalog, pivots, search, neighbours, settled.SurvivorOf, budget, ticker);
-    settled.Damages = SendToNearestSurvivors(catalog, search, neighbours, limited, settled.SurvivorOf, ticker);
+    settled.Damages = SendToNearestSurvivors(catalog, pivots, search, neighbours, limit, settled.SurvivorOf, ticker);
     return settled;
 }
 

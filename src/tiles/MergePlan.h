@@ -54,7 +54,10 @@ struct MergePlan {
 // none there is searched across every survivor. With `maxPixels` > 0 a
 // tile may only go to a survivor within that many pixels, and goes to the
 // nearest of them; the plan then stops where no such merge is left and
-// reports the count it reached. Never a full table of pairs: memory is
+// reports the count it reached. Each tile then knows its nearest few within
+// the limit (every one where they are few), and the survivors beyond that
+// list are searched where it may not hold them all: on textured ground a
+// tile may be within the limit of thousands. Never a full table of pairs: memory is
 // linear in the tiles. Throws MergePlanError for a budget below 1 or a
 // pixel limit beyond the tile, MergeCancelledError when `progress` says stop.
 MergePlan PlanMerges(const TileCatalog& catalog, int32_t budget, int32_t maxPixels = 0,

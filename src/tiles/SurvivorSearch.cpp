@@ -689,6 +689,85 @@ NeighbourLists FindLimitedNeighbourhoods(const TileCatalog& catalog, const Pivot
     return NeighbourLists(catalog, std::move(pairs));
 }
 
+namespace {
+
+// Whether tiles `a` and `b` (`area` bytes each) differ in at most `most`
+// positions, giving up as soon as they differ in more.
+bool DifferAtMost(const uint8_t* a, const uint8_t* b, int32_t area, int32_t most) {
+    int32_t count = 0;
+    int32_t i = 0;
+    for (; i + 8 <= area && count <= most; i += 8)
+        count += CountDifferingBytes8(a + i, b + i);
+    for (; i < area && count <= most; ++i)
+        count += a[i] != b[i];
+    return count <= most;
+}
+
+}  // namespace
+
+SurvivorsInOrder::SurvivorsInOrder(const TileCatalog& catalog, const Pivots& pivots,
+                                   const std::vector<int32_t>& survivors)
+    : catalog_(catalog), pivots_(pivots), tiles_(survivors) {
+    std::sort(tiles_.begin(), tiles_.end(), [&](int32_t x, int32_t y) {
+        return std::make_pair(pivots.First(x), x) < std::make_pair(pivots.First(y), y);
+    });
+    const size_t count = size_t(pivots.Count());
+    const size_t area = size_t(catalog.TileArea);
+    errors_.resize(tiles_.size() * count);
+    pixels_.resize(tiles_.size() * area);
+    for (size_t i = 0; i < tiles_.size(); ++i) {
+        std::copy_n(pivots.Errors(tiles_[i]), count, errors_.begin() + std::ptrdiff_t(i * count));
+        std::copy_n(catalog.Tile(tiles_[i]), area, pixels_.begin() + std::ptrdiff_t(i * area));
+    }
+}
+
+void SurvivorsInOrder::OfferWithin(int32_t tile, int32_t maxPixels, BestHits& hits) const {
+    const int64_t uses = catalog_.Uses[size_t(tile)];
+    const size_t count = size_t(pivots_.Count());
+    if (uses <= 0 || count == 0)
+        return;
+    const int32_t area = catalog_.TileArea;
+    const int32_t* own = pivots_.Errors(tile);
+    // A flip of both tiles keeps the pixels they differ in: the tile's
+    // orientations are compared with each survivor as it is drawn.
+    const int32_t ways = catalog_.Flips ? 4 : 1;
+    const auto within = [&](size_t i) {
+        for (int32_t how = 0; how < ways; ++how)
+            if (DifferAtMost(catalog_.Tile(tile, Orientation(how)), pixels_.data() + i * size_t(area), area, maxPixels))
+                return true;
+        return false;
+    };
+    const int64_t slack = Pivots::Slack(catalog_);
+    const auto key = [&](size_t i) { return int64_t(errors_[i * count]); };
+    const auto consider = [&](size_t i) {
+        const int32_t s = tiles_[i];
+        const int64_t bound = hits.Bound();
+        const int32_t* other = errors_.data() + i * count;
+        int32_t most = 0;
+        for (size_t p = 0; p < count; ++p)
+            most = std::max(most, own[p] > other[p] ? own[p] - other[p] : other[p] - own[p]);
+        if (s == tile || (int64_t(most) - slack) * uses > bound || !within(i))
+            return;
+        const int64_t error = MergeDamageUpTo(catalog_, tile, s, bound);
+        if (error <= bound)
+            hits.Offer({s, error});
+    };
+    const int64_t first = own[0];
+    size_t up = size_t(std::lower_bound(tiles_.begin(), tiles_.end(), first,
+                                        [&](int32_t x, int64_t k) { return pivots_.First(x) < k; }) -
+                       tiles_.begin());
+    size_t down = up;
+    for (;;) {
+        const int64_t bound = hits.Bound();
+        const bool upOpen = up < tiles_.size() && (key(up) - first - slack) * uses <= bound;
+        const bool downOpen = down > 0 && (first - key(down - 1) - slack) * uses <= bound;
+        if (!upOpen && !downOpen)
+            return;
+        const bool goUp = upOpen && (!downOpen || key(up) - first <= first - key(down - 1));
+        consider(goUp ? up++ : --down);
+    }
+}
+
 int64_t DamageUpTo(const TileCatalog& catalog, const Pivots& pivots, int32_t t, int32_t s, int64_t bound) {
     const int64_t uses = catalog.Uses[size_t(t)];
     if (uses <= 0 || pivots.LowerBound(t, s, bound / uses) * uses > bound)

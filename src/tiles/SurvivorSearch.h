@@ -97,6 +97,10 @@ public:
 
     int32_t First(int32_t t) const { return count_ > 0 ? distances_[size_t(t) * size_t(count_)] : 0; }
 
+    // The errors of `t` to each of the Count() pivots.
+    int32_t Count() const { return count_; }
+    const int32_t* Errors(int32_t t) const { return distances_.data() + size_t(t) * size_t(count_); }
+
     const TileSummaries& Summaries() const { return summaries_; }
 
     // How far the measure may fall short of the triangle inequality: the
@@ -229,6 +233,29 @@ NeighbourLists FindLimitedNeighbourhoods(const TileCatalog& catalog, const Pivot
 // catalog always gives the same lists.
 NeighbourLists FindNearestTiles(const TileCatalog& catalog, const TileSummaries& summaries, size_t count,
                                 const ProgressHook& progress);
+
+// The survivors of a finished start, each with its errors to the pivots and
+// its pixels beside it, in the order of the first pivot: a search across
+// them for the nearest within a pixel limit reads memory in order, where
+// one through SurvivorSearch would fetch each survivor's from anywhere. The
+// pivots' bound rules out too few survivors under a limit on textured
+// ground for that to be a small part of the search.
+class SurvivorsInOrder {
+public:
+    SurvivorsInOrder(const TileCatalog& catalog, const Pivots& pivots, const std::vector<int32_t>& survivors);
+
+    // Offers to `hits` every survivor other than `tile` within `maxPixels`
+    // of it whose damage may enter, exactly: the walk outwards from the
+    // tile's place stops where the first pivot's bound passes hits.Bound().
+    void OfferWithin(int32_t tile, int32_t maxPixels, BestHits& hits) const;
+
+private:
+    const TileCatalog& catalog_;
+    const Pivots& pivots_;
+    std::vector<int32_t> tiles_;
+    std::vector<int32_t> errors_;  // Count() a survivor
+    std::vector<uint8_t> pixels_;  // TileArea a survivor, as drawn
+};
 
 // The damage of merging `t` into `s` when it is at most `bound`, otherwise
 // some value above `bound` (Unreachable for a merge the rules forbid). The

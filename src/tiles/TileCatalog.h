@@ -163,21 +163,27 @@ std::vector<CellPosition> FirstCells(const EditingState& state);
 std::vector<int32_t> TilesUsedInCells(const EditingState& state, int32_t column, int32_t row, int32_t columns,
                                       int32_t rows);
 
+// Positions where the eight bytes at `a` and at `b` differ.
+inline int32_t CountDifferingBytes8(const uint8_t* a, const uint8_t* b) {
+    uint64_t wa, wb;
+    std::memcpy(&wa, a, 8);
+    std::memcpy(&wb, b, 8);
+    // One bit per differing byte, gathered into the low bit of each byte,
+    // then summed into the top byte by a multiply: the baseline x86-64 has
+    // no popcount instruction, and the library's costs a call.
+    uint64_t x = wa ^ wb;
+    x |= x >> 4;
+    x |= x >> 2;
+    x |= x >> 1;
+    return int32_t(((x & 0x0101010101010101ull) * 0x0101010101010101ull) >> 56);
+}
+
 // Positions where tiles `a` and `b` (`area` bytes each) differ.
 inline int32_t CountDifferingPixels(const uint8_t* a, const uint8_t* b, int32_t area) {
     int32_t count = 0;
     int32_t i = 0;
-    for (; i + 8 <= area; i += 8) {
-        uint64_t wa, wb;
-        std::memcpy(&wa, a + i, 8);
-        std::memcpy(&wb, b + i, 8);
-        // One bit per differing byte, gathered into the low bit of each byte.
-        uint64_t x = wa ^ wb;
-        x |= x >> 4;
-        x |= x >> 2;
-        x |= x >> 1;
-        count += __builtin_popcountll(x & 0x0101010101010101ull);
-    }
+    for (; i + 8 <= area; i += 8)
+        count += CountDifferingBytes8(a + i, b + i);
     for (; i < area; ++i)
         count += a[i] != b[i];
     return count;

@@ -1,5 +1,6 @@
 #include "tiles/MergeTestMaps.h"
 
+#include "support/ArtMaps.h"
 #include "support/MergeReferences.h"
 #include "support/NearDuplicateMaps.h"
 #include "tiles/FlipClasses.h"
@@ -283,16 +284,34 @@ TEST(FlipMerges, ThePairSearchFindsEveryClassPairOnceAtItsFewestPixels) {
     }
 }
 
+// A pixel limit counts the pixels of the nearest orientation, and each class
+// goes to its nearest survivor within it: on near-duplicates, where every
+// class within the limit is listed, and on textured ground, where each class
+// keeps only its nearest few of the hundreds within it.
 TEST(FlipMerges, APixelLimitCountsThePixelsOfTheNearestOrientation) {
-    const LoadedMap loaded = LoadForMerging(MirrorCells(SquareNearMap(8, 10, 5, 40, 61), 8, 62), 8, WithFlips());
-    const MergePlan plan = PlanMerges(loaded.Catalog, 5, 6);
-    ASSERT_FALSE(plan.Steps.empty());
-    std::vector<bool> isSurvivor(size_t(loaded.Catalog.TileCount), true);
-    for (const MergeStep& step : plan.Steps)
-        isSurvivor[size_t(step.From)] = false;
-    for (const MergeStep& step : plan.Steps) {
-        EXPECT_LE(FewestDifferingPixels(loaded.Catalog, step.From, step.To), 6);
-        EXPECT_EQ(step.To, reference::NearestSurvivor(loaded.Catalog, isSurvivor, step.From, 6));
+    struct Case {
+        const char* Name;
+        TIndexedImage Map;
+        int32_t Budget;  // 0: half the classes, which the plan must reach
+        int32_t Limit;
+    };
+    const Case cases[] = {{"near", MirrorCells(SquareNearMap(8, 10, 5, 40, 61), 8, 62), 5, 6},
+                          {"town", MirrorCells(artmaps::TownMap(240, 240, 8), 8, 63), 0, 8}};
+    for (const Case& c : cases) {
+        const LoadedMap loaded = LoadForMerging(c.Map, 8, WithFlips());
+        const int32_t budget = c.Budget > 0 ? c.Budget : loaded.Catalog.TileCount / 2;
+        const MergePlan plan = PlanMerges(loaded.Catalog, budget, c.Limit);
+        ASSERT_FALSE(plan.Steps.empty()) << c.Name;
+        if (c.Budget == 0) {
+            EXPECT_EQ(plan.Reached, budget) << c.Name;
+        }
+        std::vector<bool> isSurvivor(size_t(loaded.Catalog.TileCount), true);
+        for (const MergeStep& step : plan.Steps)
+            isSurvivor[size_t(step.From)] = false;
+        for (const MergeStep& step : plan.Steps) {
+            EXPECT_LE(FewestDifferingPixels(loaded.Catalog, step.From, step.To), c.Limit) << c.Name;
+            EXPECT_EQ(step.To, reference::NearestSurvivor(loaded.Catalog, isSurvivor, step.From, c.Limit)) << c.Name;
+        }
     }
 }
 

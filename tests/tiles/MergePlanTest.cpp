@@ -291,6 +291,12 @@ INSTANTIATE_TEST_SUITE_P(
                                        static const LoadedMap loaded = NearMap(8, 40, 60, 1200, 43);
                                        PlanMerges(loaded.Catalog, 150, 0, hook);
                                    }},
+                      PlanStopCase{"TexturedGroundWithALimit",
+                                   [](const ProgressHook& hook) {
+                                       static const LoadedMap loaded =
+                                           LoadForMerging(artmaps::TownMap(240, 240, 8), 8);
+                                       PlanMerges(loaded.Catalog, loaded.Catalog.TileCount / 2, 8, hook);
+                                   }},
                       PlanStopCase{"NearDuplicatesWithinAFewPixels",
                                    [](const ProgressHook& hook) {
                                        static const LoadedMap loaded = NearMap(8, 40, 60, 1200, 43);
