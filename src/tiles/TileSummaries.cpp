@@ -7,6 +7,16 @@
 #include <xmmintrin.h>
 #endif
 
+// A 256-bit form of the distance, compiled for AVX on its own and chosen at
+// run time, as the build itself targets the plain x86-64 instruction set.
+// AVX alone, without FMA: no product may be fused into a sum, so that both
+// forms give the same floats.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUARVEL_WIDE_DISTANCE 1
+#include <immintrin.h>
+#define QUARVEL_AVX_TARGET __attribute__((target("avx")))
+#endif
+
 namespace quarvel::planning {
 
 TileSummaries::TileSummaries(const TileCatalog& catalog) {
@@ -96,6 +106,44 @@ inline float BlockDistance(const float* a, const float* b) {
     return (lane[0] + lane[1]) + (lane[2] + lane[3]);
 }
 
+#if defined(QUARVEL_WIDE_DISTANCE)
+// BlockDistance eight blocks at a time: the same lengths, summed in the same
+// order (block q + 4 then q + 8, q + 12 onto each of the first four).
+QUARVEL_AVX_TARGET float BlockDistanceWide(const float* a, const float* b) {
+    constexpr int32_t Blocks = TileSummaries::Blocks;
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    __m256 half[2];
+    for (int32_t h = 0; h < 2; ++h) {
+        const int32_t q = 8 * h;
+        const __m256 l = _mm256_sub_ps(_mm256_loadu_ps(a + q), _mm256_loadu_ps(b + q));
+        const __m256 x = _mm256_sub_ps(_mm256_loadu_ps(a + Blocks + q), _mm256_loadu_ps(b + Blocks + q));
+        const __m256 y = _mm256_sub_ps(_mm256_loadu_ps(a + 2 * Blocks + q), _mm256_loadu_ps(b + 2 * Blocks + q));
+        const __m256 c = _mm256_sub_ps(_mm256_loadu_ps(a + 3 * Blocks + q), _mm256_loadu_ps(b + 3 * Blocks + q));
+        const __m256 length =
+            _mm256_sqrt_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(l, l), _mm256_mul_ps(x, x)), _mm256_mul_ps(y, y)));
+        half[h] = _mm256_add_ps(length, _mm256_andnot_ps(sign, c));
+    }
+    __m128 lanes = _mm_add_ps(_mm256_castps256_ps128(half[0]), _mm256_extractf128_ps(half[0], 1));
+    lanes = _mm_add_ps(lanes, _mm256_castps256_ps128(half[1]));
+    lanes = _mm_add_ps(lanes, _mm256_extractf128_ps(half[1], 1));
+    float lane[4];
+    _mm_storeu_ps(lane, lanes);
+    return (lane[0] + lane[1]) + (lane[2] + lane[3]);
+}
+
+QUARVEL_AVX_TARGET void GroupDistancesWide(const float* vectors, const float* details, const int32_t* tiles,
+                                           size_t count, float* out) {
+    constexpr size_t Length = TileSummaries::Length;
+    for (size_t i = 0; i < count; ++i) {
+        const float* a = vectors + size_t(tiles[i]) * Length;
+        const float detail = details[size_t(tiles[i])];
+        for (size_t j = i + 1; j < count; ++j)
+            out[i * count + j] = std::fabs(detail - details[size_t(tiles[j])]) +
+                                 BlockDistanceWide(a, vectors + size_t(tiles[j]) * Length);
+    }
+}
+#endif
+
 }  // namespace
 
 float TileSummaries::DistanceAs(int32_t t, int32_t s, int32_t how) const {
@@ -105,6 +153,14 @@ float TileSummaries::DistanceAs(int32_t t, int32_t s, int32_t how) const {
 }
 
 void TileSummaries::GroupDistances(const int32_t* tiles, size_t count, float* out) const {
+#if defined(QUARVEL_WIDE_DISTANCE)
+    // The drawn orientation is each tile's first vector: without flips the only one.
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx && ways_ == 1) {
+        GroupDistancesWide(quarters_.data(), detail_.data(), tiles, count, out);
+        return;
+    }
+#endif
     for (size_t i = 0; i < count; ++i) {
         const float* a = Vector(tiles[i]);
         const float detail = detail_[size_t(tiles[i])];

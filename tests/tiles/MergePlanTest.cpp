@@ -6,6 +6,7 @@
 #include "support/StopChecks.h"
 #include "tiles/MergeCandidates.h"
 #include "tiles/MergePlan.h"
+#include "tiles/TileSummaries.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,27 @@ TEST(RenumberedCatalog, PricesEveryMergeAsTheCatalogItCameFrom) {
         std::vector<int32_t> backwards(order.size());
         std::iota(backwards.rbegin(), backwards.rend(), 0);
         EXPECT_EQ(RenumberedCatalog(renumbered, backwards).Number(0), order.back());
+    }
+}
+
+// A group's distances, taken many at a time (with wider vectors where the
+// processor has them), are each pair's distance to the last bit: the
+// nearest lists rank by them.
+TEST(TileSummaries, AGroupsDistancesAreEachPairsDistance) {
+    for (const int32_t size : {8, 16}) {
+        const TileCatalog catalog = NearMap(size, 8, 4, 40, uint64_t(size) + 40).Catalog;
+        const planning::TileSummaries summaries(catalog);
+        std::vector<int32_t> group(size_t(catalog.TileCount));
+        std::iota(group.begin(), group.end(), 0);
+        std::shuffle(group.begin(), group.end(), std::mt19937(3));
+        std::vector<float> distances(group.size() * group.size());
+
+        summaries.GroupDistances(group.data(), group.size(), distances.data());
+
+        for (size_t i = 0; i < group.size(); ++i)
+            for (size_t j = i + 1; j < group.size(); ++j)
+                ASSERT_EQ(distances[i * group.size() + j], summaries.Distance(group[i], group[j]))
+                    << size << " px, tiles " << group[i] << " and " << group[j];
     }
 }
 
