@@ -1,9 +1,9 @@
 #pragma once
 
-#include "tiles/MergeProgress.h"
+#include "tiles/NeighbourLists.h"
+#include "tiles/Pivots.h"
 #include "tiles/TileCatalog.h"
 #include "tiles/TileMeasure.h"
-#include "tiles/TileSummaries.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,17 +12,6 @@
 // The pieces the merge planner is built from: the search for the survivors
 // nearest to a tile, shared by the greedy start and the swaps.
 namespace quarvel::planning {
-
-// Stands for "no survivor reachable" (also a merge the rules forbid): far
-// above any real damage, yet small enough that sums of a few of them stay in range.
-constexpr int64_t Unreachable = ForbiddenDamage;
-
-// How many reference tiles bound the errors from below.
-constexpr int32_t PivotCount = 8;
-
-// How many nearest tiles each tile knows of when planning without a pixel
-// limit: the merges the greedy start and the swaps weigh first.
-constexpr size_t NearestCount = 24;
 
 // A survivor found for a tile, with the damage of merging the tile into it
 // (all its cells, seams included).
@@ -83,156 +72,6 @@ private:
     size_t size_ = 0;
     Hit hits_[MostHits];
 };
-
-// Errors to a few reference tiles spread over the map. Sums of per-position
-// distances obey the triangle inequality up to the rounding of each
-// position, so |e(t, p) - e(s, p)| - area is a lower bound on e(t, s): pairs
-// whose bound already exceeds the best error found are never compared. The
-// tiles' summaries give a second, dearer but tighter, bound for the pairs the
-// pivots let through.
-class Pivots {
-public:
-    // Costs a few passes over the tiles; throws MergeCancelledError when `progress` says stop.
-    explicit Pivots(const TileCatalog& catalog, const ProgressHook& progress = {});
-
-    int32_t First(int32_t t) const { return count_ > 0 ? distances_[size_t(t) * size_t(count_)] : 0; }
-
-    // The errors of `t` to each of the Count() pivots.
-    int32_t Count() const { return count_; }
-    const int32_t* Errors(int32_t t) const { return distances_.data() + size_t(t) * size_t(count_); }
-
-    const TileSummaries& Summaries() const { return summaries_; }
-
-    // How far the measure may fall short of the triangle inequality: the
-    // rounding of each pixel's distance, and a margin.
-    static int64_t Slack(const TileCatalog& catalog) { return catalog.TileArea + 2; }
-
-    // A lower bound on CellError(t, s) that is above `bound` whenever the
-    // pivots or the tiles' summaries can tell.
-    int64_t LowerBound(int32_t t, int32_t s, int64_t bound) const {
-        const int64_t first = LowerBound(t, s);
-        return first > bound ? first : std::max(first, summaries_.LowerBound(t, s, bound));
-    }
-
-    // A lower bound on CellError(t, s) from the pivots alone.
-    int64_t LowerBound(int32_t t, int32_t s) const {
-        const int32_t* a = distances_.data() + size_t(t) * size_t(count_);
-        const int32_t* b = distances_.data() + size_t(s) * size_t(count_);
-        int32_t most = 0;
-        for (int32_t p = 0; p < count_; ++p)
-            most = std::max(most, a[p] > b[p] ? a[p] - b[p] : b[p] - a[p]);
-        return int64_t(most) - Slack(catalog_);
-    }
-
-private:
-    const TileCatalog& catalog_;
-    TileSummaries summaries_;
-    int32_t count_ = 0;
-    std::vector<int32_t> distances_;
-};
-
-// Two tiles a plan weighs merging into each other, and their cell error.
-struct NeighbourPair {
-    int32_t A = 0;
-    int32_t B = 0;
-    int64_t Cell = 0;  // CellError(A, B)
-};
-
-// What merging A into B and B into A cost, where already known.
-struct PairPrices {
-    int64_t AToB = 0;
-    int64_t BToA = 0;
-};
-
-// Each tile's neighbours: the tiles that merges of it, and into it, are
-// weighed against first. Each way of each pair is priced (MergeDamage) only
-// when first asked for, then kept: the seams cost as much as the rest of a
-// price, and most ways are never asked for, because their lower bound (the
-// cells times the cell error) already rules them out. Each list is ordered
-// by that bound, least first, so a caller after the cheapest neighbours may
-// stop at the first bound above the best price found. Not for use by two
-// threads at once (the prices are filled in as asked).
-class NeighbourLists {
-public:
-    // Every pair goes into both tiles' lists; a pair must not be given twice.
-    // `prices` is empty, or holds both prices of each pair (whose Cell is
-    // then not read).
-    NeighbourLists(const TileCatalog& catalog, std::vector<NeighbourPair> pairs, std::vector<PairPrices> prices = {});
-
-    // The entries of `t`'s list are First(t) to End(t).
-    size_t First(int32_t t) const { return start_[size_t(t)]; }
-    size_t End(int32_t t) const { return start_[size_t(t) + 1]; }
-    int32_t Tile(size_t e) const { return entries_[e].Tile; }
-    // At most its price; never less than the entry before it in its list.
-    int64_t Low(size_t e) const { return entries_[e].Low; }
-    // The damage of merging the list's owner `t` into Tile(e), for e in
-    // First(t) to End(t).
-    int64_t Price(int32_t t, size_t e) const;
-    // The same two for merging Tile(e) into the list's owner.
-    int64_t BackLow(size_t e) const { return entries_[entries_[e].Mirror].Low; }
-    int64_t BackPrice(size_t e) const { return Price(entries_[e].Tile, entries_[e].Mirror); }
-
-    // Asks the memory for what pricing `t`'s list reads first: its entries,
-    // its pixels and its seams. Tiles met in a random order each cost a few
-    // waits for the memory; asked for together, the waits overlap.
-    void Warm(int32_t t) const;
-
-    // MergeDamage(t, s), from the list of `t` when `s` is in it (its price
-    // is then found once for every caller).
-    int64_t Damage(int32_t t, int32_t s) const {
-        for (size_t e = First(t); e < End(t); ++e)
-            if (entries_[e].Tile == s)
-                return Price(t, e);
-        return MergeDamage(catalog_, t, s);
-    }
-
-private:
-    struct Entry {
-        int32_t Tile = 0;
-        uint32_t Mirror = 0;  // the entry of the same pair in Tile's list
-        int64_t Low = 0;
-        mutable int64_t Price = -1;
-    };
-    const TileCatalog& catalog_;
-    std::vector<size_t> start_;
-    std::vector<Entry> entries_;
-};
-
-// Every tile's neighbours within `radius` pixels, from the candidate search,
-// priced both ways at once; pairs the rules forbid are left out.
-NeighbourLists FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, const ProgressHook& progress);
-
-// A plan's pixel limit, and which tiles' neighbour lists are the whole
-// answer under it.
-struct PixelLimit {
-    int32_t MaxPixels = 0;  // 0: no limit
-    // Per tile: 1 when its list holds every tile within MaxPixels that it
-    // may merge with, so that no survivor beyond the list need be searched.
-    std::vector<uint8_t> Complete;
-};
-
-// Each tile's nearest few by CellError among the tiles within `maxPixels`
-// pixels of it (exactly), with `limit` saying whose lists hold every such
-// tile; pairs the rules forbid are left out. Where few tiles agree on a
-// block of pixels (near-duplicates of a few bases) the near pairs are found
-// as by FindNeighbourhoods; a tile among thousands that agree (textured
-// ground, where a tile may be within the limit of most others) walks the
-// tiles in the order of the first pivot instead, as far as the pivots'
-// bound allows. Memory linear in the tiles, however many pairs are near.
-NeighbourLists FindLimitedNeighbourhoods(const TileCatalog& catalog, const Pivots& pivots, int32_t maxPixels,
-                                         PixelLimit& limit, const ProgressHook& progress);
-
-// Each tile's `count` nearest tiles by CellError, approximately: tiles that
-// share a quarter of their rows exactly are compared, then the tiles are
-// split again and again across their summaries by seeded random
-// hyperplanes, every pair in a final group is compared, and then each tile
-// meets the neighbours of its neighbours. The lists then go both ways (a
-// tile is in the list of each tile in its own), at most twice `count` long.
-// Costs about n log n summary steps and a few hundred comparisons per
-// tile, whatever the map; pairs the rules forbid are left out. The same
-// catalog always gives the same lists.
-NeighbourLists FindNearestTiles(const TileCatalog& catalog, const TileSummaries& summaries, size_t count,
-                                const ProgressHook& progress);
 
 // The survivors of a finished start, each with its errors to the pivots and
 // its pixels beside it, in the order of the first pivot: a search across
