@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <string>
 
@@ -38,6 +39,8 @@ inline double ResidentBytes(const char* field) {
 // what was resident before, with the `picture` bytes it works on counted in.
 template <typename Work>
 double PeakBytesOf(benchmark::State& run, double picture, Work work) {
+    // What earlier benchmarks freed, still resident, must not hide this one's peak.
+    malloc_trim(0);
     ResetPeakMemory();
     const double before = ResidentBytes("VmRSS");
     for (auto _ : run)
@@ -46,8 +49,15 @@ double PeakBytesOf(benchmark::State& run, double picture, Work work) {
 }
 
 // Records `peak` under `key` against the limit every plan keeps to:
-// 4 x the picture + 64 MiB.
+// 4 x the picture + 64 MiB. The largest of a key's runs stands: a repeated
+// run starts with what the allocator kept from the run before already
+// resident, and would report only what it added.
 inline void RecordPeakMemory(const std::string& key, double peak, double picture) {
+    static std::map<std::string, double> largest;
+    double& held = largest[key];
+    if (peak < held)
+        return;
+    held = peak;
     constexpr double MiB = 1024.0 * 1024.0;
     char text[160];
     std::snprintf(text, sizeof text, "%.1f MiB (limit %.0f MiB: 4 x the picture + 64 MiB)", peak / MiB,
