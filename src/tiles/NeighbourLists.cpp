@@ -8,6 +8,10 @@
 #include <random>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quarvel::planning {
 
 NeighbourLists::NeighbourLists(const TileCatalog& catalog, std::vector<NeighbourPair> pairs,
@@ -98,8 +102,25 @@ void NeighbourLists::Warm(int32_t t) const {
 
 namespace {
 
-// Each tile's nearest found so far by some distance (CellError, or a rough
-// one before it), best first, at most `count`.
+// Whether tiles[0, size) holds `u`: four at a time with SSE2, as the lists
+// below are asked this for most pairs they meet, and mostly do not.
+bool Contains(const int32_t* tiles, size_t size, int32_t u) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi32(u);
+    __m128i found = _mm_setzero_si128();
+    for (; i + 4 <= size; i += 4)
+        found = _mm_or_si128(found, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tiles + i)), wanted));
+    if (_mm_movemask_epi8(found) != 0)
+        return true;
+#endif
+    for (; i < size; ++i)
+        if (tiles[i] == u)
+            return true;
+    return false;
+}
+
+// Each tile's nearest found so far by CellError, best first, at most `count`.
 class NearestLists {
 public:
     NearestLists(size_t tiles, size_t count)
@@ -109,24 +130,7 @@ public:
     int64_t Worst(int32_t t) const { return worst_[size_t(t)]; }
 
     bool Holds(int32_t t, int32_t u) const {
-        const int32_t* at = tiles_.data() + size_t(t) * count_;
-        return std::find(at, at + size_[size_t(t)], u) != at + size_[size_t(t)];
-    }
-
-    // The same for a list of summary distances, which are the same from
-    // either tile of a pair: only the entries of that distance are read,
-    // found by halving the list.
-    bool Holds(int32_t t, int32_t u, int64_t error) const {
-        if (error > Worst(t))
-            return false;
-        const int32_t held = int32_t(std::min<int64_t>(error, std::numeric_limits<int32_t>::max()));
-        const int32_t* errors = errors_.data() + size_t(t) * count_;
-        const int32_t* tiles = tiles_.data() + size_t(t) * count_;
-        const size_t size = size_[size_t(t)];
-        for (size_t i = size_t(std::lower_bound(errors, errors + size, held) - errors); i < size && errors[i] == held; ++i)
-            if (tiles[i] == u)
-                return true;
-        return false;
+        return Contains(tiles_.data() + size_t(t) * count_, size_[size_t(t)], u);
     }
 
     void Offer(int32_t t, int32_t u, int64_t error) {
@@ -171,6 +175,96 @@ private:
     // Cell errors and summary distances stay far below 2^31 (some
     // millions at most on 16-pixel tiles): 32 bits halve what a list reads.
     std::vector<int32_t> errors_;
+};
+
+// Each tile's nearest by the summaries' distance, offered by the million
+// as the splits meet pairs: a heap a tile with its worst on top, so that a
+// pair entering costs a few steps down the heap instead of a shift through
+// a sorted list. Each entry carries the order it was offered in, and of two
+// at one distance the later is the worse: a list keeps the same tiles as a
+// NearestLists offered the same. Sort() then puts each list best first.
+class RoughLists {
+public:
+    RoughLists(size_t tiles, size_t count)
+        : count_(count), size_(tiles, 0), worst_(tiles, Unreachable), keys_(tiles * count), tiles_(tiles * count) {}
+
+    // Distances from this one on cannot enter the list of `t`.
+    int64_t Worst(int32_t t) const { return worst_[size_t(t)]; }
+
+    bool Holds(int32_t t, int32_t u) const {
+        return Contains(tiles_.data() + size_t(t) * count_, size_[size_t(t)], u);
+    }
+
+    void Offer(int32_t t, int32_t u, int64_t distance) {
+        if (distance >= Worst(t))
+            return;
+        const size_t base = size_t(t) * count_;
+        uint64_t* keys = keys_.data() + base;
+        int32_t* tiles = tiles_.data() + base;
+        size_t& size = size_[size_t(t)];
+        const uint64_t key =
+            uint64_t(std::min<int64_t>(distance, std::numeric_limits<int32_t>::max())) << 32 | offered_++;
+        size_t at = 0;
+        if (size < count_) {
+            // Up from the bottom while the parent is better.
+            at = size++;
+            for (; at > 0 && keys[(at - 1) / 2] < key; at = (at - 1) / 2) {
+                keys[at] = keys[(at - 1) / 2];
+                tiles[at] = tiles[(at - 1) / 2];
+            }
+        } else {
+            // In place of the worst, down while a child is worse.
+            for (size_t child = 1; child < size; child = 2 * at + 1) {
+                if (child + 1 < size && keys[child + 1] > keys[child])
+                    ++child;
+                if (keys[child] <= key)
+                    break;
+                keys[at] = keys[child];
+                tiles[at] = tiles[child];
+                at = child;
+            }
+        }
+        keys[at] = key;
+        tiles[at] = u;
+        if (size == count_)
+            worst_[size_t(t)] = int64_t(keys[0] >> 32);
+    }
+
+    // Asks the memory for what Worst, Holds and Offer read of `t`.
+    void Warm(int32_t t) const {
+        const size_t base = size_t(t) * count_;
+        Prefetch(&size_[size_t(t)]);
+        Prefetch(&worst_[size_t(t)]);
+        for (size_t i = 0; i < count_; i += 64 / sizeof(uint64_t))
+            Prefetch(&keys_[base + i]);
+        Prefetch(&tiles_[base]);
+        Prefetch(&tiles_[base + count_ - 1]);
+    }
+
+    // Each list best first; no offers after.
+    void Sort() {
+        std::vector<std::pair<uint64_t, int32_t>> list;
+        for (size_t t = 0; t < size_.size(); ++t) {
+            const size_t base = t * count_;
+            list.clear();
+            for (size_t i = 0; i < size_[t]; ++i)
+                list.push_back({keys_[base + i], tiles_[base + i]});
+            std::sort(list.begin(), list.end());
+            for (size_t i = 0; i < list.size(); ++i)
+                tiles_[base + i] = list[i].second;
+        }
+    }
+
+    size_t Size(int32_t t) const { return size_[size_t(t)]; }
+    int32_t Tile(int32_t t, size_t i) const { return tiles_[size_t(t) * count_ + i]; }
+
+private:
+    size_t count_;
+    std::vector<size_t> size_;
+    std::vector<int64_t> worst_;
+    std::vector<uint64_t> keys_;  // distance << 32 | the order offered in; after Sort() stale
+    std::vector<int32_t> tiles_;
+    uint32_t offered_ = 0;
 };
 
 // Splits tiles[from, to) across the summaries at the middle of a random
@@ -288,8 +382,8 @@ public:
     // neighbours after, the lists come out nearly the same (the plain sum of
     // the vectors' differences cost 1% of a plan's damage on art-like maps,
     // this one 0.2%).
-    NearestLists RoughNearest() {
-        NearestLists rough(n_, count_);
+    RoughLists RoughNearest() {
+        RoughLists rough(n_, count_);
         std::vector<float> distances;
         SplitInTrees([&](const int32_t* group, size_t size) {
             for (size_t i = 0; i < size; ++i)
@@ -301,29 +395,31 @@ public:
                     const int32_t a = group[i];
                     const int32_t b = group[j];
                     const int64_t distance = int64_t(distances[i * size + j]);
-                    if ((distance >= rough.Worst(a) && distance >= rough.Worst(b)) || rough.Holds(a, b, distance))
-                        continue;
-                    rough.Offer(a, b, distance);
-                    // As in Compare: `b` may still hold `a` after `a` let `b` go.
-                    if (!rough.Holds(b, a, distance))
+                    // Each list is asked whether it holds the other only if
+                    // it could take it: as in Compare, `b` may still hold `a`
+                    // after `a` let `b` go.
+                    if (distance < rough.Worst(a) && !rough.Holds(a, b))
+                        rough.Offer(a, b, distance);
+                    if (distance < rough.Worst(b) && !rough.Holds(b, a))
                         rough.Offer(b, a, distance);
                 }
             done_ += double(size * (size - 1) / 2);
             ticker_.Tick(done_);
         });
+        rough.Sort();
         return rough;
     }
 
     // A pair compared once is settled: comparing it again changes nothing,
     // as the lists' worst only fall. So a pair in both rough lists is
     // compared from its lower tile only.
-    void CompareRoughNearest(const NearestLists& rough) {
+    void CompareRoughNearest(const RoughLists& rough) {
         std::vector<int32_t> next;
         for (const int32_t t : order_) {
             next.clear();
             for (size_t i = 0; i < rough.Size(t); ++i) {
                 const int32_t u = rough.Tile(t, i);
-                if (u > t || !rough.Holds(u, t, rough.Error(t, i)))
+                if (u > t || !rough.Holds(u, t))
                     next.push_back(u);
             }
             CompareWith(t, next);
