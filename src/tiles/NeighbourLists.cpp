@@ -120,11 +120,14 @@ bool Contains(const int32_t* tiles, size_t size, int32_t u) {
     return false;
 }
 
-// Each tile's nearest found so far by CellError, best first, at most `count`.
-class NearestLists {
+// What the two kinds of lists below share: for each tile at most `count`
+// other tiles, and its worst kept beside the lists, as most offers cannot
+// enter and then read nothing else (these few bytes a tile stay in the
+// cache).
+class TileLists {
 public:
-    NearestLists(size_t tiles, size_t count)
-        : count_(count), size_(tiles, 0), worst_(tiles, Unreachable), tiles_(tiles * count), errors_(tiles * count) {}
+    TileLists(size_t tiles, size_t count)
+        : count_(count), size_(tiles, 0), worst_(tiles, Unreachable), tiles_(tiles * count) {}
 
     // Errors from this one on cannot enter the list of `t`.
     int64_t Worst(int32_t t) const { return worst_[size_t(t)]; }
@@ -132,6 +135,30 @@ public:
     bool Holds(int32_t t, int32_t u) const {
         return Contains(tiles_.data() + size_t(t) * count_, size_[size_t(t)], u);
     }
+
+    size_t Size(int32_t t) const { return size_[size_t(t)]; }
+    int32_t Tile(int32_t t, size_t i) const { return tiles_[size_t(t) * count_ + i]; }
+
+protected:
+    // Asks the memory for what Worst, Holds and an offer read of `t` here.
+    void WarmTiles(int32_t t) const {
+        const size_t base = size_t(t) * count_;
+        Prefetch(&size_[size_t(t)]);
+        Prefetch(&worst_[size_t(t)]);
+        Prefetch(&tiles_[base]);
+        Prefetch(&tiles_[base + count_ - 1]);
+    }
+
+    size_t count_;
+    std::vector<size_t> size_;
+    std::vector<int64_t> worst_;
+    std::vector<int32_t> tiles_;
+};
+
+// Each tile's nearest found so far by CellError, best first.
+class NearestLists : public TileLists {
+public:
+    NearestLists(size_t tiles, size_t count) : TileLists(tiles, count), errors_(tiles * count) {}
 
     void Offer(int32_t t, int32_t u, int64_t error) {
         if (error >= Worst(t))
@@ -152,28 +179,16 @@ public:
 
     // Asks the memory for what Worst, Holds and Offer read of `t`.
     void Warm(int32_t t) const {
-        const size_t base = size_t(t) * count_;
-        Prefetch(&size_[size_t(t)]);
-        Prefetch(&worst_[size_t(t)]);
-        Prefetch(&tiles_[base]);
-        Prefetch(&tiles_[base + count_ - 1]);
-        Prefetch(&errors_[base]);
-        Prefetch(&errors_[base + count_ - 1]);
+        WarmTiles(t);
+        Prefetch(&errors_[size_t(t) * count_]);
+        Prefetch(&errors_[size_t(t) * count_ + count_ - 1]);
     }
 
-    size_t Size(int32_t t) const { return size_[size_t(t)]; }
-    int32_t Tile(int32_t t, size_t i) const { return tiles_[size_t(t) * count_ + i]; }
     int64_t Error(int32_t t, size_t i) const { return errors_[size_t(t) * count_ + i]; }
 
 private:
-    size_t count_;
-    std::vector<size_t> size_;
-    // Worst of each tile, beside the lists: most offers cannot enter, and
-    // then read nothing else (these few bytes a tile stay in the cache).
-    std::vector<int64_t> worst_;
-    std::vector<int32_t> tiles_;
-    // Cell errors and summary distances stay far below 2^31 (some
-    // millions at most on 16-pixel tiles): 32 bits halve what a list reads.
+    // Cell errors stay far below 2^31 (some millions at most on 16-pixel
+    // tiles): 32 bits halve what a list reads.
     std::vector<int32_t> errors_;
 };
 
@@ -183,17 +198,9 @@ private:
 // a sorted list. Each entry carries the order it was offered in, and of two
 // at one distance the later is the worse: a list keeps the same tiles as a
 // NearestLists offered the same. Sort() then puts each list best first.
-class RoughLists {
+class RoughLists : public TileLists {
 public:
-    RoughLists(size_t tiles, size_t count)
-        : count_(count), size_(tiles, 0), worst_(tiles, Unreachable), keys_(tiles * count), tiles_(tiles * count) {}
-
-    // Distances from this one on cannot enter the list of `t`.
-    int64_t Worst(int32_t t) const { return worst_[size_t(t)]; }
-
-    bool Holds(int32_t t, int32_t u) const {
-        return Contains(tiles_.data() + size_t(t) * count_, size_[size_t(t)], u);
-    }
+    RoughLists(size_t tiles, size_t count) : TileLists(tiles, count), keys_(tiles * count) {}
 
     void Offer(int32_t t, int32_t u, int64_t distance) {
         if (distance >= Worst(t))
@@ -232,13 +239,9 @@ public:
 
     // Asks the memory for what Worst, Holds and Offer read of `t`.
     void Warm(int32_t t) const {
-        const size_t base = size_t(t) * count_;
-        Prefetch(&size_[size_t(t)]);
-        Prefetch(&worst_[size_t(t)]);
+        WarmTiles(t);
         for (size_t i = 0; i < count_; i += 64 / sizeof(uint64_t))
-            Prefetch(&keys_[base + i]);
-        Prefetch(&tiles_[base]);
-        Prefetch(&tiles_[base + count_ - 1]);
+            Prefetch(&keys_[size_t(t) * count_ + i]);
     }
 
     // Each list best first; no offers after.
@@ -255,15 +258,8 @@ public:
         }
     }
 
-    size_t Size(int32_t t) const { return size_[size_t(t)]; }
-    int32_t Tile(int32_t t, size_t i) const { return tiles_[size_t(t) * count_ + i]; }
-
 private:
-    size_t count_;
-    std::vector<size_t> size_;
-    std::vector<int64_t> worst_;
-    std::vector<uint64_t> keys_;  // distance << 32 | the order offered in; after Sort() stale
-    std::vector<int32_t> tiles_;
+    std::vector<uint64_t> keys_;  // distance << 32 | the order offered in; stale after Sort()
     uint32_t offered_ = 0;
 };
 
