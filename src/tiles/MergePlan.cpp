@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <tuple>
 
@@ -196,8 +197,7 @@ constexpr int32_t RenumberFrom = 4096;
 // as near-duplicates often are, side by side.
 std::vector<int32_t> AlikeOrder(const TileCatalog& catalog) {
     std::vector<int32_t> order(size_t(catalog.TileCount));
-    for (size_t t = 0; t < order.size(); ++t)
-        order[t] = int32_t(t);
+    std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
         const int result = std::memcmp(catalog.Tile(a), catalog.Tile(b), size_t(catalog.TileArea));
         return result != 0 ? result < 0 : a < b;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <utility>
 
@@ -330,10 +331,12 @@ public:
           ticker_(progress, double(n_) * (Trees * 16 + double(count) + double(count * count)),
                   TileComparisonStride(catalog.TileArea)),
           lists_(n_, count),
-          order_(Numbers(n_)),
+          order_(n_),
           lightness_(TotalLightness(summaries, n_)),
           slack_(summaries.Slack()),
-          shape_(catalog.Measure == DamageMeasure::Shape) {}
+          shape_(catalog.Measure == DamageMeasure::Shape) {
+        std::iota(order_.begin(), order_.end(), 0);
+    }
 
     // Near-duplicates a few pixels apart have a band of rows in common:
     // tiles equal in one of the four bands are compared, where such groups
@@ -484,13 +487,6 @@ private:
         return lightness;
     }
 
-    static std::vector<int32_t> Numbers(size_t n) {
-        std::vector<int32_t> numbers(n);
-        for (size_t t = 0; t < n; ++t)
-            numbers[t] = int32_t(t);
-        return numbers;
-    }
-
     static uint64_t BandKey(const uint8_t* pixels, size_t band) {
         uint64_t h = 1469598103934665603ull;
         for (size_t i = 0; i < band; ++i)
@@ -546,15 +542,14 @@ private:
         }
     }
 
-    // Random-projection trees, each splitting the order the one before left.
+    // Random-projection trees, each splitting the order the one before left
+    // (order_, which the last one leaves grouped).
     template <typename Leaf>
     void SplitInTrees(Leaf&& leaf) {
-        std::vector<int32_t> tiles = Numbers(n_);
         for (int32_t tree = 0; tree < Trees; ++tree) {
             std::mt19937 dice(uint32_t(0x5eed + tree));
-            SplitAndCompare(summaries_, tiles, 0, n_, dice, leaf);
+            SplitAndCompare(summaries_, order_, 0, n_, dice, leaf);
         }
-        order_ = std::move(tiles);
     }
 
     const TileCatalog& catalog_;
