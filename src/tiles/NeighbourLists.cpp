@@ -187,6 +187,26 @@ public:
 
     int64_t Error(int32_t t, size_t i) const { return errors_[size_t(t) * count_ + i]; }
 
+    // Every pair the lists hold, once (from its lower tile where both lists
+    // hold it), counted first so that the pairs take no more room than they need.
+    std::vector<NeighbourPair> Pairs() const {
+        const auto once = [&](size_t t, size_t i) {
+            const int32_t u = Tile(int32_t(t), i);
+            return u > int32_t(t) || !Holds(u, int32_t(t));
+        };
+        size_t pairs = 0;
+        for (size_t t = 0; t < size_.size(); ++t)
+            for (size_t i = 0; i < Size(int32_t(t)); ++i)
+                pairs += once(t, i) ? 1 : 0;
+        std::vector<NeighbourPair> found;
+        found.reserve(pairs);
+        for (size_t t = 0; t < size_.size(); ++t)
+            for (size_t i = 0; i < Size(int32_t(t)); ++i)
+                if (once(t, i))
+                    found.push_back({int32_t(t), Tile(int32_t(t), i), Error(int32_t(t), i)});
+        return found;
+    }
+
 private:
     // Cell errors stay far below 2^31 (some millions at most on 16-pixel
     // tiles): 32 bits halve what a list reads.
@@ -451,25 +471,8 @@ public:
     }
 
     // Both ways: a tile credited with moving to another when the swaps try
-    // it must also find that other among its own neighbours. Each pair
-    // once, counted first so that the pairs take no more room than they need.
-    std::vector<NeighbourPair> Pairs() const {
-        const auto once = [&](size_t t, size_t i) {
-            const int32_t u = lists_.Tile(int32_t(t), i);
-            return u > int32_t(t) || !lists_.Holds(u, int32_t(t));
-        };
-        size_t pairs = 0;
-        for (size_t t = 0; t < n_; ++t)
-            for (size_t i = 0; i < lists_.Size(int32_t(t)); ++i)
-                pairs += once(t, i) ? 1 : 0;
-        std::vector<NeighbourPair> found;
-        found.reserve(pairs);
-        for (size_t t = 0; t < n_; ++t)
-            for (size_t i = 0; i < lists_.Size(int32_t(t)); ++i)
-                if (once(t, i))
-                    found.push_back({int32_t(t), lists_.Tile(int32_t(t), i), lists_.Error(int32_t(t), i)});
-        return found;
-    }
+    // it must also find that other among its own neighbours.
+    std::vector<NeighbourPair> Pairs() const { return lists_.Pairs(); }
 
 private:
     static constexpr int32_t Trees = 12;
@@ -720,7 +723,11 @@ NeighbourLists FindLimitedNeighbourhoods(const TileCatalog& catalog, const Pivot
                 return;
             ++found[size_t(pair.A)];
             ++found[size_t(pair.B)];
-            const int64_t error = CellError(catalog, pair.A, pair.B);
+            // Read only as far as either list could take the pair.
+            const int64_t bound = std::max(lists.Worst(pair.A), lists.Worst(pair.B));
+            const int64_t error = CellErrorUpTo(catalog, pair.A, pair.B, bound);
+            if (error > bound)
+                return;
             lists.Offer(pair.A, pair.B, error);
             lists.Offer(pair.B, pair.A, error);
         },
@@ -744,14 +751,7 @@ NeighbourLists FindLimitedNeighbourhoods(const TileCatalog& catalog, const Pivot
     } else {
         OfferNearestWithin(catalog, pivots.Summaries(), maxPixels, crowded, lists, progress);
     }
-    std::vector<NeighbourPair> pairs;
-    for (size_t t = 0; t < n; ++t)
-        for (size_t i = 0; i < lists.Size(int32_t(t)); ++i) {
-            const int32_t u = lists.Tile(int32_t(t), i);
-            if (u > int32_t(t) || !lists.Holds(u, int32_t(t)))
-                pairs.push_back({int32_t(t), u, lists.Error(int32_t(t), i)});
-        }
-    return NeighbourLists(catalog, std::move(pairs));
+    return NeighbourLists(catalog, lists.Pairs());
 }
 
 }  // namespace quarvel::planning
