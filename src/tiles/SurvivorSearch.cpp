@@ -1,6 +1,13 @@
 #include "tiles/SurvivorSearch.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace quarvel::planning {
 
@@ -34,6 +41,33 @@ SurvivorsInOrder::SurvivorsInOrder(const TileCatalog& catalog, const Pivots& piv
         std::copy_n(pivots.Errors(tiles_[i]), count, errors_.begin() + std::ptrdiff_t(i * count));
         std::copy_n(catalog.Tile(tiles_[i]), area, pixels_.begin() + std::ptrdiff_t(i * area));
     }
+    // The last block is filled out with survivors too far from any tile.
+    const size_t blocks = (tiles_.size() + 3) / 4;
+    lanes_.assign(blocks * count * 4, std::numeric_limits<float>::max());
+    for (size_t i = 0; i < tiles_.size(); ++i)
+        for (size_t p = 0; p < count; ++p)
+            lanes_[((i / 4) * count + p) * 4 + i % 4] = float(errors_[i * count + p]);
+}
+
+unsigned SurvivorsInOrder::MayBeWithin(size_t b, const float* own, float most) const {
+    const size_t count = size_t(pivots_.Count());
+    const float* lanes = lanes_.data() + b * count * 4;
+#if defined(__SSE2__)
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    __m128 largest = _mm_setzero_ps();
+    for (size_t p = 0; p < count; ++p)
+        largest = _mm_max_ps(largest, _mm_andnot_ps(sign, _mm_sub_ps(_mm_loadu_ps(lanes + 4 * p), _mm_set1_ps(own[p]))));
+    return unsigned(_mm_movemask_ps(_mm_cmple_ps(largest, _mm_set1_ps(most))));
+#else
+    unsigned bits = 0;
+    for (size_t k = 0; k < 4; ++k) {
+        float largest = 0;
+        for (size_t p = 0; p < count; ++p)
+            largest = std::max(largest, std::fabs(lanes[4 * p + k] - own[p]));
+        bits |= largest <= most ? 1u << k : 0u;
+    }
+    return bits;
+#endif
 }
 
 void SurvivorsInOrder::OfferWithin(int32_t tile, int32_t maxPixels, BestHits& hits) const {
@@ -54,6 +88,23 @@ void SurvivorsInOrder::OfferWithin(int32_t tile, int32_t maxPixels, BestHits& hi
     };
     const int64_t slack = Pivots::Slack(catalog_);
     const auto key = [&](size_t i) { return int64_t(errors_[i * count]); };
+    // Survivors are screened four at a time, by their errors as floats
+    // under the bound as it stands when their block is reached: the bound
+    // only falls, so the screen lets through all that may still enter.
+    float ownLanes[PivotCount];
+    int32_t largestOwn = 0;
+    for (size_t p = 0; p < count; ++p) {
+        ownLanes[p] = float(own[p]);
+        largestOwn = std::max(largestOwn, own[p]);
+    }
+    const auto screen = [&](size_t block) {
+        const int64_t bound = hits.Bound();
+        // The floats' rounding, far below a unit for errors as they are.
+        const float most = bound >= Unreachable
+                               ? std::numeric_limits<float>::infinity()
+                               : float(bound / uses + slack) * (1.0f + 1e-6f) + float(largestOwn) * 1e-6f + 1.0f;
+        return MayBeWithin(block, ownLanes, most);
+    };
     const auto consider = [&](size_t i) {
         const int32_t s = tiles_[i];
         const int64_t bound = hits.Bound();
@@ -61,7 +112,10 @@ void SurvivorsInOrder::OfferWithin(int32_t tile, int32_t maxPixels, BestHits& hi
         int32_t most = 0;
         for (size_t p = 0; p < count; ++p)
             most = std::max(most, own[p] > other[p] ? own[p] - other[p] : other[p] - own[p]);
-        if (s == tile || (int64_t(most) - slack) * uses > bound || !within(i))
+        // The summaries' bound last before the pixels: dearer than the
+        // pivots', it rules out nearly all they let through on textured ground.
+        if (s == tile || (int64_t(most) - slack) * uses > bound ||
+            pivots_.Summaries().LowerBound(tile, s, bound / uses) > bound / uses || !within(i))
             return;
         const int64_t error = MergeDamageUpTo(catalog_, tile, s, bound);
         if (error <= bound)
@@ -78,8 +132,22 @@ void SurvivorsInOrder::OfferWithin(int32_t tile, int32_t maxPixels, BestHits& hi
         const bool downOpen = down > 0 && (first - key(down - 1) - slack) * uses <= bound;
         if (!upOpen && !downOpen)
             return;
+        // The rest of the block on the nearer side, each survivor the
+        // screen lets through.
         const bool goUp = upOpen && (!downOpen || key(up) - first <= first - key(down - 1));
-        consider(goUp ? up++ : --down);
+        if (goUp) {
+            const size_t end = std::min(tiles_.size(), (up / 4 + 1) * 4);
+            const unsigned passed = screen(up / 4);
+            for (; up < end; ++up)
+                if ((passed >> (up % 4) & 1u) != 0)
+                    consider(up);
+        } else {
+            const size_t start = (down - 1) / 4 * 4;
+            const unsigned passed = screen(start / 4);
+            for (; down > start; --down)
+                if ((passed >> ((down - 1) % 4) & 1u) != 0)
+                    consider(down - 1);
+        }
     }
 }
 

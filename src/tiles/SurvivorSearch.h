@@ -76,9 +76,10 @@ private:
 // The survivors of a finished start, each with its errors to the pivots and
 // its pixels beside it, in the order of the first pivot: a search across
 // them for the nearest within a pixel limit reads memory in order, where
-// one through SurvivorSearch would fetch each survivor's from anywhere. The
-// pivots' bound rules out too few survivors under a limit on textured
-// ground for that to be a small part of the search.
+// one through SurvivorSearch would fetch each survivor's from anywhere. On
+// textured ground the first pivot leaves thousands of survivors in reach of
+// a tile: they are screened by every pivot four at a time, and the few the
+// pivots let through by the summaries' bound before any pixel is read.
 class SurvivorsInOrder {
 public:
     SurvivorsInOrder(const TileCatalog& catalog, const Pivots& pivots, const std::vector<int32_t>& survivors);
@@ -89,11 +90,19 @@ public:
     void OfferWithin(int32_t tile, int32_t maxPixels, BestHits& hits) const;
 
 private:
+    // Of the survivors 4 b to 4 b + 3 (fewer in the last block), a bit
+    // each for those whose largest error difference from `own` by the
+    // pivots may be at most `most`: every one that is, and a few more.
+    unsigned MayBeWithin(size_t b, const float* own, float most) const;
+
     const TileCatalog& catalog_;
     const Pivots& pivots_;
     std::vector<int32_t> tiles_;
     std::vector<int32_t> errors_;  // Count() a survivor
     std::vector<uint8_t> pixels_;  // TileArea a survivor, as drawn
+    // The errors again as floats, four survivors side by side per pivot:
+    // most survivors a search meets are ruled out by them, four at a time.
+    std::vector<float> lanes_;
 };
 
 // The damage of merging `t` into `s` when it is at most `bound`, otherwise
