@@ -6,6 +6,7 @@
 #include "support/StopChecks.h"
 #include "tiles/MergeCandidates.h"
 #include "tiles/MergePlan.h"
+#include "tiles/SurvivorSearch.h"
 #include "tiles/TileSummaries.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,48 @@ TEST(MergePlan, WithALimitOnTexturedGroundStaysWithinItAndNearWeightedKMedoids) 
             EXPECT_LE(double(plan.TotalDamage), 1.05 * double(pam))
                 << name << " limit " << limit << ": plan " << plan.TotalDamage << ", PAM " << pam;
         }
+    }
+}
+
+// The last search of a limited plan, from no hit at all: on textured
+// ground it screens thousands of survivors by the pivots and the summaries
+// before it reads a pixel, and must still find each tile's nearest within
+// the limit, with flips and without, on both tile sizes.
+TEST(MergePlan, TheLimitedSurvivorSearchFindsTheNearestWithinTheLimit) {
+    struct Case {
+        const char* Name;
+        int32_t TileSize;
+        bool Flips;
+        int32_t Limit;
+    };
+    const Case cases[] = {{"town 8", 8, false, 8}, {"town 8 flips", 8, true, 8}, {"town 16", 16, false, 40}};
+    for (const Case& c : cases) {
+        CatalogOptions options;
+        options.Flips = c.Flips;
+        const LoadedMap loaded = LoadForMerging(artmaps::TownMap(320, 320, 21), c.TileSize, options);
+        const TileCatalog& catalog = loaded.Catalog;
+        std::vector<bool> isSurvivor(size_t(catalog.TileCount), false);
+        std::vector<int32_t> survivors;
+        for (int32_t t = 0; t < catalog.TileCount; t += 3) {
+            isSurvivor[size_t(t)] = true;
+            survivors.push_back(t);
+        }
+        const planning::Pivots pivots(catalog);
+        const planning::SurvivorsInOrder search(catalog, pivots, survivors);
+        int32_t found = 0;
+        for (int32_t t = 0; t < catalog.TileCount; ++t) {
+            if (isSurvivor[size_t(t)])
+                continue;
+            planning::BestHits hits(catalog, 1);
+            search.OfferWithin(t, c.Limit, hits);
+            const int32_t nearest = reference::NearestSurvivor(catalog, isSurvivor, t, c.Limit);
+            ASSERT_EQ(hits.At(0).Tile, nearest) << c.Name << ": tile " << t;
+            if (nearest >= 0) {
+                EXPECT_EQ(hits.At(0).Error, MergeDamage(catalog, t, nearest)) << c.Name << ": tile " << t;
+                ++found;
+            }
+        }
+        EXPECT_GT(found, catalog.TileCount / 4) << c.Name << ": most tiles have a survivor within the limit";
     }
 }
 
