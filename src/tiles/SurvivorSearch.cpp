@@ -35,18 +35,16 @@ SurvivorsInOrder::SurvivorsInOrder(const TileCatalog& catalog, const Pivots& piv
     });
     const size_t count = size_t(pivots.Count());
     const size_t area = size_t(catalog.TileArea);
-    errors_.resize(tiles_.size() * count);
+    keys_.resize(tiles_.size());
     pixels_.resize(tiles_.size() * area);
-    for (size_t i = 0; i < tiles_.size(); ++i) {
-        std::copy_n(pivots.Errors(tiles_[i]), count, errors_.begin() + std::ptrdiff_t(i * count));
-        std::copy_n(catalog.Tile(tiles_[i]), area, pixels_.begin() + std::ptrdiff_t(i * area));
-    }
     // The last block is filled out with survivors too far from any tile.
-    const size_t blocks = (tiles_.size() + 3) / 4;
-    lanes_.assign(blocks * count * 4, std::numeric_limits<float>::max());
-    for (size_t i = 0; i < tiles_.size(); ++i)
+    lanes_.assign((tiles_.size() + 3) / 4 * count * 4, std::numeric_limits<float>::max());
+    for (size_t i = 0; i < tiles_.size(); ++i) {
+        keys_[i] = pivots.First(tiles_[i]);
+        std::copy_n(catalog.Tile(tiles_[i]), area, pixels_.begin() + std::ptrdiff_t(i * area));
         for (size_t p = 0; p < count; ++p)
-            lanes_[((i / 4) * count + p) * 4 + i % 4] = float(errors_[i * count + p]);
+            lanes_[((i / 4) * count + p) * 4 + i % 4] = float(pivots.Errors(tiles_[i])[p]);
+    }
 }
 
 unsigned SurvivorsInOrder::MayBeWithin(size_t b, const float* own, float most) const {
@@ -87,7 +85,7 @@ void SurvivorsInOrder::OfferWithin(int32_t tile, int32_t maxPixels, BestHits& hi
         return false;
     };
     const int64_t slack = Pivots::Slack(catalog_);
-    const auto key = [&](size_t i) { return int64_t(errors_[i * count]); };
+    const auto key = [&](size_t i) { return int64_t(keys_[i]); };
     // Survivors are screened four at a time, by their errors as floats
     // under the bound as it stands when their block is reached: the bound
     // only falls, so the screen lets through all that may still enter.
@@ -108,14 +106,9 @@ void SurvivorsInOrder::OfferWithin(int32_t tile, int32_t maxPixels, BestHits& hi
     const auto consider = [&](size_t i) {
         const int32_t s = tiles_[i];
         const int64_t bound = hits.Bound();
-        const int32_t* other = errors_.data() + i * count;
-        int32_t most = 0;
-        for (size_t p = 0; p < count; ++p)
-            most = std::max(most, own[p] > other[p] ? own[p] - other[p] : other[p] - own[p]);
-        // The summaries' bound last before the pixels: dearer than the
-        // pivots', it rules out nearly all they let through on textured ground.
-        if (s == tile || (int64_t(most) - slack) * uses > bound ||
-            pivots_.Summaries().LowerBound(tile, s, bound / uses) > bound / uses || !within(i))
+        // The screen has passed it by the pivots; the summaries' bound before
+        // the pixels rules out nearly all the pivots let through on textured ground.
+        if (s == tile || pivots_.Summaries().LowerBound(tile, s, bound / uses) > bound / uses || !within(i))
             return;
         const int64_t error = MergeDamageUpTo(catalog_, tile, s, bound);
         if (error <= bound)

@@ -98,10 +98,10 @@ private:
     const TileCatalog& catalog_;
     const Pivots& pivots_;
     std::vector<int32_t> tiles_;
-    std::vector<int32_t> errors_;  // Count() a survivor
+    std::vector<int32_t> keys_;    // the error to the first pivot, which orders them
     std::vector<uint8_t> pixels_;  // TileArea a survivor, as drawn
-    // The errors again as floats, four survivors side by side per pivot:
-    // most survivors a search meets are ruled out by them, four at a time.
+    // The errors to every pivot as floats, four survivors side by side per
+    // pivot: most survivors a search meets are ruled out by them, four at a time.
     std::vector<float> lanes_;
 };
 
