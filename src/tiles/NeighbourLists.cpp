@@ -292,6 +292,7 @@ void SplitAndCompare(const TileSummaries& summaries, std::vector<int32_t>& tiles
                      std::mt19937& dice, Leaf&& leaf) {
     constexpr size_t Group = 32;
     std::vector<std::pair<float, int32_t>> along;
+    std::vector<float> projected;
     std::vector<std::pair<size_t, size_t>> pending{{from, to}};
     while (!pending.empty()) {
         const auto [lo, hi] = pending.back();
@@ -311,21 +312,11 @@ void SplitAndCompare(const TileSummaries& summaries, std::vector<int32_t>& tiles
         if (flat)
             for (float& d : direction)
                 d = float(int32_t(dice() % 2001) - 1000);
-        along.clear();
-        constexpr size_t Ahead = 8;
-        for (size_t i = lo; i < hi; ++i) {
-            if (i + Ahead < hi)
-                for (int32_t k = 0; k < TileSummaries::Length; k += 16)
-                    Prefetch(summaries.Vector(tiles[i + Ahead]) + k);
-            const float* v = summaries.Vector(tiles[i]);
-            // Eight sums side by side, which the compiler may do at once.
-            float sums[8] = {};
-            for (int32_t k = 0; k < TileSummaries::Length; k += 8)
-                for (int32_t j = 0; j < 8; ++j)
-                    sums[j] += v[k + j] * direction[k + j];
-            along.push_back({((sums[0] + sums[1]) + (sums[2] + sums[3])) + ((sums[4] + sums[5]) + (sums[6] + sums[7])),
-                             tiles[i]});
-        }
+        projected.resize(hi - lo);
+        summaries.Project(tiles.data() + lo, hi - lo, direction, projected.data());
+        along.resize(hi - lo);
+        for (size_t i = lo; i < hi; ++i)
+            along[i - lo] = {projected[i - lo], tiles[i]};
         const size_t middle = along.size() / 2;
         std::nth_element(along.begin(), along.begin() + std::ptrdiff_t(middle), along.end());
         for (size_t i = lo; i < hi; ++i)

@@ -19,6 +19,22 @@
 
 namespace quarvel::planning {
 
+namespace {
+
+// Tiles met in the random splits lie anywhere in memory: each vector is
+// asked for this many tiles before it is read.
+constexpr size_t Ahead = 8;
+
+inline void Prefetch(const void* at) {
+#if defined(__GNUC__)
+    __builtin_prefetch(at);
+#else
+    (void)at;
+#endif
+}
+
+}  // namespace
+
 TileSummaries::TileSummaries(const TileCatalog& catalog) {
     const size_t n = size_t(catalog.TileCount);
     const int32_t size = catalog.TileSize;
@@ -142,6 +158,26 @@ QUARVEL_AVX_TARGET void GroupDistancesWide(const float* vectors, const float* de
                                  BlockDistanceWide(a, vectors + size_t(tiles[j]) * Length);
     }
 }
+
+// Project with one 256-bit sum for the eight: each lane adds the same
+// products in the same order as the plain form.
+// `stride` floats lie between the vectors of two tiles.
+QUARVEL_AVX_TARGET void ProjectWide(const float* vectors, size_t stride, const int32_t* tiles, size_t count,
+                                    const float* direction, float* out) {
+    constexpr size_t Length = TileSummaries::Length;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + Ahead < count)
+            for (size_t k = 0; k < Length; k += 16)
+                Prefetch(vectors + size_t(tiles[i + Ahead]) * stride + k);
+        const float* v = vectors + size_t(tiles[i]) * stride;
+        __m256 sums = _mm256_setzero_ps();
+        for (size_t k = 0; k < Length; k += 8)
+            sums = _mm256_add_ps(sums, _mm256_mul_ps(_mm256_loadu_ps(v + k), _mm256_loadu_ps(direction + k)));
+        float lane[8];
+        _mm256_storeu_ps(lane, sums);
+        out[i] = ((lane[0] + lane[1]) + (lane[2] + lane[3])) + ((lane[4] + lane[5]) + (lane[6] + lane[7]));
+    }
+}
 #endif
 
 }  // namespace
@@ -166,6 +202,27 @@ void TileSummaries::GroupDistances(const int32_t* tiles, size_t count, float* ou
         const float detail = detail_[size_t(tiles[i])];
         for (size_t j = i + 1; j < count; ++j)
             out[i * count + j] = std::fabs(detail - detail_[size_t(tiles[j])]) + BlockDistance(a, Vector(tiles[j]));
+    }
+}
+
+void TileSummaries::Project(const int32_t* tiles, size_t count, const float* direction, float* out) const {
+#if defined(QUARVEL_WIDE_DISTANCE)
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx) {
+        ProjectWide(quarters_.data(), size_t(ways_) * Length, tiles, count, direction, out);
+        return;
+    }
+#endif
+    for (size_t i = 0; i < count; ++i) {
+        if (i + Ahead < count)
+            for (int32_t k = 0; k < Length; k += 16)
+                Prefetch(Vector(tiles[i + Ahead]) + k);
+        const float* v = Vector(tiles[i]);
+        float sums[8] = {};
+        for (int32_t k = 0; k < Length; k += 8)
+            for (int32_t j = 0; j < 8; ++j)
+                sums[j] += v[k + j] * direction[k + j];
+        out[i] = ((sums[0] + sums[1]) + (sums[2] + sums[3])) + ((sums[4] + sums[5]) + (sums[6] + sums[7]));
     }
 }
 

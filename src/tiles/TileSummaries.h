@@ -38,6 +38,11 @@ public:
     // the reads of each vector shared by a whole group.
     void GroupDistances(const int32_t* tiles, size_t count, float* out) const;
 
+    // The dot product of each of tiles[0, count) as drawn with `direction`
+    // (Length numbers) into out[0, count): eight sums side by side over the
+    // vector, added pairwise at the end, the same floats on every machine.
+    void Project(const int32_t* tiles, size_t count, const float* direction, float* out) const;
+
     // How far the bound may exceed the error: the rounding of each pixel's
     // distance and of the sums here.
     int64_t Slack() const { return slack_; }
