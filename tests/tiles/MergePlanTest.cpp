@@ -137,6 +137,39 @@ TEST(TileSummaries, AGroupsDistancesAreEachPairsDistance) {
     }
 }
 
+// A projection, taken with wider vectors where the processor has them, is
+// to the last bit the sum in the order the splits are defined by: eight
+// lanes over the vector, then pairwise. Otherwise trees, and so plans, would
+// differ from one machine to the next. With flips each tile holds four
+// vectors and its drawn one is projected.
+TEST(TileSummaries, AProjectionIsTheSameSumOnEveryMachine) {
+    for (const bool flips : {false, true}) {
+        CatalogOptions rules;
+        rules.Flips = flips;
+        const TileCatalog catalog = LoadForMerging(SquareNearMap(8, 8, 4, 40, 41), 8, rules).Catalog;
+        const planning::TileSummaries summaries(catalog);
+        constexpr int32_t Length = planning::TileSummaries::Length;
+        std::vector<int32_t> tiles(size_t(catalog.TileCount));
+        std::iota(tiles.begin(), tiles.end(), 0);
+        std::shuffle(tiles.begin(), tiles.end(), std::mt19937(5));
+        float direction[Length];
+        for (int32_t k = 0; k < Length; ++k)
+            direction[k] = float(k % 7) * 1.25f - 3.5f + float(k) / 64.0f;
+        std::vector<float> projected(tiles.size());
+
+        summaries.Project(tiles.data(), tiles.size(), direction, projected.data());
+
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            const float* v = summaries.Vector(tiles[i]);
+            float lane[8] = {};
+            for (int32_t k = 0; k < Length; ++k)
+                lane[k % 8] += v[k] * direction[k];
+            const float expected = ((lane[0] + lane[1]) + (lane[2] + lane[3])) + ((lane[4] + lane[5]) + (lane[6] + lane[7]));
+            ASSERT_EQ(projected[i], expected) << (flips ? "with flips, " : "") << "tile " << tiles[i];
+        }
+    }
+}
+
 // Maps of thousands of tiles are planned on a copy numbered for the caches:
 // the plan still names the catalog's own tiles and cells, prices each step
 // as the catalog does, and keeps the locks.
