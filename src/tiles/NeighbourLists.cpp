@@ -1,6 +1,7 @@
 #include "tiles/NeighbourLists.h"
 
 #include "tiles/MergeCandidates.h"
+#include "tiles/Prefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,21 +73,6 @@ NeighbourLists FindNeighbourhoods(const TileCatalog& catalog, int32_t radius, co
     });
     return NeighbourLists(catalog, std::move(pairs), std::move(prices));
 }
-
-namespace {
-
-// A hint that `at` is read soon. Tiles met in the random splits lie anywhere
-// in memory; asking for a whole group's at once lets the misses overlap
-// instead of waiting for each in turn.
-inline void Prefetch(const void* at) {
-#if defined(__GNUC__)
-    __builtin_prefetch(at);
-#else
-    (void)at;
-#endif
-}
-
-}  // namespace
 
 void NeighbourLists::Warm(int32_t t) const {
     const Entry* entries = entries_.data() + start_[size_t(t)];

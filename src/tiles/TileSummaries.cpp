@@ -1,5 +1,7 @@
 #include "tiles/TileSummaries.h"
 
+#include "tiles/Prefetch.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,17 +23,8 @@ namespace quarvel::planning {
 
 namespace {
 
-// Tiles met in the random splits lie anywhere in memory: each vector is
-// asked for this many tiles before it is read.
+// How many tiles ahead a projection asks for a vector before reading it.
 constexpr size_t Ahead = 8;
-
-inline void Prefetch(const void* at) {
-#if defined(__GNUC__)
-    __builtin_prefetch(at);
-#else
-    (void)at;
-#endif
-}
 
 }  // namespace
 
@@ -160,8 +153,8 @@ QUARVEL_AVX_TARGET void GroupDistancesWide(const float* vectors, const float* de
 }
 
 // Project with one 256-bit sum for the eight: each lane adds the same
-// products in the same order as the plain form.
-// `stride` floats lie between the vectors of two tiles.
+// products in the same order as the plain form. `stride` floats lie
+// between the vectors of two tiles.
 QUARVEL_AVX_TARGET void ProjectWide(const float* vectors, size_t stride, const int32_t* tiles, size_t count,
                                     const float* direction, float* out) {
     constexpr size_t Length = TileSummaries::Length;
