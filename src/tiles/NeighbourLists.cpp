@@ -229,8 +229,8 @@ public:
         } else {
             // In place of the worst, down while a child is worse.
             for (size_t child = 1; child < size; child = 2 * at + 1) {
-                if (child + 1 < size && keys[child + 1] > keys[child])
-                    ++child;
+                // Which child is the worse no branch could guess: it is added.
+                child += size_t(child + 1 < size && keys[child + 1] > keys[child]);
                 if (keys[child] <= key)
                     break;
                 keys[at] = keys[child];
