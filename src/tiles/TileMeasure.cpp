@@ -10,6 +10,11 @@
 #include <emmintrin.h>
 #endif
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUARVEL_WIDE_CONTRASTS 1
+#include <immintrin.h>
+#endif
+
 namespace quarvel {
 namespace {
 
@@ -29,9 +34,50 @@ constexpr int64_t SeamRemovedTenths = 1;
 constexpr int32_t EdgeFloor = 150;
 constexpr int32_t DetailFloor = 200;
 
+#if defined(QUARVEL_WIDE_CONTRASTS)
+// ContrastChangeUpTo with 256-bit vectors, chosen at run time as the build
+// targets the plain x86-64 instruction set: the same 32 contrasts between
+// two looks at the bound, so the same sums and the same point of giving up.
+__attribute__((target("avx2"))) int64_t ContrastChangeUpToWide(const uint16_t* a, const uint16_t* b, size_t length,
+                                                               int64_t bound) {
+    int64_t sum = 0;
+    size_t i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    for (; i + 32 <= length; i += 32) {
+        __m256i lanes = zero;
+        for (size_t j = i; j < i + 32; j += 16) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + j));
+            const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + j));
+            const __m256i d = _mm256_or_si256(_mm256_subs_epu16(x, y), _mm256_subs_epu16(y, x));
+            lanes = _mm256_add_epi32(lanes,
+                                     _mm256_add_epi32(_mm256_unpacklo_epi16(d, zero), _mm256_unpackhi_epi16(d, zero)));
+        }
+        __m128i half = _mm_add_epi32(_mm256_castsi256_si128(lanes), _mm256_extracti128_si256(lanes, 1));
+        half = _mm_add_epi32(half, _mm_shuffle_epi32(half, _MM_SHUFFLE(1, 0, 3, 2)));
+        half = _mm_add_epi32(half, _mm_shuffle_epi32(half, _MM_SHUFFLE(2, 3, 0, 1)));
+        sum += int64_t(uint32_t(_mm_cvtsi128_si32(half)));
+        if (sum > bound)
+            return sum;
+    }
+    for (; i < length; i += 16) {
+        const size_t end = i + 16 < length ? i + 16 : length;
+        for (size_t j = i; j < end; ++j)
+            sum += std::abs(int32_t(a[j]) - int32_t(b[j]));
+        if (sum > bound)
+            break;
+    }
+    return sum;
+}
+#endif
+
 // The sum of |a[i] - b[i]| over `length` contrasts, giving up (and
 // returning some larger value) once it exceeds `bound`.
 int64_t ContrastChangeUpTo(const uint16_t* a, const uint16_t* b, size_t length, int64_t bound) {
+#if defined(QUARVEL_WIDE_CONTRASTS)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return ContrastChangeUpToWide(a, b, length, bound);
+#endif
     int64_t sum = 0;
     size_t i = 0;
 #if defined(__SSE2__)

@@ -223,8 +223,9 @@ int64_t CellErrorInFull(const TileCatalog& catalog, int32_t t, int32_t s, Orient
 }
 
 // The cell error skips runs of equal pixels, sums the contrasts many at a
-// time and stops past a bound: none of which may change an answer, on
-// near-duplicates of both tile sizes in every orientation.
+// time (with wider vectors where the processor has them) and stops past a
+// bound: none of which may change an answer, on near-duplicates of both tile
+// sizes in every orientation.
 TEST(TileMeasure, CellErrorSkipsOnlyWhatCannotDiffer) {
     for (const int32_t size : {8, 16}) {
         CatalogOptions options;
