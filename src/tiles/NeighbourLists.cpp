@@ -114,19 +114,22 @@ bool Contains(const int32_t* tiles, size_t size, int32_t u) {
 class TileLists {
 public:
     TileLists(size_t tiles, size_t count)
-        : count_(count), size_(tiles, 0), worst_(tiles, Unreachable), tiles_(tiles * count) {}
+        : count_(count), size_(tiles, 0), worst_(tiles, Unreachable), tiles_(tiles * count, Empty) {}
 
     // Errors from this one on cannot enter the list of `t`.
     int64_t Worst(int32_t t) const { return worst_[size_t(t)]; }
 
-    bool Holds(int32_t t, int32_t u) const {
-        return Contains(tiles_.data() + size_t(t) * count_, size_[size_t(t)], u);
-    }
+    // Reads the whole room of the list, the slots not filled yet holding
+    // Empty: the same number of steps for every list, where one that stops
+    // at each list's own length would miss its end about once a call.
+    bool Holds(int32_t t, int32_t u) const { return Contains(tiles_.data() + size_t(t) * count_, count_, u); }
 
     size_t Size(int32_t t) const { return size_[size_t(t)]; }
     int32_t Tile(int32_t t, size_t i) const { return tiles_[size_t(t) * count_ + i]; }
 
 protected:
+    static constexpr int32_t Empty = -1;  // no tile: a slot of a list not filled yet
+
     // Asks the memory for what Worst, Holds and an offer read of `t` here.
     void WarmTiles(int32_t t) const {
         const size_t base = size_t(t) * count_;
