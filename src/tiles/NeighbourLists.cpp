@@ -232,7 +232,8 @@ public:
         } else {
             // In place of the worst, down while a child is worse.
             for (size_t child = 1; child < size; child = 2 * at + 1) {
-                // Which child is the worse no branch could guess: it is added.
+                // The worse child, picked by arithmetic: which one it is no
+                // branch could guess.
                 child += size_t(child + 1 < size && keys[child + 1] > keys[child]);
                 if (keys[child] <= key)
                     break;

@@ -34,16 +34,41 @@ constexpr int64_t SeamRemovedTenths = 1;
 constexpr int32_t EdgeFloor = 150;
 constexpr int32_t DetailFloor = 200;
 
+// The runs of 32 contrasts of ContrastChangeUpTo, added to `sum` until they
+// end or `sum` passes `bound`: returns where they stopped. |a - b| of
+// unsigned 16-bit values is the larger of the two saturated differences,
+// widened to 32 bits before it is summed.
+size_t ContrastRuns(const uint16_t* a, const uint16_t* b, size_t length, int64_t bound, int64_t& sum) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 32 <= length && sum <= bound; i += 32) {
+        __m128i lanes = zero;
+        for (size_t j = i; j < i + 32; j += 8) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j));
+            const __m128i d = _mm_or_si128(_mm_subs_epu16(x, y), _mm_subs_epu16(y, x));
+            lanes = _mm_add_epi32(lanes, _mm_add_epi32(_mm_unpacklo_epi16(d, zero), _mm_unpackhi_epi16(d, zero)));
+        }
+        lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2)));
+        lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(2, 3, 0, 1)));
+        sum += int64_t(uint32_t(_mm_cvtsi128_si32(lanes)));
+    }
+#else
+    (void)a, (void)b, (void)length, (void)bound, (void)sum;
+#endif
+    return i;
+}
+
 #if defined(QUARVEL_WIDE_CONTRASTS)
-// ContrastChangeUpTo with 256-bit vectors, chosen at run time as the build
-// targets the plain x86-64 instruction set: the same 32 contrasts between
-// two looks at the bound, so the same sums and the same point of giving up.
-__attribute__((target("avx2"))) int64_t ContrastChangeUpToWide(const uint16_t* a, const uint16_t* b, size_t length,
-                                                               int64_t bound) {
-    int64_t sum = 0;
+// ContrastRuns with 256-bit vectors, chosen at run time as the build targets
+// the plain x86-64 instruction set: the same runs between two looks at the
+// bound, so the same sums and the same point of giving up.
+__attribute__((target("avx2"))) size_t ContrastRunsWide(const uint16_t* a, const uint16_t* b, size_t length,
+                                                        int64_t bound, int64_t& sum) {
     size_t i = 0;
     const __m256i zero = _mm256_setzero_si256();
-    for (; i + 32 <= length; i += 32) {
+    for (; i + 32 <= length && sum <= bound; i += 32) {
         __m256i lanes = zero;
         for (size_t j = i; j < i + 32; j += 16) {
             const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + j));
@@ -56,49 +81,23 @@ __attribute__((target("avx2"))) int64_t ContrastChangeUpToWide(const uint16_t* a
         half = _mm_add_epi32(half, _mm_shuffle_epi32(half, _MM_SHUFFLE(1, 0, 3, 2)));
         half = _mm_add_epi32(half, _mm_shuffle_epi32(half, _MM_SHUFFLE(2, 3, 0, 1)));
         sum += int64_t(uint32_t(_mm_cvtsi128_si32(half)));
-        if (sum > bound)
-            return sum;
     }
-    for (; i < length; i += 16) {
-        const size_t end = i + 16 < length ? i + 16 : length;
-        for (size_t j = i; j < end; ++j)
-            sum += std::abs(int32_t(a[j]) - int32_t(b[j]));
-        if (sum > bound)
-            break;
-    }
-    return sum;
+    return i;
 }
 #endif
 
 // The sum of |a[i] - b[i]| over `length` contrasts, giving up (and
 // returning some larger value) once it exceeds `bound`.
 int64_t ContrastChangeUpTo(const uint16_t* a, const uint16_t* b, size_t length, int64_t bound) {
+    int64_t sum = 0;
 #if defined(QUARVEL_WIDE_CONTRASTS)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
-        return ContrastChangeUpToWide(a, b, length, bound);
+    size_t i = avx2 ? ContrastRunsWide(a, b, length, bound, sum) : ContrastRuns(a, b, length, bound, sum);
+#else
+    size_t i = ContrastRuns(a, b, length, bound, sum);
 #endif
-    int64_t sum = 0;
-    size_t i = 0;
-#if defined(__SSE2__)
-    // 32 at a time: |a - b| of unsigned 16-bit values is the larger of the
-    // two saturated differences, widened to 32 bits before it is summed.
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 32 <= length; i += 32) {
-        __m128i lanes = zero;
-        for (size_t j = i; j < i + 32; j += 8) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
-            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j));
-            const __m128i d = _mm_or_si128(_mm_subs_epu16(x, y), _mm_subs_epu16(y, x));
-            lanes = _mm_add_epi32(lanes, _mm_add_epi32(_mm_unpacklo_epi16(d, zero), _mm_unpackhi_epi16(d, zero)));
-        }
-        lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2)));
-        lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(2, 3, 0, 1)));
-        sum += int64_t(uint32_t(_mm_cvtsi128_si32(lanes)));
-        if (sum > bound)
-            return sum;
-    }
-#endif
+    if (sum > bound)
+        return sum;
     for (; i < length; i += 16) {
         const size_t end = i + 16 < length ? i + 16 : length;
         for (size_t j = i; j < end; ++j)
