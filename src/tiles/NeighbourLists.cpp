@@ -79,10 +79,15 @@ void NeighbourLists::Warm(int32_t t) const {
     Prefetch(entries);
     Prefetch(entries + 2);
     Prefetch(catalog_.Tile(t));
+    // A price reads the seam block at each border pixel where the two tiles
+    // differ, anywhere in it, and on a richly coloured map a block is about
+    // a kilobyte (every border pixel meets several neighbour colours): up to
+    // 2 KB of it is asked for, where its first lines alone left most of a
+    // price's reads waiting on the memory.
     if (catalog_.Seams != nullptr) {
         const uint32_t* block = catalog_.SeamBlock(t);
         const uint32_t* end = catalog_.SeamBlockEnd(t);
-        for (int32_t k = 0; k < 4 && block + 16 * k < end; ++k)
+        for (int32_t k = 0; k < 32 && block + 16 * k < end; ++k)
             Prefetch(block + 16 * k);
     }
 }
